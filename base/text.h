@@ -1,0 +1,27 @@
+// Text in memory is UTF-16, as the Windows wide calls take it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rq {
+
+using Text = std::u16string;
+
+// Appends an ASCII literal; handy where a u"" literal would need a conversion.
+inline Text AsciiText(const char* ascii) {
+  Text out;
+  while (*ascii) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*ascii++)));
+  return out;
+}
+
+// Replaces every occurrence of `from` by `to`, left to right, never looking again
+// at text that was put in.
+Text ReplaceAll(const Text& text, const Text& from, const Text& to);
+
+// Removes U+0020 at both ends; tabs and other white space stay.
+Text TrimSpaces(const Text& text);
+Text TrimLeadingSpaces(const Text& text);
+Text TrimTrailingSpaces(const Text& text);
+
+}  // namespace rq

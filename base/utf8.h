@@ -1,0 +1,17 @@
+// Our own UTF-8 conversion, so that every build decodes alike. Malformed input
+// becomes U+FFFD; unpaired surrogates are written as the UTF-8 of U+FFFD.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "base/text.h"
+
+namespace rq {
+
+Text Utf8ToText(const char* bytes, std::size_t length);
+inline Text Utf8ToText(const std::string& bytes) { return Utf8ToText(bytes.data(), bytes.size()); }
+std::string TextToUtf8(const Text& text);
+std::size_t Utf8Length(const Text& text);
+
+}  // namespace rq

@@ -1,0 +1,35 @@
+// The line syntax shared by the settings file and the language files: sections,
+// key/value lines, tab-separated records, lists and integers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/text.h"
+#include "config/text_file.h"
+
+namespace rq {
+
+struct FileEntry {
+  Text relative_path;
+  int32_t size = 0;
+  int32_t date = 0;
+  Text fourth_field;
+};
+
+struct ShortcutSpec {
+  Text name;
+  Text target;
+  Text icon_file;
+  int8_t icon_index = 0;
+};
+
+bool FindSection(TextFile& file, const Text& name, bool from_start);
+bool ParseKeyValueLine(const Text& line, Text* key, Text* value);
+FileEntry ParseFileEntry(const Text& line);
+ShortcutSpec ParseShortcutSpec(const Text& text);
+void SplitText(const Text& text, const Text& separators, std::vector<Text>* pieces);
+int64_t ParseInteger(const Text& text);
+Text IntegerToText(int64_t value);
+
+}  // namespace rq

@@ -1,0 +1,35 @@
+// The state of one run, owned by the driver and handed down by reference: two
+// sessions side by side never see each other.
+#pragma once
+
+#include "base/text.h"
+#include "config/language.h"
+#include "config/string_map.h"
+#include "config/text_file.h"
+#include "payload/pack_reader.h"
+#include "platform/platform.h"
+
+namespace rq {
+
+struct Session {
+  explicit Session(Platform& p) : platform(p), pack(p.files) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  FileSystem& files() { return platform.files; }
+  Environment& env() { return platform.env; }
+
+  Platform& platform;
+  SettingsStore settings;
+  LanguageStrings strings;
+  LanguageList languages;
+  Text uninstall_strings;
+  PackReader pack;
+  FileHandle installer_file;
+  Text work_directory;
+  TextFile install_log;  // open only while the installation runs
+  Text uninstaller_path;
+  int current_language = 0;
+};
+
+}  // namespace rq

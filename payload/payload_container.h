@@ -1,0 +1,16 @@
+// The payload at the end of the installer file: four blocks, each a 32-bit
+// length and a pack archive, and a 32-bit trailer giving the payload's length.
+#pragma once
+
+#include "base/text.h"
+#include "platform/file_system.h"
+
+namespace rq {
+
+// Positions the installer file on the length field of the first block.
+void LocatePayload(FileSystem& files, FileSystem::Handle installer);
+
+// Copies the next block's bytes into `target_path`, replacing any such file.
+bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path);
+
+}  // namespace rq

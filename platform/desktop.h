@@ -1,0 +1,26 @@
+// What the driver needs of the desktop besides files: a modal message and the
+// start of another program.
+#pragma once
+
+#include "base/text.h"
+
+namespace rq {
+
+enum class MessageButtons { kOk, kYesNo };
+enum class MessageAnswer { kOk, kYes, kNo };
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // A modal message box. With `caption` null the platform's default caption shows.
+  virtual MessageAnswer ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) = 0;
+
+  // Starts a program from a whole command line without waiting for it; an empty
+  // working directory means the installer's own.
+  virtual bool CreateProcess(const Text& command_line, const Text& working_directory) = 0;
+  // Opens a file with its default action; the fallback when CreateProcess fails.
+  virtual bool ShellExecute(const Text& file, const Text& parameters, const Text& working_directory) = 0;
+};
+
+}  // namespace rq

@@ -1,0 +1,105 @@
+// The file-system calls the installer makes, shaped as the Windows calls take
+// them, so that the core states access, sharing and disposition exactly and each
+// backend maps them to its own operating system.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/text.h"
+
+namespace rq {
+
+enum FileAccess : unsigned { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite = 3 };
+enum FileShare : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+enum class Disposition { kCreateAlways, kOpenExisting, kOpenAlways, kTruncateExisting };
+enum FileFlag : unsigned { kFlagNone = 0, kFlagSequentialScan = 1 };
+enum class SeekFrom { kBegin, kCurrent, kEnd };
+
+// Drive types as GetDriveTypeW reports them; only "greater than no root" matters.
+constexpr unsigned kDriveUnknown = 0;
+constexpr unsigned kDriveNoRootDir = 1;
+constexpr unsigned kDriveFixed = 3;
+
+// Attributes as GetFileAttributesW reports them.
+constexpr uint32_t kAttributesInvalid = 0xFFFFFFFFu;
+constexpr uint32_t kAttributeReadOnly = 0x1;
+constexpr uint32_t kAttributeDirectory = 0x10;
+
+// A file time: 100-nanosecond intervals since 1601-01-01 UTC.
+using FileTime = uint64_t;
+
+struct FoundEntry {
+  Text name;
+  bool is_directory = false;
+  int64_t size = 0;
+  FileTime last_write = 0;
+};
+
+class FileSystem {
+ public:
+  using Handle = void*;  // nullptr is no file
+
+  virtual ~FileSystem() = default;
+
+  virtual Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
+                      unsigned flags) = 0;
+  // Reads and writes report the bytes moved in `done`; false is an error.
+  virtual bool Read(Handle file, void* data, uint32_t size, uint32_t* done) = 0;
+  virtual bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) = 0;
+  // Moves the position and returns the new one, or -1 (the position then stays).
+  virtual int64_t Seek(Handle file, int64_t offset, SeekFrom from) = 0;
+  virtual int64_t Size(Handle file) = 0;  // -1 on failure
+  virtual bool SetLastWriteTime(Handle file, FileTime time) = 0;
+  virtual void Close(Handle file) = 0;
+
+  virtual bool DeleteFile(const Text& path) = 0;
+  virtual bool CreateDirectory(const Text& path) = 0;  // one level; fails when it exists
+  virtual bool RemoveDirectory(const Text& path) = 0;  // only an empty one
+
+  // The first entry matching `path` (FindFirstFileW, then FindClose).
+  virtual bool FindFirst(const Text& path, FoundEntry* found) = 0;
+  // Every entry matching `pattern` (a directory, "\", then "*.*"), "." and ".."
+  // included as Windows lists them. False when the listing can't be started.
+  virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
+  virtual uint32_t Attributes(const Text& path) = 0;
+  virtual unsigned DriveType(const Text& root) = 0;
+};
+
+// Owns an open file and closes it when it goes out of scope.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(FileSystem& fs, FileSystem::Handle handle) : fs_(&fs), handle_(handle) {}
+  FileHandle(FileHandle&& other) noexcept : fs_(other.fs_), handle_(other.Release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fs_ = other.fs_;
+      handle_ = other.Release();
+    }
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Close(); }
+
+  bool IsOpen() const { return handle_ != nullptr; }
+  FileSystem::Handle Get() const { return handle_; }
+  FileSystem* Fs() const { return fs_; }
+  FileSystem::Handle Release() {
+    FileSystem::Handle h = handle_;
+    handle_ = nullptr;
+    return h;
+  }
+  void Close() {
+    if (handle_ != nullptr) fs_->Close(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  FileSystem* fs_ = nullptr;
+  FileSystem::Handle handle_ = nullptr;
+};
+
+}  // namespace rq

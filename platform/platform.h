@@ -1,0 +1,16 @@
+// The bundle of platform interfaces that a run is handed.
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/environment.h"
+#include "platform/file_system.h"
+
+namespace rq {
+
+struct Platform {
+  FileSystem& files;
+  Environment& env;
+  Desktop& desktop;
+};
+
+}  // namespace rq

@@ -1,0 +1,33 @@
+// The file system of a POSIX host. Windows sharing modes have no counterpart and
+// are ignored; a file without any write permission stands in for a read-only file,
+// which Windows refuses to delete.
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace rq {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
+              unsigned flags) override;
+  bool Read(Handle file, void* data, uint32_t size, uint32_t* done) override;
+  bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) override;
+  int64_t Seek(Handle file, int64_t offset, SeekFrom from) override;
+  int64_t Size(Handle file) override;
+  bool SetLastWriteTime(Handle file, FileTime time) override;
+  void Close(Handle file) override;
+  bool DeleteFile(const Text& path) override;
+  bool CreateDirectory(const Text& path) override;
+  bool RemoveDirectory(const Text& path) override;
+  bool FindFirst(const Text& path, FoundEntry* found) override;
+  bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
+  uint32_t Attributes(const Text& path) override;
+  unsigned DriveType(const Text& root) override;
+};
+
+// Seconds and nanoseconds since 1970 UTC to a Windows file time and back.
+FileTime FileTimeFromUnix(int64_t seconds, long nanoseconds);
+int64_t UnixSecondsFromFileTime(FileTime time);
+
+}  // namespace rq
