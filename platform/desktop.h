@@ -18,9 +18,9 @@ class Desktop {
 
   // Starts a program from a whole command line without waiting for it; an empty
   // working directory means the installer's own.
-  virtual bool CreateProcess(const Text& command_line, const Text& working_directory) = 0;
+  virtual bool StartProcess(const Text& command_line, const Text& working_directory) = 0;
   // Opens a file with its default action; the fallback when CreateProcess fails.
-  virtual bool ShellExecute(const Text& file, const Text& parameters, const Text& working_directory) = 0;
+  virtual bool OpenWithShell(const Text& file, const Text& parameters, const Text& working_directory) = 0;
 };
 
 }  // namespace rq

@@ -36,6 +36,7 @@ struct FoundEntry {
   FileTime last_write = 0;
 };
 
+// Method names stay clear of the names that <windows.h> defines as macros.
 class FileSystem {
  public:
   using Handle = void*;  // nullptr is no file
@@ -53,9 +54,9 @@ class FileSystem {
   virtual bool SetLastWriteTime(Handle file, FileTime time) = 0;
   virtual void Close(Handle file) = 0;
 
-  virtual bool DeleteFile(const Text& path) = 0;
-  virtual bool CreateDirectory(const Text& path) = 0;  // one level; fails when it exists
-  virtual bool RemoveDirectory(const Text& path) = 0;  // only an empty one
+  virtual bool RemoveFile(const Text& path) = 0;
+  virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
+  virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).
   virtual bool FindFirst(const Text& path, FoundEntry* found) = 0;

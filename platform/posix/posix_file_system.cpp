@@ -112,7 +112,7 @@ bool PosixFileSystem::SetLastWriteTime(Handle file, FileTime time) {
 
 void PosixFileSystem::Close(Handle file) { ::close(Fd(file)); }
 
-bool PosixFileSystem::DeleteFile(const Text& path) {
+bool PosixFileSystem::RemoveFile(const Text& path) {
   std::string p = ToPosixPath(path);
   struct stat st;
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
@@ -120,11 +120,11 @@ bool PosixFileSystem::DeleteFile(const Text& path) {
   return ::unlink(p.c_str()) == 0;
 }
 
-bool PosixFileSystem::CreateDirectory(const Text& path) {
+bool PosixFileSystem::MakeDirectory(const Text& path) {
   return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0755) == 0;
 }
 
-bool PosixFileSystem::RemoveDirectory(const Text& path) {
+bool PosixFileSystem::RemoveEmptyDirectory(const Text& path) {
   return !path.empty() && ::rmdir(ToPosixPath(path).c_str()) == 0;
 }
 

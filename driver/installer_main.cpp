@@ -1,0 +1,81 @@
+#include "driver/installer_main.h"
+
+#include "driver/program_start.h"
+#include "install/configuration_steps.h"
+#include "install/file_ops.h"
+#include "install/installer_message.h"
+#include "install/work_directory.h"
+#include "payload/payload_container.h"
+
+namespace rq {
+namespace {
+
+constexpr uint32_t kNameSearchLimitMs = 1000;
+
+// Others may read the installer while it runs, nobody may change it.
+bool OpenInstallerFile(Session& session) {
+  const Text path = session.env().ModulePath();
+  if (path.empty()) return false;
+  FileSystem& files = session.files();
+  session.installer_file =
+      FileHandle(files, files.Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
+  return session.installer_file.IsOpen();
+}
+
+// Everything that happens with the work directory in place.
+RunOutcome RunSteps(Session& session) {
+  if (!ExtractSettingsBlock(session) || !LoadSettingsFile(session) || !LoadLanguageBlock(session)) {
+    return RunOutcome::kFailed;
+  }
+  // Without a single language there is nothing the dialogs could show.
+  if (session.languages.empty()) return RunOutcome::kFailed;
+  // The language and options dialogs come next. A dialog whose window can't be
+  // created counts as cancelled, and so, until they exist, does every run that
+  // gets this far.
+  return RunOutcome::kCancelled;
+}
+
+}  // namespace
+
+RunOutcome RunInstaller(Session& session) {
+  if (!OpenInstallerFile(session)) return RunOutcome::kFailed;
+  FileSystem& files = session.files();
+  LocatePayload(files, session.installer_file.Get());
+
+  RunOutcome outcome = RunOutcome::kFailed;
+  session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),
+                                               u"rq_installer_temp_", kNameSearchLimitMs);
+  if (!CreateOneDirectory(files, session.work_directory)) {
+    ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
+  } else {
+    outcome = RunSteps(session);
+    session.pack.ClosePack();  // the archive must not hold a file of the directory open
+    DeleteWorkDirectory(files, session.work_directory);
+  }
+  session.installer_file.Close();
+  return outcome;
+}
+
+void ReportOutcome(Session& session, RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::kFailed:
+      ShowInstallerMessage(session, u"Message_Result_Error", MessageButtons::kOk);
+      // Roll-back: the uninstaller undoes what the log records. It is started
+      // only when a file with content lies where it was to be written.
+      if (QueryPathSize(session.files(), session.uninstaller_path) > 0) {
+        StartProgram(session.platform.desktop, session.uninstaller_path, Text(), Text());
+      }
+      break;
+    case RunOutcome::kInstalled:
+      if (ShowInstallerMessage(session, u"Message_Result_OK", MessageButtons::kYesNo) == MessageAnswer::kYes) {
+        LaunchInstalledProgram(session);
+      }
+      break;
+    case RunOutcome::kCancelled:
+      break;
+  }
+}
+
+void InstallerMain(Session& session) { ReportOutcome(session, RunInstaller(session)); }
+
+}  // namespace rq

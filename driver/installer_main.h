@@ -1,0 +1,18 @@
+// The whole run of the installer: open its own file, find the payload, work in a
+// temporary directory, run the steps in their fixed order, report the outcome.
+#pragma once
+
+#include "install/session.h"
+
+namespace rq {
+
+enum class RunOutcome { kFailed, kCancelled, kInstalled };
+
+// Runs everything up to the report and returns the outcome; InstallerMain adds
+// the report. Split so that tests can look at the outcome itself.
+RunOutcome RunInstaller(Session& session);
+void ReportOutcome(Session& session, RunOutcome outcome);
+
+void InstallerMain(Session& session);
+
+}  // namespace rq

@@ -1,0 +1,38 @@
+#include "driver/program_start.h"
+
+namespace rq {
+namespace {
+
+// Everything up to and including the last "\" or "/"; empty when there is none.
+Text DirectoryPart(const Text& path) {
+  std::size_t separator = path.find_last_of(u"/\\");
+  return separator == Text::npos ? Text() : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+Text BuildCommandLine(const Text& file, const Text& parameters) {
+  Text command = (!file.empty() && file[0] == u'"') ? file : u"\"" + file + u"\"";
+  if (!parameters.empty()) command += u" " + parameters;
+  return command;
+}
+
+bool StartProgram(Desktop& desktop, const Text& file, const Text& parameters, const Text& working_directory) {
+  if (desktop.StartProcess(BuildCommandLine(file, parameters), working_directory)) return true;
+  // Not an executable (or not startable): let the shell open it with its default action.
+  Text shell_directory = working_directory;
+  if (shell_directory.empty()) {
+    std::size_t backslash = file.find_last_of(u'\\');
+    if (backslash != Text::npos) shell_directory = file.substr(0, backslash + 1);
+  }
+  return desktop.OpenWithShell(file, parameters, shell_directory);
+}
+
+void LaunchInstalledProgram(Session& session) {
+  const Text file = session.settings.Get(u"InstallDirectoryName") + u"\\" + session.settings.Get(u"ExecutableFileName");
+  Text directory = DirectoryPart(file);
+  if (!directory.empty() && directory[0] == u'"') directory.erase(0, 1);
+  StartProgram(session.platform.desktop, file, Text(), directory);
+}
+
+}  // namespace rq

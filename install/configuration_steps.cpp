@@ -1,0 +1,67 @@
+#include "install/configuration_steps.h"
+
+#include <vector>
+
+#include "config/settings.h"
+#include "config/syntax.h"
+#include "install/entry_writer.h"
+#include "payload/payload_container.h"
+
+namespace rq {
+namespace {
+
+Text InWorkDirectory(const Session& session, const Text& name) {
+  return session.work_directory + u"\\" + name;
+}
+
+Text LanguageFilePath(const Session& session, const Text& identifier) {
+  return InWorkDirectory(session, identifier + u".lng");
+}
+
+}  // namespace
+
+bool ExtractSettingsBlock(Session& session) {
+  const Text pack_copy = InWorkDirectory(session, u"temp.pack");
+  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), pack_copy)) return false;
+  // An archive that can't be opened yields no entry, and the write below fails.
+  session.pack.OpenPack(pack_copy);
+  bool written = WritePackEntry(session, InWorkDirectory(session, u"settings.txt"), 0, true, true);
+  session.pack.ClosePack();
+  session.files().RemoveFile(pack_copy);
+  return written;
+}
+
+bool LoadSettingsFile(Session& session) {
+  return LoadSettings(session.files(), InWorkDirectory(session, u"settings.txt"), session.settings);
+}
+
+bool LoadLanguageBlock(Session& session) {
+  std::vector<Text> identifiers;
+  SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
+
+  const Text pack_copy = InWorkDirectory(session, u"temp.pack");
+  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), pack_copy)) return false;
+  if (!session.pack.OpenPack(pack_copy)) return false;
+  // Entries pair with identifiers by position; a language whose file can't be
+  // written is left out, and its entry is not offered to the next one.
+  for (const Text& identifier : identifiers) {
+    const Text path = LanguageFilePath(session, identifier);
+    if (WritePackEntry(session, path, 0, true, true)) {
+      session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(session.files(), path)});
+    }
+  }
+  session.pack.ClosePack();
+  // Deleted at once: nothing reads it again, and the uninstaller block's copy
+  // takes the same name later.
+  session.files().RemoveFile(pack_copy);
+  return true;
+}
+
+void LoadLanguage(Session& session, std::size_t position) {
+  if (position >= session.languages.size()) return;
+  session.current_language = static_cast<int>(position);
+  LoadLanguageFile(session.files(), LanguageFilePath(session, session.languages[position].identifier),
+                   session.settings, session.strings, session.uninstall_strings);
+}
+
+}  // namespace rq

@@ -1,0 +1,29 @@
+// The installer stub's entry point: platform start-up, one run, exit code 0.
+#include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
+
+#include "driver/installer_main.h"
+#include "install/session.h"
+#include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_environment.h"
+#include "platform/win32/win32_file_system.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  InitCommonControls();
+  HRESULT com = CoInitialize(nullptr);
+
+  rq::Win32FileSystem files;
+  rq::Win32Environment env;
+  rq::Win32Desktop desktop;
+  rq::Platform platform{files, env, desktop};
+  {
+    // The session's destructor closes the pack reader's archive and every file
+    // still open before the program ends.
+    rq::Session session(platform);
+    rq::InstallerMain(session);
+  }
+
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}

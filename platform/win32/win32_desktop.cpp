@@ -1,0 +1,76 @@
+#include "platform/win32/win32_desktop.h"
+
+#include "platform/win32/wide.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+namespace rq {
+namespace {
+
+// The program's visible, enabled top-level windows: the message box disables them
+// while it is shown, so that no dialog of ours reacts behind it.
+BOOL CALLBACK CollectEnabled(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  }
+  return TRUE;
+}
+
+HWND OwnerWindow() {
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &process);
+  return process == GetCurrentProcessId() ? foreground : nullptr;
+}
+
+const wchar_t* OrNull(const Text& text) { return text.empty() ? nullptr : Wide(text); }
+
+}  // namespace
+
+MessageAnswer Win32Desktop::ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) {
+  HWND owner = OwnerWindow();
+  std::vector<HWND> disabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled));
+  for (HWND window : disabled) EnableWindow(window, FALSE);
+
+  UINT type = buttons == MessageButtons::kYesNo ? MB_YESNO : MB_OK;
+  int answer = MessageBoxW(owner, Wide(text), caption != nullptr ? Wide(*caption) : nullptr, type);
+
+  for (HWND window : disabled) EnableWindow(window, TRUE);
+  if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
+  return answer == IDYES ? MessageAnswer::kYes : MessageAnswer::kNo;
+}
+
+bool Win32Desktop::StartProcess(const Text& command_line, const Text& working_directory) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process = {};
+  Text writable = command_line;  // CreateProcessW may write into its command line
+  if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(&writable[0]), nullptr, nullptr, FALSE,
+                      NORMAL_PRIORITY_CLASS, nullptr, OrNull(working_directory), &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+bool Win32Desktop::OpenWithShell(const Text& file, const Text& parameters, const Text& working_directory) {
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpVerb = nullptr;  // the file's default action
+  info.lpFile = Wide(file);
+  info.lpParameters = OrNull(parameters);
+  info.lpDirectory = OrNull(working_directory);
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return false;
+  if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+  return true;
+}
+
+}  // namespace rq

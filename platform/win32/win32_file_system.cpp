@@ -1,0 +1,126 @@
+#include "platform/win32/win32_file_system.h"
+
+#include "platform/win32/wide.h"
+
+namespace rq {
+namespace {
+
+DWORD AccessFlags(unsigned access) {
+  DWORD flags = 0;
+  if (access & kAccessRead) flags |= GENERIC_READ;
+  if (access & kAccessWrite) flags |= GENERIC_WRITE;
+  return flags;
+}
+
+DWORD ShareFlags(unsigned share) {
+  DWORD flags = 0;
+  if (share & kShareRead) flags |= FILE_SHARE_READ;
+  if (share & kShareWrite) flags |= FILE_SHARE_WRITE;
+  if (share & kShareDelete) flags |= FILE_SHARE_DELETE;
+  return flags;
+}
+
+DWORD CreationFlags(Disposition disposition) {
+  switch (disposition) {
+    case Disposition::kCreateAlways: return CREATE_ALWAYS;
+    case Disposition::kOpenAlways: return OPEN_ALWAYS;
+    case Disposition::kTruncateExisting: return TRUNCATE_EXISTING;
+    case Disposition::kOpenExisting: break;
+  }
+  return OPEN_EXISTING;
+}
+
+FileTime ToFileTime(const FILETIME& ft) {
+  return (static_cast<FileTime>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FoundEntry EntryOf(const WIN32_FIND_DATAW& data) {
+  FoundEntry e;
+  e.name = FromWide(data.cFileName);
+  e.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  e.size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  e.last_write = ToFileTime(data.ftLastWriteTime);
+  return e;
+}
+
+}  // namespace
+
+FileSystem::Handle Win32FileSystem::Open(const Text& path, unsigned access, unsigned share,
+                                         Disposition disposition, unsigned flags) {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (flags & kFlagSequentialScan) attributes |= FILE_FLAG_SEQUENTIAL_SCAN;
+  HANDLE h = CreateFileW(Wide(path), AccessFlags(access), ShareFlags(share), nullptr,
+                         CreationFlags(disposition), attributes, nullptr);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+bool Win32FileSystem::Read(Handle file, void* data, uint32_t size, uint32_t* done) {
+  DWORD got = 0;
+  BOOL ok = ReadFile(file, data, size, &got, nullptr);
+  *done = got;
+  return ok != FALSE;
+}
+
+bool Win32FileSystem::Write(Handle file, const void* data, uint32_t size, uint32_t* done) {
+  DWORD put = 0;
+  BOOL ok = WriteFile(file, data, size, &put, nullptr);
+  *done = put;
+  return ok != FALSE;
+}
+
+int64_t Win32FileSystem::Seek(Handle file, int64_t offset, SeekFrom from) {
+  DWORD method = from == SeekFrom::kBegin ? FILE_BEGIN : from == SeekFrom::kCurrent ? FILE_CURRENT : FILE_END;
+  LARGE_INTEGER distance;
+  LARGE_INTEGER at;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(file, distance, &at, method)) return -1;
+  return at.QuadPart;
+}
+
+int64_t Win32FileSystem::Size(Handle file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
+}
+
+bool Win32FileSystem::SetLastWriteTime(Handle file, FileTime time) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(time);
+  ft.dwHighDateTime = static_cast<DWORD>(time >> 32);
+  return SetFileTime(file, nullptr, nullptr, &ft) != FALSE;
+}
+
+void Win32FileSystem::Close(Handle file) { CloseHandle(file); }
+
+bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(Wide(path)) != FALSE; }
+
+bool Win32FileSystem::MakeDirectory(const Text& path) {
+  return CreateDirectoryW(Wide(path), nullptr) != FALSE;
+}
+
+bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }
+
+bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Wide(path), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  *found = EntryOf(data);
+  FindClose(find);
+  return true;
+}
+
+bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(Wide(pattern), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  do {
+    entries->push_back(EntryOf(data));
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return true;
+}
+
+uint32_t Win32FileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
+
+unsigned Win32FileSystem::DriveType(const Text& root) { return GetDriveTypeW(Wide(root)); }
+
+}  // namespace rq

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+namespace rq {
+
+class Win32FileSystem : public FileSystem {
+ public:
+  Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
+              unsigned flags) override;
+  bool Read(Handle file, void* data, uint32_t size, uint32_t* done) override;
+  bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) override;
+  int64_t Seek(Handle file, int64_t offset, SeekFrom from) override;
+  int64_t Size(Handle file) override;
+  bool SetLastWriteTime(Handle file, FileTime time) override;
+  void Close(Handle file) override;
+  bool RemoveFile(const Text& path) override;
+  bool MakeDirectory(const Text& path) override;
+  bool RemoveEmptyDirectory(const Text& path) override;
+  bool FindFirst(const Text& path, FoundEntry* found) override;
+  bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
+  uint32_t Attributes(const Text& path) override;
+  unsigned DriveType(const Text& root) override;
+};
+
+}  // namespace rq
