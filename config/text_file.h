@@ -29,12 +29,18 @@ class TextFile {
                        Disposition disposition);
 
   bool IsOpen() const;
+  // The next line without its line end (LF, CR, CR LF, a zero byte or the end of
+  // the file); empty text at the end of the file.
   Text ReadTextLine();
+  // True when no further byte can be read here; consumes nothing.
   bool AtEndOfFile();
   ByteOrderMark SkipByteOrderMark();
+  // Bytes consumed or produced from the start of the file; -1 when not open.
   int64_t FilePosition();
+  // False for a negative position, a closed file or a failed seek; the position
+  // then stays where it was.
   bool SeekFile(int64_t position);
-  int64_t FileLength();
+  int64_t FileLength();  // -1 when not open or unknown
   uint32_t WriteTextLine(const Text& text);
   void WriteByteOrderMark();
   // Raw bytes through the buffer, for callers that write their own line ends.
@@ -43,9 +49,22 @@ class TextFile {
   void CloseFile();
 
  private:
-  // Implementation's own state: the handle, the buffer and its direction.
-  struct State;
-  State* state_ = nullptr;
+  enum class Direction { kNone, kReading, kWriting };
+
+  bool ReadByte(unsigned char* byte);
+  void PutBackByte();
+  // Leaves the buffer empty and the OS position equal to the logical one.
+  // False when that could not be done (a failed seek back over read-ahead).
+  bool SettleBuffer();
+  void FlushPending();
+
+  FileHandle handle_;
+  // While reading: bytes [consumed_, filled_) are read ahead and not yet consumed.
+  // While writing: bytes [0, filled_) are pending.
+  unsigned char buffer_[kBufferSize];
+  uint32_t filled_ = 0;
+  uint32_t consumed_ = 0;
+  Direction direction_ = Direction::kNone;
 };
 
 }  // namespace rq
