@@ -13,6 +13,12 @@ namespace rq {
 uint32_t DecodePackStream(const uint8_t* source, uint32_t source_length, uint8_t* output,
                           uint32_t output_capacity);
 
+// True only when the stream decodes whole (end marker, size and checksum) to
+// exactly `output_capacity` bytes. Unlike a count, this tells a good stream of
+// nothing apart from a broken one.
+bool DecodePackStreamWhole(const uint8_t* source, uint32_t source_length, uint8_t* output,
+                           uint32_t output_capacity);
+
 // The stream's checksum of the first `size` bytes of `data` (0 for fewer than 4).
 uint32_t PackChecksum(const uint8_t* data, uint32_t size);
 
