@@ -1,0 +1,97 @@
+#include "install/file_ops.h"
+
+namespace rq {
+namespace {
+
+// The length of a path buffer on Windows; longer paths are cut here, as the
+// Windows calls the installer makes would see them.
+constexpr std::size_t kMaxPath = 260;
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsDriveOnly(const Text& path) {
+  if (path.size() < 2 || path.size() > 3 || path[1] != u':') return false;
+  return path.size() == 2 || IsSeparator(path[2]);
+}
+
+// "*" and "?" are in no file name, but a lookup would take them as wildcards and
+// report whatever else matches.
+bool HasWildcard(const Text& path) {
+  std::size_t from = path.compare(0, 4, u"\\\\?\\") == 0 ? 4 : 0;  // the long-path prefix
+  return path.find_first_of(u"*?", from) != Text::npos;
+}
+
+Text WithoutTrailing(Text path, const char16_t* characters) {
+  while (!path.empty() && Text(characters).find(path.back()) != Text::npos) path.pop_back();
+  return path;
+}
+
+// How many leading characters of a network path ("\\server\share\...") name
+// the server and the share, which exist or not but can never be created; 0 for
+// any other path.
+std::size_t NetworkRootLength(const Text& path) {
+  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+  std::size_t at = 2;
+  for (int part = 0; part < 2; ++part) {
+    while (at < path.size() && !IsSeparator(path[at])) ++at;
+    if (part == 0 && at < path.size()) ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
+  const Text path = whole_path.substr(0, kMaxPath);
+  if (path.empty()) return kPathMissing;
+  if (IsDriveOnly(path)) {
+    const Text root = path.substr(0, 2) + u"\\";
+    return files.DriveType(root) > kDriveNoRootDir ? kPathIsDirectory : kPathMissing;
+  }
+  if (HasWildcard(path)) return kPathMissing;
+  FoundEntry found;
+  if (files.FindFirst(WithoutTrailing(path, u"\\"), &found)) {
+    return found.is_directory ? kPathIsDirectory : found.size;
+  }
+  // The root of a network share is no entry that a lookup finds.
+  if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') {
+    const uint32_t attributes = files.Attributes(path);
+    if (attributes != kAttributesInvalid && (attributes & kAttributeDirectory) != 0) return kPathIsDirectory;
+  }
+  return kPathMissing;
+}
+
+bool CreatePath(FileSystem& files, const Text& path) {
+  // A path that begins with a separator has an empty first prefix: the root of
+  // the current drive (or "/" on POSIX), which exists. In a network path the
+  // server and share prefixes are passed over as well; the first directory below
+  // the share is the first one that can be created.
+  const std::size_t skip_until = NetworkRootLength(path);
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (!IsSeparator(path[at])) continue;
+    const Text prefix = path.substr(0, at);
+    if (prefix.empty() || at <= skip_until) continue;
+    if (QueryPathSize(files, prefix) == kPathIsDirectory) continue;
+    if (!files.MakeDirectory(WithoutTrailing(prefix, u" /\\"))) return false;
+  }
+  return true;
+}
+
+DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path) {
+  FoundEntry found;
+  if (HasWildcard(path) || !files.FindFirst(path, &found)) return 0;
+  DateFields local;
+  if (!env.FileTimeToLocalFields(found.last_write, &local)) return 0;
+  return DateFromFields(local.year, local.month, local.day, local.hour, local.minute, local.second);
+}
+
+bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date) {
+  FileHandle file(files, files.Open(path, kAccessWrite, kShareRead | kShareWrite, Disposition::kOpenExisting,
+                                    kFlagNone));
+  if (!file.IsOpen()) return false;
+  FileTime time = 0;
+  if (!env.LocalFieldsToFileTime(FieldsFromDate(date), &time)) return false;
+  return files.SetLastWriteTime(file.Get(), time);
+}
+
+}  // namespace rq
