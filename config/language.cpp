@@ -1,0 +1,142 @@
+#include "config/language.h"
+
+#include <string>
+
+#include "base/utf8.h"
+#include "config/syntax.h"
+#include "config/text_file.h"
+
+namespace rq {
+namespace {
+
+const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool EqualFoldingAscii(const Text& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+Text StripTrailingBlanks(const Text& text, std::size_t begin, std::size_t end) {
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The header reader sees the whole file at once: UTF-8 after a leading mark,
+// otherwise one character per byte.
+bool ReadWholeFileAsText(FileSystem& files, const Text& path, Text* text) {
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  if (!file.IsOpen()) return false;
+  std::string bytes;
+  char chunk[16384];
+  while (uint32_t got = file.ReadBytes(chunk, sizeof chunk)) bytes.append(chunk, got);
+  if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    *text = Utf8ToText(bytes.data() + 3, bytes.size() - 3);
+  } else {
+    text->clear();
+    text->reserve(bytes.size());
+    for (char byte : bytes) text->push_back(static_cast<unsigned char>(byte));
+  }
+  return true;
+}
+
+Text ReplacePlaceholder(const Text& value, const SettingsStore& settings) {
+  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(u"ApplicationTitle"));
+}
+
+}  // namespace
+
+Text ReadHeaderValue(FileSystem& files, const Text& path, const Text& group, const Text& key,
+                     const Text& default_value) {
+  Text text;
+  if (!ReadWholeFileAsText(files, path, &text)) return default_value;
+  bool in_group = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Runs of CR and LF are one break, so empty lines never appear.
+    while (at < text.size() && (text[at] == u'\r' || text[at] == u'\n')) ++at;
+    if (at == text.size()) break;
+    std::size_t end = at;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    std::size_t begin = at;
+    at = end;
+    while (begin < end && IsBlank(text[begin])) ++begin;
+
+    if (begin < end && text[begin] == u';') continue;
+    if (begin < end && text[begin] == u'[') {
+      if (in_group) return default_value;  // the wanted group ended without the key
+      std::size_t close = text.find(u']', begin + 1);
+      if (close == Text::npos || close > end) close = end;
+      in_group = EqualFoldingAscii(text.substr(begin + 1, close - begin - 1), group);
+      continue;
+    }
+    if (!in_group) continue;
+    std::size_t equals = text.find(u'=', begin);
+    if (equals == Text::npos || equals > end) equals = end;
+    if (!EqualFoldingAscii(StripTrailingBlanks(text, begin, equals), key)) continue;
+    std::size_t value = equals < end ? equals + 1 : end;
+    while (value < end && IsBlank(text[value])) ++value;
+    return StripTrailingBlanks(text, value, end);
+  }
+  return default_value;
+}
+
+Text ReadLanguageName(FileSystem& files, const Text& path) {
+  return ReadHeaderValue(files, path, u"header", u"Language", Text());
+}
+
+void LoadLanguageFile(FileSystem& files, const Text& path, const SettingsStore& settings,
+                      LanguageStrings& strings, Text& uninstall_text) {
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  if (!file.IsOpen()) return;
+
+  const Text uninstall_header = u"[uninstall]";
+  Text key;
+  Text value;
+  if (FindSection(file, u"install", true)) {
+    while (!file.AtEndOfFile()) {
+      Text line = TrimSpaces(file.ReadTextLine());
+      if (line.empty()) continue;
+      if (line == uninstall_header) {
+        // Step back over the header and a CR LF, so the search below reads it
+        // again. With a shorter line end this lands a little early, on the end
+        // of the line before, which reads as an empty line.
+        int64_t back = file.FilePosition() - static_cast<int64_t>(Utf8Length(uninstall_header + u"\r\n"));
+        file.SeekFile(back > 0 ? back : 0);
+        break;
+      }
+      if (!ParseKeyValueLine(line, &key, &value)) break;
+      if (key.empty()) continue;
+      if (key == u"InstallTitle") {
+        value = ReplacePlaceholder(value, settings);
+      } else {
+        value = ReplaceAll(value, u"\\n", u"\r\n");
+      }
+      strings.Set(key, value);
+    }
+  }
+
+  if (FindSection(file, u"uninstall", false)) {
+    while (!file.AtEndOfFile()) {
+      Text line = TrimSpaces(file.ReadTextLine());
+      if (line.empty()) continue;
+      if (!ParseKeyValueLine(line, &key, &value)) break;
+      if (key == u"UninstallTitle" || key == u"Message_UninstallConfirm") {
+        value = ReplacePlaceholder(value, settings);
+      }
+      uninstall_text += key;
+      uninstall_text += u" = ";
+      uninstall_text += value;
+      uninstall_text += u"\r\n";
+    }
+  }
+  file.CloseFile();
+}
+
+}  // namespace rq
