@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "base/text.h"
 #include "platform/file_system.h"
@@ -20,17 +19,22 @@ class PackReader {
   bool OpenPack(const Text& path);
   // The next entry's bytes (PackEntrySize() of them), or nullptr at the end of the
   // archive, on a read error, a broken entry, or when no archive is open. Valid
-  // until the next call of NextPackEntry or ClosePack.
+  // until the next call of NextPackEntry or ClosePack. An empty entry is a
+  // non-null pointer with size 0. A broken entry is consumed all the same, so
+  // the entries after it keep their places.
   const uint8_t* NextPackEntry();
   int32_t PackEntrySize() const;
   void ClosePack();
 
  private:
+  void FreeEntry();
+  bool ReadData(uint8_t* data, uint32_t size);
+  void SkipData(uint32_t size);
+
   FileSystem& files_;
   FileHandle archive_;
   bool reading_ = false;
-  bool has_entry_ = false;
-  std::vector<uint8_t> entry_;
+  uint8_t* entry_ = nullptr;  // malloc'd, so that an absurd size fails cleanly
   int32_t last_size_ = 0;
 };
 
