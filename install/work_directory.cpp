@@ -1,0 +1,89 @@
+#include "install/work_directory.h"
+
+#include "install/file_ops.h"
+
+namespace rq {
+namespace {
+
+constexpr std::size_t kMaxPath = 260;
+// Deadlines are compared by the signed difference of two tick counts, which
+// holds across the counter's wrap only for spans below 2^31 milliseconds.
+constexpr uint32_t kLongestLimit = 0x7FFFFFFFu;
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Tries names formed from the tick count until one is free or the limit has
+// passed. The loop does not pause: the tick counter advances every few
+// milliseconds, and the same name is tested again until it does.
+template <typename MakeName>
+Text FirstFreeName(FileSystem& files, Environment& env, uint32_t limit_ms, MakeName make_name) {
+  const uint32_t deadline = env.TickCount() + (limit_ms < kLongestLimit ? limit_ms : kLongestLimit);
+  for (;;) {
+    const uint32_t now = env.TickCount();
+    if (static_cast<int32_t>(now - deadline) > 0) return Text();
+    Text candidate = make_name(TickText(now));
+    if (QueryPathSize(files, candidate) == kPathMissing) return candidate;
+  }
+}
+
+}  // namespace
+
+Text TickText(uint32_t ticks) {
+  const int64_t value = static_cast<int32_t>(ticks);
+  uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
+  char16_t digits[12];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  Text text;
+  if (value < 0) text.push_back(u'-');
+  while (count > 0) text.push_back(digits[--count]);
+  return text;
+}
+
+Text TempBaseDirectory(Environment& env) {
+  Text path = env.TempPath();
+  Text long_path;
+  if (env.LongPathName(path, &long_path)) path = long_path;
+  // A path that does not fit a Windows path buffer is not cut to a different
+  // directory; it fails as the long-path call fails.
+  if (path.size() > kMaxPath) return Text();
+  if (!path.empty()) path.pop_back();  // the final "\"
+  return path;
+}
+
+Text UniqueDirectoryName(FileSystem& files, Environment& env, const Text& base, const Text& prefix,
+                         uint32_t limit_ms) {
+  if (QueryPathSize(files, base) != kPathIsDirectory) return Text();
+  return FirstFreeName(files, env, limit_ms,
+                       [&](const Text& ticks) { return base + u"\\" + prefix + ticks; });
+}
+
+Text UniqueFileName(FileSystem& files, Environment& env, const Text& prefix, const Text& suffix,
+                    const Text& middle, uint32_t limit_ms) {
+  return FirstFreeName(files, env, limit_ms,
+                       [&](const Text& ticks) { return prefix + middle + ticks + suffix; });
+}
+
+bool CreateOneDirectory(FileSystem& files, const Text& path) {
+  Text name = path.substr(0, kMaxPath);
+  while (!name.empty() && (name.back() == u' ' || IsSeparator(name.back()))) name.pop_back();
+  return !name.empty() && files.MakeDirectory(name);
+}
+
+bool DeleteWorkDirectory(FileSystem& files, const Text& path) {
+  if (path.empty()) return false;
+  const Text inside = path.back() == u'\\' ? path : path + u"\\";
+  std::vector<FoundEntry> entries;
+  if (!files.List(inside + u"*.*", &entries)) return false;
+  // Only the files go; a read-only file stays, and so does any subdirectory,
+  // which keeps the directory itself in place.
+  for (const FoundEntry& entry : entries) {
+    if (!entry.is_directory) files.RemoveFile(inside + entry.name);
+  }
+  return files.RemoveEmptyDirectory(path);
+}
+
+}  // namespace rq
