@@ -1,0 +1,187 @@
+#include "payload/payload_container.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/payload/recording_file_system.h"
+#include "tests/unit/payload/stream_writer.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq {
+namespace {
+
+using test::RecordingFileSystem;
+
+std::string Le32(uint32_t v) {
+  std::string out;
+  test::StreamWriter::Put32(&out, v);
+  return out;
+}
+
+// An installer file: an executable image, bytes that must never be read (they
+// would read as an absurd block length), the blocks, and the trailer.
+struct InstallerImage {
+  std::string bytes;
+  int64_t payload_start = 0;
+};
+
+InstallerImage MakeInstaller(const std::vector<std::string>& blocks) {
+  InstallerImage image;
+  image.bytes = "MZ executable image" + std::string("\xFF\xFF\xFF\x7F", 4);
+  image.payload_start = static_cast<int64_t>(image.bytes.size());
+  uint32_t payload = 0;
+  for (const std::string& b : blocks) {
+    image.bytes += Le32(static_cast<uint32_t>(b.size())) + b;
+    payload += 4 + static_cast<uint32_t>(b.size());
+  }
+  image.bytes += Le32(payload);
+  return image;
+}
+
+class PayloadContainerTest : public testing::Test {
+ protected:
+  ~PayloadContainerTest() override {
+    if (installer_ != nullptr) files_.Close(installer_);
+  }
+  // Writes the installer file, opens it and locates its payload.
+  void OpenInstaller(const std::string& bytes) {
+    test::WriteBytes(dir_.PosixJoin("setup.exe"), bytes);
+    installer_ = files_.Open(dir_.Join("setup.exe"), kAccessRead, kShareRead,
+                             Disposition::kOpenExisting, kFlagNone);
+    ASSERT_NE(installer_, nullptr);
+    size_ = static_cast<int64_t>(bytes.size());
+    LocatePayload(files_, installer_);
+  }
+  bool Copy(const std::string& name = "temp.pack") {
+    return CopyPayloadBlock(files_, installer_, dir_.Join(name));
+  }
+  int64_t Position() { return files_.Seek(installer_, 0, SeekFrom::kCurrent); }
+  std::string Target(const std::string& name = "temp.pack") {
+    return test::ReadBytes(dir_.PosixJoin(name));
+  }
+  bool TargetExists(const std::string& name = "temp.pack") {
+    return test::Exists(dir_.PosixJoin(name));
+  }
+
+  test::TempDir dir_;
+  RecordingFileSystem files_;
+  FileSystem::Handle installer_ = nullptr;
+  int64_t size_ = 0;
+};
+
+TEST_F(PayloadContainerTest, CopiesTheFourBlocksInOrder) {
+  const std::vector<std::string> blocks = {"settings block", std::string("lang\0uage", 9), "f",
+                                           "uninstaller bytes"};
+  InstallerImage image = MakeInstaller(blocks);
+  OpenInstaller(image.bytes);
+  EXPECT_EQ(Position(), image.payload_start);
+  for (const std::string& block : blocks) {
+    ASSERT_TRUE(Copy());
+    EXPECT_EQ(Target(), block);
+  }
+  EXPECT_EQ(Position(), size_ - 4);  // on the trailer
+  // The trailer then reads as a length with nothing after it.
+  EXPECT_FALSE(Copy("after.pack"));
+  EXPECT_FALSE(Copy("after.pack"));
+  EXPECT_EQ(Position(), size_);
+  EXPECT_FALSE(TargetExists("after.pack"));
+}
+
+TEST_F(PayloadContainerTest, ReplacesAnExistingTargetWhole) {
+  test::WriteBytes(dir_.PosixJoin("temp.pack"), std::string(100, 'o'));
+  OpenInstaller(MakeInstaller({"new", "b", "c", "d"}).bytes);
+  ASSERT_TRUE(Copy());
+  EXPECT_EQ(Target(), "new");
+  ASSERT_FALSE(files_.opens.empty());
+  const test::OpenCall& call = files_.opens.back();
+  EXPECT_EQ(call.access, static_cast<unsigned>(kAccessReadWrite));
+  EXPECT_EQ(call.share, static_cast<unsigned>(kShareRead));
+  EXPECT_EQ(call.disposition, Disposition::kCreateAlways);
+}
+
+TEST_F(PayloadContainerTest, FallsBackToTruncatingAnExistingTarget) {
+  test::WriteBytes(dir_.PosixJoin("temp.pack"), std::string(100, 'o'));
+  OpenInstaller(MakeInstaller({"new", "b", "c", "d"}).bytes);
+  files_.refused_dispositions = {Disposition::kCreateAlways};
+  ASSERT_TRUE(Copy());
+  EXPECT_EQ(Target(), "new");
+  const test::OpenCall& call = files_.opens.back();
+  EXPECT_EQ(call.access, static_cast<unsigned>(kAccessWrite));
+  EXPECT_EQ(call.share, static_cast<unsigned>(kShareRead));
+  EXPECT_EQ(call.disposition, Disposition::kTruncateExisting);
+}
+
+// Where a failed copy leaves the read position decides where the next block
+// is read from.
+TEST_F(PayloadContainerTest, ZeroLengthBlockStopsRightAfterItsLength) {
+  InstallerImage image = MakeInstaller({"", "second", "c", "d"});
+  OpenInstaller(image.bytes);
+  EXPECT_FALSE(Copy());
+  EXPECT_FALSE(TargetExists());
+  EXPECT_EQ(Position(), image.payload_start + 4);
+  ASSERT_TRUE(Copy());
+  EXPECT_EQ(Target(), "second");
+}
+
+TEST_F(PayloadContainerTest, BlockPastTheEndStopsAtTheEnd) {
+  std::string bytes = "exe" + Le32(1000) + "only ten b";
+  bytes += Le32(14);
+  OpenInstaller(bytes);
+  EXPECT_EQ(Position(), 3);
+  EXPECT_FALSE(Copy());
+  EXPECT_FALSE(TargetExists());
+  EXPECT_EQ(Position(), size_);
+}
+
+TEST_F(PayloadContainerTest, TargetThatCannotBeCreatedStopsAfterTheBlock) {
+  InstallerImage image = MakeInstaller({"one", "two", "three", "four"});
+  OpenInstaller(image.bytes);
+  EXPECT_FALSE(Copy("missing-dir/temp.pack"));
+  EXPECT_EQ(Position(), image.payload_start + 4 + 3);
+  ASSERT_TRUE(Copy());
+  EXPECT_EQ(Target(), "two");
+}
+
+TEST_F(PayloadContainerTest, ShortWriteFailsAndLeavesThePartialTarget) {
+  InstallerImage image = MakeInstaller({"0123456789", "two", "c", "d"});
+  OpenInstaller(image.bytes);
+  files_.write_limit = 4;
+  EXPECT_FALSE(Copy());
+  EXPECT_EQ(Target(), "0123");
+  EXPECT_EQ(Position(), image.payload_start + 4 + 10);
+  EXPECT_EQ(files_.open_files, 1);  // only the installer: the target was closed
+  files_.write_limit = UINT32_MAX;
+  ASSERT_TRUE(Copy());
+  EXPECT_EQ(Target(), "two");
+}
+
+// Trailers that do not describe a payload inside the file make the first copy fail.
+TEST_F(PayloadContainerTest, TrailersPointingOutsideTheFile) {
+  struct Case {
+    const char* name;
+    uint32_t trailer;
+  } cases[] = {
+      {"2^31", 0x80000000u},
+      {"all ones: start inside the trailer", 0xFFFFFFFFu},
+      {"minus four: start at the end", 0xFFFFFFFCu},
+      {"larger than the file", 1000},
+  };
+  for (const Case& c : cases) {
+    if (installer_ != nullptr) files_.Close(installer_);
+    OpenInstaller("exe image" + Le32(5) + "block" + Le32(c.trailer));
+    EXPECT_FALSE(Copy()) << c.name;
+    EXPECT_FALSE(TargetExists()) << c.name;
+    EXPECT_GE(Position(), size_) << c.name;
+  }
+}
+
+TEST_F(PayloadContainerTest, FileTooSmallForATrailer) {
+  OpenInstaller("ab");
+  EXPECT_FALSE(Copy());
+  EXPECT_FALSE(TargetExists());
+}
+
+}  // namespace
+}  // namespace rq
