@@ -1,0 +1,290 @@
+#include "tools/mkinstaller/commands.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <thread>
+
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/compressor/compressor.h"
+#include "tools/mkinstaller/inspect_report.h"
+#include "tools/mkinstaller/installer_builder.h"
+#include "tools/mkinstaller/installer_check.h"
+#include "tools/mkinstaller/installer_extractor.h"
+#include "payload/pack_decoder.h"
+#include "payload/pack_format.h"
+
+namespace rq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kMainHelp[] =
+    "usage: mkinstaller COMMAND [ARGS]\n"
+    "\n"
+    "Builds a Windows installer from a project folder, and reads finished ones.\n"
+    "\n"
+    "commands:\n"
+    "  build PROJECT_DIR -o OUT.exe   build an installer\n"
+    "  inspect INSTALLER.exe          show the payload's layout and verify every entry\n"
+    "  extract INSTALLER.exe DIR      write the project back out\n"
+    "  compress IN OUT                compress one file into one raw stream\n"
+    "  decompress IN OUT              expand one raw stream\n"
+    "\n"
+    "\"mkinstaller COMMAND --help\" describes each command.\n"
+    "Exit codes: 0 success, 1 bad input, 2 bad usage.\n";
+
+const char kBuildHelp[] =
+    "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [-l LEVEL] [-j JOBS]\n"
+    "\n"
+    "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\",\n"
+    "files/ with the application's files, and uninstaller.exe. When settings.txt has\n"
+    "no \"[files]\" section, one is generated from files/ (sorted by path, sizes, and\n"
+    "modification dates in this machine's local time).\n"
+    "\n"
+    "options:\n"
+    "  -o, --output OUT.exe   the installer to write\n"
+    "  --stub STUB.exe        the installer program to carry the payload; default:\n"
+    "                         $RQ_STUB when set, else ../windows/stub.exe beside the\n"
+    "                         build folder of this program (build/windows/stub.exe\n"
+    "                         for build/native/mkinstaller)\n"
+    "  -l, --level LEVEL      compression level, 1 (fastest) to 9 (smallest); default 6\n"
+    "  -j, --jobs JOBS        entries compressed at once; default: all cores\n"
+    "\n"
+    "The output is the same, byte for byte, for the same inputs and level, whatever JOBS.\n";
+
+const char kInspectHelp[] =
+    "usage: mkinstaller inspect INSTALLER.exe\n"
+    "\n"
+    "Shows the stub's size, each payload block and each entry (unpacked size U, packed\n"
+    "size P, ratio, stored or compressed, and the file it installs), and verifies every\n"
+    "entry: it must decode to U bytes and match its checksum. Exits with 1, naming\n"
+    "what is wrong and where, when anything is.\n";
+
+const char kExtractHelp[] =
+    "usage: mkinstaller extract INSTALLER.exe DIR\n"
+    "\n"
+    "Writes the project back out into DIR (new or empty): settings.txt as carried,\n"
+    "lang/ID.lng, files/ by the \"[files]\" paths and uninstaller.exe. The extracted\n"
+    "settings.txt keeps its \"[files]\" section, so \"mkinstaller build DIR\" with the same\n"
+    "stub and level gives the same installer byte for byte. Files get their packaged\n"
+    "modification dates back where the section gives them.\n";
+
+const char kCompressHelp[] =
+    "usage: mkinstaller compress IN OUT [-l LEVEL]\n"
+    "\n"
+    "Compresses the file IN into one raw stream (\"JC\" header, checksum, tokens), as a\n"
+    "compressed pack entry holds it. LEVEL 1 to 9, default 6.\n";
+
+const char kDecompressHelp[] =
+    "usage: mkinstaller decompress IN OUT\n"
+    "\n"
+    "Expands one raw stream; its size comes from the stream's header. Exits with 1\n"
+    "when the stream is malformed or fails its checksum.\n";
+
+bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+// Splits arguments into positional ones and options; `value_options` take a value.
+struct Arguments {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;
+  bool help = false;
+};
+
+Arguments Parse(const std::vector<std::string>& args, std::size_t first,
+                const std::vector<std::string>& value_options) {
+  Arguments parsed;
+  for (std::size_t i = first; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (IsHelp(arg)) {
+      parsed.help = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      bool known = false;
+      for (const std::string& name : value_options) {
+        if (arg == name) {
+          if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+          parsed.options.emplace_back(name, args[++i]);
+          known = true;
+        }
+      }
+      if (!known) throw UsageError("unknown option " + arg);
+    } else {
+      parsed.positional.push_back(arg);
+    }
+  }
+  return parsed;
+}
+
+long ParseNumber(const std::string& option, const std::string& text, long low, long high) {
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < low || value > high) {
+    throw UsageError(option + " takes a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+fs::path DefaultStub(const std::string& own_path) {
+  const char* from_environment = std::getenv("RQ_STUB");
+  if (from_environment != nullptr && *from_environment != '\0') return from_environment;
+  fs::path own = own_path.empty() ? fs::path("mkinstaller") : fs::path(own_path);
+  std::error_code ec;
+  fs::path resolved = fs::canonical(own, ec);
+  if (ec) resolved = fs::absolute(own, ec);
+  return (resolved.parent_path() / ".." / "windows" / "stub.exe").lexically_normal();
+}
+
+int Build(const std::vector<std::string>& args, CommandContext& context) {
+  Arguments parsed = Parse(args, 1, {"-o", "--output", "--stub", "-l", "--level", "-j", "--jobs"});
+  if (parsed.help) {
+    context.out << kBuildHelp;
+    return kExitOk;
+  }
+  BuildOptions options;
+  options.level = kDefaultLevel;
+  unsigned cores = std::thread::hardware_concurrency();
+  options.jobs = cores == 0 ? 1 : cores;
+  bool have_stub = false;
+  for (const auto& [name, value] : parsed.options) {
+    if (name == "-o" || name == "--output") options.output = value;
+    if (name == "--stub") {
+      options.stub = value;
+      have_stub = true;
+    }
+    if (name == "-l" || name == "--level") {
+      options.level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
+    }
+    if (name == "-j" || name == "--jobs") {
+      options.jobs = static_cast<unsigned>(ParseNumber(name, value, 1, 1024));
+    }
+  }
+  if (parsed.positional.size() != 1) throw UsageError("build takes one PROJECT_DIR");
+  if (options.output.empty()) throw UsageError("build needs -o OUT.exe");
+  options.project_dir = parsed.positional[0];
+  if (!have_stub) {
+    options.stub = DefaultStub(context.own_path);
+    std::error_code ec;
+    if (!fs::is_regular_file(options.stub, ec)) {
+      throw BuildError(Shown(options.stub) + ": no stub there; build it, pass --stub STUB.exe "
+                       "or set RQ_STUB");
+    }
+  }
+  options.progress = context.err_is_terminal;
+  BuildInstaller(options, context.out, context.err);
+  return kExitOk;
+}
+
+int Inspect(const std::vector<std::string>& args, CommandContext& context) {
+  Arguments parsed = Parse(args, 1, {});
+  if (parsed.help) {
+    context.out << kInspectHelp;
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 1) throw UsageError("inspect takes one INSTALLER.exe");
+  fs::path path = parsed.positional[0];
+  InstallerCheck check = CheckInstaller(ReadInstallerImage(path));
+  bool ok = PrintInspectReport(Shown(path), check, context.out);
+  for (const std::string& problem : check.problems) {
+    context.err << "mkinstaller: " << Shown(path) << ": " << problem << '\n';
+  }
+  return ok ? kExitOk : kExitBadInput;
+}
+
+int Extract(const std::vector<std::string>& args, CommandContext& context) {
+  Arguments parsed = Parse(args, 1, {});
+  if (parsed.help) {
+    context.out << kExtractHelp;
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 2) throw UsageError("extract takes INSTALLER.exe and DIR");
+  ExtractInstaller(parsed.positional[0], parsed.positional[1], context.out);
+  return kExitOk;
+}
+
+int Compress(const std::vector<std::string>& args, CommandContext& context) {
+  Arguments parsed = Parse(args, 1, {"-l", "--level"});
+  if (parsed.help) {
+    context.out << kCompressHelp;
+    return kExitOk;
+  }
+  int level = kDefaultLevel;
+  for (const auto& [name, value] : parsed.options) {
+    level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
+  }
+  if (parsed.positional.size() != 2) throw UsageError("compress takes IN and OUT");
+  Bytes input = ReadFileBytes(parsed.positional[0]);
+  if (input.size() > 0xFFFFFFFFu) {
+    throw BuildError(parsed.positional[0] + ": a stream holds less than 4 GiB");
+  }
+  WriteFileBytes(parsed.positional[1], CompressPackStream(input.data(), input.size(), level));
+  return kExitOk;
+}
+
+int Decompress(const std::vector<std::string>& args, CommandContext& context) {
+  Arguments parsed = Parse(args, 1, {});
+  if (parsed.help) {
+    context.out << kDecompressHelp;
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 2) throw UsageError("decompress takes IN and OUT");
+  const std::string& in = parsed.positional[0];
+  Bytes stream = ReadFileBytes(in);
+  if (stream.size() < pack::kHeaderSize || stream[0] != pack::kMagic0 || stream[1] != pack::kMagic1) {
+    throw BuildError(in + ": not a compressed stream (no \"JC\" header)");
+  }
+  if (stream.size() > 0xFFFFFFFFu) throw BuildError(in + ": too large for a stream");
+  uint32_t size = GetU32(stream.data() + 2);
+  Bytes output;
+  try {
+    output.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    throw BuildError(in + ": the header gives " + std::to_string(size) +
+                     " bytes, more than this machine can hold");
+  }
+  uint32_t decoded = DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()),
+                                      output.data(), size);
+  if (decoded != size) {
+    throw BuildError(in + ": the stream is malformed or fails its checksum (" +
+                     std::to_string(decoded) + " of " + std::to_string(size) + " bytes)");
+  }
+  WriteFileBytes(parsed.positional[1], output);
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
+  try {
+    if (args.empty()) throw UsageError("no command given");
+    const std::string& command = args[0];
+    if (IsHelp(command)) {
+      context.out << kMainHelp;
+      return kExitOk;
+    }
+    if (command == "build") return Build(args, context);
+    if (command == "inspect") return Inspect(args, context);
+    if (command == "extract") return Extract(args, context);
+    if (command == "compress") return Compress(args, context);
+    if (command == "decompress") return Decompress(args, context);
+    throw UsageError("unknown command \"" + command + "\"");
+  } catch (const UsageError& error) {
+    std::string command = args.empty() || IsHelp(args[0]) ? "" : args[0] + " ";
+    context.err << "mkinstaller: " << error.what() << " (see \"mkinstaller " << command
+                << "--help\")\n";
+    return kExitUsage;
+  } catch (const BuildError& error) {
+    context.err << "mkinstaller: " << error.what() << '\n';
+    return kExitBadInput;
+  } catch (const fs::filesystem_error& error) {
+    context.err << "mkinstaller: " << error.what() << '\n';
+    return kExitBadInput;
+  } catch (const std::bad_alloc&) {
+    context.err << "mkinstaller: out of memory\n";
+    return kExitBadInput;
+  }
+}
+
+}  // namespace rq

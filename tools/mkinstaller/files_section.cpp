@@ -1,0 +1,98 @@
+#include "tools/mkinstaller/files_section.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <tuple>
+
+#include "install/file_ops.h"
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/pack_writer.h"
+#include "tools/mkinstaller/relative_path_check.h"
+#include "tools/mkinstaller/text_bytes.h"
+
+namespace rq {
+
+namespace fs = std::filesystem;
+
+int32_t LocalDateValue(std::time_t moment, bool* in_range) {
+  std::tm local{};
+  *in_range = false;
+  if (localtime_r(&moment, &local) == nullptr) return 0;
+  auto fields = std::make_tuple(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                local.tm_hour, local.tm_min, local.tm_sec);
+  if (fields < std::make_tuple(1970, 1, 1, 0, 0, 0) ||
+      fields > std::make_tuple(2038, 1, 19, 3, 14, 7)) {
+    return 0;
+  }
+  *in_range = true;
+  return DateFromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec);
+}
+
+std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
+                                          std::vector<std::string>* warnings) {
+  std::error_code ec;
+  if (!fs::is_directory(files_dir, ec)) {
+    throw BuildError(Shown(files_dir) + ": missing (settings.txt has no \"[files]\" section, so "
+                     "the files are taken from this folder)");
+  }
+  std::vector<ProjectFile> files;
+  fs::recursive_directory_iterator it(files_dir, ec), end;
+  if (ec) throw BuildError(Shown(files_dir) + ": can't be listed: " + ec.message());
+  for (; it != end; it.increment(ec)) {
+    if (ec) throw BuildError(Shown(files_dir) + ": can't be listed: " + ec.message());
+    const fs::path& source = it->path();
+    if (it->is_directory(ec)) continue;
+    if (!it->is_regular_file(ec)) {
+      warnings->push_back(Shown(source) + ": not a regular file; left out");
+      continue;
+    }
+    std::string relative;
+    for (const fs::path& part : source.lexically_relative(files_dir)) {
+      std::string name = part.string();
+      if (name.find('\\') != std::string::npos) {
+        throw BuildError(Shown(source) + ": a name holds \"\\\", which Windows reads as a "
+                         "separator");
+      }
+      if (!IsValidUtf8(name)) throw BuildError(Shown(source) + ": the name is not valid UTF-8");
+      if (!relative.empty()) relative += '\\';
+      relative += name;
+    }
+    std::string problem = CheckRelativePath(relative);
+    if (!problem.empty()) throw BuildError(Shown(source) + ": " + problem);
+
+    struct stat st;
+    if (stat(source.c_str(), &st) != 0) {
+      throw BuildError(Shown(source) + ": can't be read: " + std::strerror(errno));
+    }
+    if (static_cast<uint64_t>(st.st_size) > kMaxEntrySize) {
+      throw BuildError(Shown(source) + ": " + std::to_string(st.st_size) +
+                       " bytes; files must stay below 2 GiB");
+    }
+    ProjectFile file;
+    file.relative_path = relative;
+    file.source = source;
+    file.size = static_cast<uint64_t>(st.st_size);
+    bool in_range = false;
+    file.date = LocalDateValue(st.st_mtime, &in_range);
+    if (!in_range) {
+      warnings->push_back(Shown(source) + ": modification time outside 1970 to 2038; written "
+                          "with no date (0)");
+    }
+    files.push_back(std::move(file));
+  }
+  std::sort(files.begin(), files.end(), [](const ProjectFile& a, const ProjectFile& b) {
+    return a.relative_path < b.relative_path;
+  });
+  return files;
+}
+
+std::string FilesSectionLine(const ProjectFile& file) {
+  return file.relative_path + "\t" + std::to_string(file.size) + "\t" + std::to_string(file.date);
+}
+
+}  // namespace rq

@@ -1,0 +1,58 @@
+#include "tools/mkinstaller/inspect_report.h"
+
+#include <cstdio>
+
+namespace rq {
+
+namespace {
+
+const char* const kBlockNames[] = {"settings", "languages", "files", "uninstaller"};
+
+std::string Row(std::size_t index, const CheckedEntry& entry) {
+  const ImageEntry& e = entry.where;
+  char ratio[16] = "-";
+  if (e.unpacked > 0) std::snprintf(ratio, sizeof ratio, "%.1f%%", 100.0 * e.packed / e.unpacked);
+  const char* kind = e.stored() ? "stored" : (entry.has_checksum ? "compressed" : "compressed, no checksum");
+  char line[160];
+  std::snprintf(line, sizeof line, "  %4zu  %10u  %10u  %7s  %-10s  ", index + 1, e.unpacked,
+                e.packed, ratio, kind);
+  return line + (entry.name.empty() ? std::string("?") : entry.name) +
+         (entry.ok ? "" : "  FAILED: " + entry.problem);
+}
+
+}  // namespace
+
+bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& check,
+                        std::ostream& out) {
+  const InstallerImage& image = check.image;
+  out << shown_path << ": " << image.bytes.size() << " bytes\n";
+  if (!image.blocks.empty()) {
+    out << "stub: " << image.stub_size << " bytes\n";
+    out << "payload: " << image.trailer << " bytes at offset " << image.stub_size
+        << ", trailer at offset " << image.bytes.size() - 4 << "\n";
+  }
+  std::size_t entries = 0;
+  for (std::size_t b = 0; b < check.blocks.size(); ++b) {
+    const ImageBlock& block = image.blocks[b];
+    out << "block " << b + 1 << " (" << kBlockNames[b] << "): " << block.length
+        << " bytes at offset " << block.offset << ", " << check.blocks[b].size()
+        << (check.blocks[b].size() == 1 ? " entry\n" : " entries\n");
+    if (!check.blocks[b].empty()) {
+      out << "     #           U           P    ratio  kind        name\n";
+    }
+    for (std::size_t i = 0; i < check.blocks[b].size(); ++i) {
+      out << Row(i, check.blocks[b][i]) << '\n';
+      ++entries;
+    }
+  }
+  if (check.problems.empty()) {
+    out << "verified: all " << entries
+        << " entries decode to their sizes and match their checksums\n";
+    return true;
+  }
+  out << "NOT OK: " << check.problems.size()
+      << (check.problems.size() == 1 ? " problem\n" : " problems\n");
+  return false;
+}
+
+}  // namespace rq

@@ -1,0 +1,111 @@
+#include "tools/mkinstaller/installer_builder.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/parallel_packer.h"
+#include "tools/mkinstaller/progress_bar.h"
+#include "tools/mkinstaller/project.h"
+
+namespace rq {
+
+namespace {
+
+const char* const kBlockNames[kBlockCount] = {"settings", "languages", "files", "uninstaller"};
+
+std::string Percent(uint64_t part, uint64_t whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%", whole == 0 ? 100.0 : 100.0 * part / whole);
+  return text;
+}
+
+}  // namespace
+
+std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
+                                       const std::vector<std::vector<PackedEntry>>& blocks) {
+  uint64_t payload_size = 0;
+  for (const std::vector<PackedEntry>& block : blocks) {
+    payload_size += 4;
+    for (const PackedEntry& entry : block) payload_size += 8 + entry.data.size();
+  }
+  if (payload_size > kMaxEntrySize) {
+    throw BuildError("the payload would be " + std::to_string(payload_size) +
+                     " bytes; it must stay below 2 GiB, since the installer reads its length "
+                     "as a signed 32-bit number");
+  }
+  std::vector<uint8_t> installer;
+  installer.reserve(stub.size() + payload_size + 4);
+  installer.insert(installer.end(), stub.begin(), stub.end());
+  for (const std::vector<PackedEntry>& block : blocks) {
+    uint32_t length = 0;
+    for (const PackedEntry& entry : block) length += 8 + static_cast<uint32_t>(entry.data.size());
+    PutU32(installer, length);
+    for (const PackedEntry& entry : block) AppendPackEntry(entry, &installer);
+  }
+  PutU32(installer, static_cast<uint32_t>(payload_size));
+  return installer;
+}
+
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err) {
+  Project project = LoadProject(options.project_dir);
+  for (const std::string& warning : project.warnings) {
+    err << "mkinstaller: warning: " << warning << '\n';
+  }
+  for (const std::string& note : project.notes) out << note << '\n';
+  if (project.files_section_generated) {
+    out << "settings.txt has no \"[files]\" section: generated one from files/ ("
+        << project.files.size() << " files)\n";
+  }
+
+  std::vector<uint8_t> stub = ReadFileBytes(options.stub);
+
+  // Every entry of the four blocks, in payload order.
+  std::vector<PackJob> jobs;
+  std::vector<int> block_of;
+  jobs.push_back({"settings.txt", project.settings, {}, 0});
+  block_of.push_back(0);
+  for (const ProjectLanguage& language : project.languages) {
+    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0});
+    block_of.push_back(1);
+  }
+  for (const ProjectEntryFile& file : project.files) {
+    jobs.push_back({Shown(file.source), {}, file.source, file.size});
+    block_of.push_back(2);
+  }
+  jobs.push_back({Shown(project.uninstaller), {}, project.uninstaller, project.uninstaller_size});
+  block_of.push_back(3);
+
+  uint64_t total = 0;
+  for (const PackJob& job : jobs) total += job.source.empty() ? job.bytes.size() : job.expected_size;
+  std::vector<PackedEntry> packed;
+  {
+    ProgressBar progress(err, "packing", total, options.progress);
+    packed = PackAll(jobs, options.level, options.jobs, &progress);
+  }
+
+  std::vector<std::vector<PackedEntry>> blocks(kBlockCount);
+  for (std::size_t i = 0; i < packed.size(); ++i) blocks[block_of[i]].push_back(std::move(packed[i]));
+  std::vector<uint8_t> installer = AssembleInstaller(stub, blocks);
+  WriteFileBytes(options.output, installer);
+
+  out << "wrote " << Shown(options.output) << ": " << installer.size() << " bytes (stub "
+      << stub.size() << ", payload " << installer.size() - stub.size() - 4 << ", level "
+      << options.level << ")\n";
+  for (int b = 0; b < kBlockCount; ++b) {
+    uint64_t unpacked = 0, stored_bytes = 0;
+    int compressed = 0;
+    for (const PackedEntry& entry : blocks[b]) {
+      unpacked += entry.unpacked_size;
+      stored_bytes += entry.data.size();
+      if (!entry.stored()) ++compressed;
+    }
+    out << "  block " << b + 1 << " (" << kBlockNames[b] << "): " << blocks[b].size()
+        << (blocks[b].size() == 1 ? " entry, " : " entries, ") << unpacked << " -> "
+        << stored_bytes << " bytes (" << Percent(stored_bytes, unpacked) << "), " << compressed
+        << " compressed\n";
+  }
+}
+
+}  // namespace rq

@@ -1,0 +1,35 @@
+// Puts an installer together: the stub, then four payload blocks (each a 32-bit
+// length and a pack archive: settings, languages, files, uninstaller), then the
+// 32-bit trailer that gives the payload's length.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#include "tools/mkinstaller/pack_writer.h"
+
+namespace rq {
+
+constexpr int kBlockCount = 4;
+
+struct BuildOptions {
+  std::filesystem::path project_dir;
+  std::filesystem::path output;
+  std::filesystem::path stub;
+  int level = 6;
+  unsigned jobs = 1;
+  bool progress = false;  // draw a progress bar on `err`
+};
+
+// The stub followed by the payload and its trailer. Throws BuildError when the
+// payload would reach 2 GiB (the trailer is read as a signed 32-bit number).
+std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
+                                       const std::vector<std::vector<PackedEntry>>& blocks);
+
+// Reads and checks the project, packs it and writes the installer; reports on
+// `out`, warnings on `err`. Throws BuildError.
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace rq

@@ -1,0 +1,44 @@
+#include "tools/mkinstaller/pack_writer.h"
+
+#include <cstring>
+#include <string>
+
+#include "payload/pack_decoder.h"
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/compressor/compressor.h"
+
+namespace rq {
+
+PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level) {
+  if (size > kMaxEntrySize) {
+    throw BuildError("an entry of " + std::to_string(size) +
+                     " bytes is too large: entries must stay below 2 GiB");
+  }
+  PackedEntry entry;
+  entry.unpacked_size = static_cast<uint32_t>(size);
+  if (size > 0) {
+    std::vector<uint8_t> stream = CompressPackStream(bytes, size, level);
+    if (stream.size() < size) {
+      std::vector<uint8_t> check(size);
+      uint32_t decoded = DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()),
+                                          check.data(), static_cast<uint32_t>(size));
+      if (decoded != size || std::memcmp(check.data(), bytes, size) != 0) {
+        throw BuildError("internal error: a compressed entry of " + std::to_string(size) +
+                         " bytes does not decode back at level " + std::to_string(level));
+      }
+      entry.data = std::move(stream);
+      return entry;
+    }
+  }
+  entry.data.assign(bytes, bytes + size);
+  return entry;
+}
+
+void AppendPackEntry(const PackedEntry& entry, std::vector<uint8_t>* archive) {
+  PutU32(*archive, entry.unpacked_size);
+  PutU32(*archive, static_cast<uint32_t>(entry.data.size()));
+  archive->insert(archive->end(), entry.data.begin(), entry.data.end());
+}
+
+}  // namespace rq

@@ -1,0 +1,88 @@
+#include "tools/mkinstaller/parallel_packer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <atomic>
+#include <exception>
+#include <numeric>
+#include <thread>
+
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+
+namespace rq {
+
+namespace {
+
+uint64_t JobSize(const PackJob& job) {
+  return job.source.empty() ? job.bytes.size() : job.expected_size;
+}
+
+PackedEntry PackOne(PackJob& job, int level) {
+  if (job.source.empty()) {
+    PackedEntry entry = PackEntry(job.bytes.data(), job.bytes.size(), level);
+    return entry;
+  }
+  std::vector<uint8_t> bytes = ReadFileBytes(job.source);
+  if (bytes.size() != job.expected_size) {
+    throw BuildError(Shown(job.source) + ": changed while the installer was built (" +
+                     std::to_string(bytes.size()) + " bytes, expected " +
+                     std::to_string(job.expected_size) + ")");
+  }
+  try {
+    return PackEntry(bytes.data(), bytes.size(), level);
+  } catch (const BuildError& error) {
+    throw BuildError(job.name + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+std::vector<PackedEntry> PackAll(std::vector<PackJob>& jobs, int level, unsigned threads,
+                                 ProgressBar* progress) {
+  std::vector<PackedEntry> results(jobs.size());
+  std::vector<std::exception_ptr> errors(jobs.size());
+
+  // Largest first keeps the threads busy to the end; the order of results stays.
+  std::vector<std::size_t> order(jobs.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return JobSize(jobs[a]) > JobSize(jobs[b]);
+  });
+
+  std::atomic<std::size_t> next{0};
+  // After a failure only the jobs before it still run, so the error reported is
+  // always that of the first failing job.
+  std::atomic<std::size_t> first_failed{SIZE_MAX};
+  auto work = [&] {
+    for (;;) {
+      std::size_t k = next.fetch_add(1);
+      if (k >= order.size()) return;
+      std::size_t index = order[k];
+      if (index > first_failed.load()) continue;
+      try {
+        results[index] = PackOne(jobs[index], level);
+      } catch (...) {
+        errors[index] = std::current_exception();
+        std::size_t seen = first_failed.load();
+        while (index < seen && !first_failed.compare_exchange_weak(seen, index)) {
+        }
+      }
+      if (progress != nullptr) progress->Advance(JobSize(jobs[index]));
+    }
+  };
+
+  if (threads < 1) threads = 1;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, std::max<std::size_t>(jobs.size(), 1)));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& thread : pool) thread.join();
+
+  for (std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
+  }
+  return results;
+}
+
+}  // namespace rq

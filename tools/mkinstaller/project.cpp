@@ -1,0 +1,167 @@
+#include "tools/mkinstaller/project.h"
+
+#include <algorithm>
+#include <set>
+
+#include "base/utf8.h"
+#include "config/syntax.h"
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/files_section.h"
+#include "tools/mkinstaller/pack_writer.h"
+#include "tools/mkinstaller/relative_path_check.h"
+#include "tools/mkinstaller/settings_view.h"
+#include "tools/mkinstaller/text_bytes.h"
+
+namespace rq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Windows compares names without regard to ASCII case, and takes "/" for "\".
+std::string PathKey(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return path;
+}
+
+fs::path SourceOf(const fs::path& files_dir, const std::string& relative_path) {
+  std::string posix = relative_path;
+  std::replace(posix.begin(), posix.end(), '\\', '/');
+  return (files_dir / posix).lexically_normal();
+}
+
+std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
+                                      const std::vector<ProjectFile>& files) {
+  while (!settings.empty() && (settings.back() == '\n' || settings.back() == '\r')) {
+    settings.pop_back();
+  }
+  std::string section = "\r\n\r\n[files]";
+  for (const ProjectFile& file : files) section += "\r\n" + FilesSectionLine(file);
+  settings.insert(settings.end(), section.begin(), section.end());
+  return settings;
+}
+
+void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
+                     const fs::path& files_dir, Project* project) {
+  for (const FilesLine& line : view.files) {
+    std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
+    std::string problem = CheckRelativePath(line.path);
+    if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
+    fs::path source = SourceOf(files_dir, line.path);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) {
+      throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
+    }
+    uint64_t size = fs::file_size(source, ec);
+    if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    if (size > kMaxEntrySize) {
+      throw BuildError(where + Shown(source) + ": " + std::to_string(size) +
+                       " bytes; files must stay below 2 GiB");
+    }
+    if (static_cast<int64_t>(size) != line.entry.size) {
+      throw BuildError(where + Shown(source) + " has " + std::to_string(size) +
+                       " bytes, but the line gives the size " + std::to_string(line.entry.size));
+    }
+    project->files.push_back({line.path, source, size});
+  }
+}
+
+void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, Project* project) {
+  std::set<std::string> installed;
+  for (const ProjectEntryFile& file : project->files) installed.insert(PathKey(file.relative_path));
+  auto check = [&](const std::string& key, const std::string& target, const std::string& use) {
+    if (!target.empty() && installed.count(PathKey(target)) == 0) {
+      project->warnings.push_back(Shown(settings_path) + ": " + key + " names \"" + target +
+                                  "\", which is not among the files; " + use);
+    }
+  };
+  const SettingsStore& settings = view.settings;
+  check("ExecutableFileName", TextToUtf8(TrimSpaces(settings.Get(u"ExecutableFileName"))),
+        "the installer could not start it after installing");
+  for (int n = 0;; ++n) {
+    std::string key = "StartMenuItem_" + std::to_string(n);
+    const Text& value = settings.Get(Utf8ToText(key));
+    if (value.empty()) break;
+    check(key, TextToUtf8(ParseShortcutSpec(value).target), "its shortcut would point nowhere");
+  }
+  const Text& desktop = settings.Get(u"DesktopItem");
+  if (!desktop.empty()) {
+    check("DesktopItem", TextToUtf8(ParseShortcutSpec(desktop).target),
+          "its shortcut would point nowhere");
+  } else if (settings.ReadFlag(u"CreateDesktopItem")) {
+    project->warnings.push_back(Shown(settings_path) + ": CreateDesktopItem is on but DesktopItem "
+                                "is empty; the installation fails unless the user turns the "
+                                "desktop shortcut off");
+  }
+}
+
+}  // namespace
+
+Project LoadProject(const fs::path& dir) {
+  Project project;
+  project.dir = dir;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) throw BuildError(Shown(dir) + ": not a project folder");
+
+  const fs::path settings_path = dir / "settings.txt";
+  const fs::path files_dir = dir / "files";
+  project.settings = ToCrLf(ReadFileBytes(settings_path));
+  SettingsView view = ReadSettingsView(project.settings);
+  if (!view.has_settings_section) {
+    throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
+  }
+  if (view.languages.empty()) {
+    throw BuildError(Shown(settings_path) + ": \"Languages\" is empty; the installer needs at "
+                     "least one language");
+  }
+
+  if (!view.has_files_section) {
+    std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    project.settings = WithFilesSection(std::move(project.settings), files);
+    project.files_section_generated = true;
+    view = ReadSettingsView(project.settings);
+    if (view.files.size() != files.size()) {
+      throw BuildError("internal error: the generated \"[files]\" section reads back as " +
+                       std::to_string(view.files.size()) + " lines instead of " +
+                       std::to_string(files.size()));
+    }
+  }
+  CheckFilesLines(view, settings_path, files_dir, &project);
+  WarnAboutTargets(view, settings_path, &project);
+
+  for (const std::string& id : view.languages) {
+    fs::path source = dir / "lang" / (id + ".lng");
+    if (!fs::is_regular_file(source, ec)) {
+      throw BuildError(Shown(source) + ": missing (the language \"" + id +
+                       "\" is named by \"Languages\" in settings.txt)");
+    }
+    ProjectLanguage language;
+    language.identifier = id;
+    language.source = source;
+    language.file = PrepareLanguageFile(Shown(source), ReadFileBytes(source));
+    for (const std::string& warning : language.file.warnings) project.warnings.push_back(warning);
+    if (language.file.mark_added) {
+      project.notes.push_back(Shown(source) + ": the display name \"" +
+                              language.file.display_name +
+                              "\" is not plain ASCII; a UTF-8 byte-order mark was prepended so "
+                              "that the installer reads it as UTF-8");
+    }
+    project.languages.push_back(std::move(language));
+  }
+
+  project.uninstaller = dir / "uninstaller.exe";
+  if (!fs::is_regular_file(project.uninstaller, ec)) {
+    throw BuildError(Shown(project.uninstaller) + ": missing");
+  }
+  project.uninstaller_size = fs::file_size(project.uninstaller, ec);
+  if (project.uninstaller_size > kMaxEntrySize) {
+    throw BuildError(Shown(project.uninstaller) + ": files must stay below 2 GiB");
+  }
+  return project;
+}
+
+}  // namespace rq

@@ -1,0 +1,74 @@
+#include "tools/mkinstaller/text_bytes.h"
+
+namespace rq {
+
+std::vector<uint8_t> ToCrLf(const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
+int LineNumberAt(const std::vector<uint8_t>& bytes, std::size_t position) {
+  int line = 1;
+  for (std::size_t i = 0; i < position && i < bytes.size(); ++i) {
+    uint8_t b = bytes[i];
+    if (b == '\r') {
+      ++line;
+      if (i + 1 < position && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else if (b == '\n' || b == 0) {
+      ++line;
+    }
+  }
+  return line;
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t extra;
+    uint32_t cp;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= bytes.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+bool IsPlainAscii(const std::u16string& text) {
+  for (char16_t c : text) {
+    if (c > 0x7F) return false;
+  }
+  return true;
+}
+
+bool StartsWithUtf8Mark(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+}
+
+}  // namespace rq
