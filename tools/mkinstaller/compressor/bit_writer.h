@@ -1,0 +1,69 @@
+// Writes the token bit stream: bits go into 32-bit words from the most
+// significant bit down, and each full word is stored little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rq::compressor {
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+
+  // Appends the low `count` bits of `value` (0 to 32), most significant first.
+  void Put(uint32_t value, uint32_t count) {
+    if (count == 0) return;
+    if (count < 32) value &= (uint32_t{1} << count) - 1;
+    uint64_t acc = (static_cast<uint64_t>(word_) << count) | value;
+    uint32_t total = used_ + count;
+    if (total >= 32) {
+      uint32_t spill = total - 32;
+      StoreWord(static_cast<uint32_t>(acc >> spill));
+      word_ = static_cast<uint32_t>(acc & ((uint64_t{1} << spill) - 1));
+      used_ = spill;
+    } else {
+      word_ = static_cast<uint32_t>(acc);
+      used_ = total;
+    }
+  }
+
+  void PutBit(uint32_t bit) { Put(bit, 1); }
+
+  // Elias-gamma style number of the stream: the bits of `value` after its
+  // leading one, each followed by a continuation bit. `value` must be >= 2.
+  void PutGamma(uint32_t value) {
+    int top = 31 - __builtin_clz(value);
+    for (int bit = top - 1; bit >= 0; --bit) {
+      Put((((value >> bit) & 1u) << 1) | (bit > 0 ? 1u : 0u), 2);
+    }
+  }
+
+  // Pads the last partial word with zero bits and stores it.
+  void Finish() {
+    if (used_ > 0) {
+      StoreWord(word_ << (32 - used_));
+      word_ = 0;
+      used_ = 0;
+    }
+  }
+
+  uint64_t BitCount() const { return bits_written_ + used_; }
+
+ private:
+  void StoreWord(uint32_t w) {
+    out_.push_back(static_cast<uint8_t>(w));
+    out_.push_back(static_cast<uint8_t>(w >> 8));
+    out_.push_back(static_cast<uint8_t>(w >> 16));
+    out_.push_back(static_cast<uint8_t>(w >> 24));
+    bits_written_ += 32;
+  }
+
+  std::vector<uint8_t>& out_;
+  uint32_t word_ = 0;
+  uint32_t used_ = 0;
+  uint64_t bits_written_ = 0;
+};
+
+}  // namespace rq::compressor

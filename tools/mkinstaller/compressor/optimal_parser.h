@@ -1,0 +1,81 @@
+// Parser of the best levels. For a block of the input it first collects the
+// binary-tree matches of every position, then prices every path through the
+// block with the exact bit cost of each token and keeps the cheapest. Since a
+// repeat match depends on the offset that the path before it left, each
+// position keeps a few best paths that differ in that last offset. Very long
+// matches are taken as they come and split the block into segments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "tools/mkinstaller/compressor/binary_tree_finder.h"
+#include "tools/mkinstaller/compressor/level_params.h"
+#include "tools/mkinstaller/compressor/literal_format.h"
+#include "tools/mkinstaller/compressor/token.h"
+
+namespace rq::compressor {
+
+struct BlockPlan {
+  TokenList tokens;
+  LiteralFormat format;
+  uint32_t offset_bits = 8;
+};
+
+class OptimalParser {
+ public:
+  OptimalParser(const uint8_t* data, size_t size, const LevelParams& params);
+
+  // Parses data[start, end) exactly, choosing the literal format and offset
+  // width that code it best after the stream's current ones.
+  void ParseBlock(size_t start, size_t end, bool has_format, const LiteralFormat& current_format,
+                  uint32_t current_offset_bits, BlockPlan& plan);
+
+ private:
+  struct Node {
+    uint32_t cost;
+    uint32_t last_offset;
+    uint32_t from;  // position relative to the block start
+    uint32_t offset;
+    uint16_t from_state;
+    TokenKind kind;
+  };
+  struct Forced {
+    size_t pos;
+    uint32_t length;
+    uint32_t offset;
+  };
+  struct RunResult {
+    bool feasible = false;
+    uint64_t bits = 0;
+    uint32_t last_offset = 1;
+  };
+
+  void Collect(size_t start, size_t end);
+  RunResult Run(size_t start, size_t end, const LiteralFormat& format, uint32_t offset_bits,
+                TokenList& tokens);
+  // Prices data[seg_start, seg_end); returns false when seg_end is unreachable.
+  bool PriceSegment(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
+                    const LiteralFormat& format, uint32_t offset_bits);
+  void Relax(size_t target, const Node& node);
+
+  const uint8_t* data_;
+  size_t size_;
+  LevelParams params_;
+  BinaryTreeFinder finder_;
+  uint32_t last_offset_ = 1;
+  size_t next_insert_ = 0;
+
+  // Collected for the current block: candidates of position p are
+  // matches_[first_[p - start] .. first_[p - start + 1]).
+  std::vector<uint32_t> first_;
+  std::vector<MatchCandidate> matches_;
+  std::vector<Forced> forced_;
+
+  std::vector<Node> nodes_;
+  std::vector<uint8_t> counts_;
+  size_t block_start_ = 0;
+};
+
+}  // namespace rq::compressor

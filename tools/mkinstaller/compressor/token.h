@@ -1,0 +1,25 @@
+// One decision of a parser: which token covers the next bytes of the input.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rq::compressor {
+
+enum class TokenKind : uint8_t {
+  kByte,         // one byte as a literal, a zero-byte token or a near copy
+  kRepeatMatch,  // copy from the last offset
+  kShortMatch,   // offset 1..127, length 2..5
+  kLongMatch,    // any offset, length at least 2 + bonus(offset)
+  kRawGroup,     // 256 bytes stored as they are
+};
+
+struct Token {
+  TokenKind kind;
+  uint32_t length;  // bytes covered (1 for kByte, 256 for kRawGroup)
+  uint32_t offset;  // matches only
+};
+
+using TokenList = std::vector<Token>;
+
+}  // namespace rq::compressor
