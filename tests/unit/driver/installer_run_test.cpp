@@ -166,7 +166,7 @@ TEST_F(InstallerRun, MissingTemporaryDirectoryShowsTwoEmptyBoxes) {
 }
 
 TEST_F(InstallerRun, WorkDirectoryIsNamedByTheTickCount) {
-  env_.ticks = {4294967295u};  // past 2^31 the name carries a minus sign
+  env_.ticks = {4294967295u, 4294967295u};  // past 2^31 the name carries a minus sign
   Run(InstallerFile(kStub, Blocks(SettingsText("en"), {LanguageText("English")})));
   EXPECT_EQ(session_.work_directory, env_.temp_path.substr(0, env_.temp_path.size() - 1) + u"\\rq_installer_temp_-1");
 }

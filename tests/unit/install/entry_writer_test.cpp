@@ -1,0 +1,119 @@
+// Pack entries becoming files, and the lines recorded while a log is open.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/utf8.h"
+#include "install/entry_writer.h"
+#include "install/session.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/unit/support/fake_desktop.h"
+#include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq {
+namespace {
+
+class EntryWriter : public ::testing::Test {
+ protected:
+  void OpenArchive(const std::vector<std::string>& entries) {
+    test::WriteBytes(temp_.PosixJoin("temp.pack"), test::StoredArchive(entries));
+    ASSERT_TRUE(session_.pack.OpenPack(temp_.Join("temp.pack")));
+  }
+  void OpenLog() {
+    session_.install_log =
+        TextFile::Open(files_, temp_.Join("log.txt"), kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
+    ASSERT_TRUE(session_.install_log.IsOpen());
+  }
+  std::string CloseLog() {
+    session_.install_log.CloseFile();
+    return test::ReadBytes(temp_.PosixJoin("log.txt"));
+  }
+  // The path as the core writes it, with "/" where a caller wrote one.
+  Text Target(const std::string& relative) const {
+    return Utf8ToText(temp_.path()) + u"\\" + Utf8ToText(relative);
+  }
+
+  test::TempDir temp_;
+  PosixFileSystem files_;
+  test::FakeEnvironment env_;
+  test::FakeDesktop desktop_;
+  Platform platform_{files_, env_, desktop_};
+  Session session_{platform_};
+};
+
+TEST_F(EntryWriter, CreatesMissingDirectoriesAndRecordsTheDeepestOnce) {
+  OpenArchive({"hello"});
+  OpenLog();
+  ASSERT_TRUE(WritePackEntry(session_, Target("sub/dir/file.txt"), 0, true, true));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("sub/dir/file.txt")), "hello");
+  // Every "/" is recorded as "\", those of the temporary directory's path too.
+  std::string base = temp_.path();
+  for (char& c : base) c = c == '/' ? '\\' : c;
+  EXPECT_EQ(CloseLog(), "CreatedPath\t" + base + "\\sub\\dir\\\r\n" +
+                            "CreatedFile\t" + base + "\\sub\\dir\\file.txt\r\n");
+}
+
+TEST_F(EntryWriter, ExistingFileOfTheEntrysSizeStaysWhenNotWritingAlways) {
+  test::WriteBytes(temp_.PosixJoin("same.txt"), "12345");
+  OpenArchive({"abcde", "next!"});
+  OpenLog();
+  EXPECT_TRUE(WritePackEntry(session_, Target("same.txt"), 1300000000, false, true));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("same.txt")), "12345");
+  // The entry was consumed: the next write gets the second one.
+  EXPECT_TRUE(WritePackEntry(session_, Target("other.txt"), 0, false, false));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("other.txt")), "next!");
+  EXPECT_EQ(CloseLog(), "");
+}
+
+TEST_F(EntryWriter, ExistingFileOfAnotherSizeIsReplaced) {
+  test::WriteBytes(temp_.PosixJoin("old.txt"), "older content");
+  OpenArchive({"new"});
+  EXPECT_TRUE(WritePackEntry(session_, Target("old.txt"), 0, false, true));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("old.txt")), "new");
+}
+
+TEST_F(EntryWriter, EmptyEntryGivesAnEmptyFile) {
+  OpenArchive({""});
+  EXPECT_TRUE(WritePackEntry(session_, Target("empty.txt"), 0, true, true));
+  EXPECT_TRUE(test::Exists(temp_.PosixJoin("empty.txt")));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("empty.txt")), "");
+}
+
+TEST_F(EntryWriter, NoEntryLeftCreatesNothing) {
+  OpenArchive({});
+  EXPECT_FALSE(WritePackEntry(session_, Target("a/b.txt"), 0, true, true));
+  EXPECT_FALSE(test::Exists(temp_.PosixJoin("a")));
+}
+
+TEST_F(EntryWriter, WithoutALogNothingIsRecorded) {
+  OpenArchive({"x"});
+  EXPECT_TRUE(WritePackEntry(session_, Target("new/x.txt"), 0, true, true));
+  EXPECT_FALSE(test::Exists(temp_.PosixJoin("log.txt")));
+}
+
+TEST_F(EntryWriter, DateIsSetOnTheWrittenFile) {
+  OpenArchive({"dated"});
+  env_.bias_seconds = 3600;
+  ASSERT_TRUE(WritePackEntry(session_, Target("dated.txt"), 1300000000, true, false));
+  EXPECT_EQ(GetFileModifiedDate(files_, env_, Target("dated.txt")), 1300000000);
+}
+
+TEST_F(EntryWriter, TargetThatIsADirectoryFails) {
+  ASSERT_EQ(mkdir(temp_.PosixJoin("taken").c_str(), 0755), 0);
+  OpenArchive({"x"});
+  EXPECT_FALSE(WritePackEntry(session_, Target("taken"), 0, true, true));
+}
+
+TEST_F(EntryWriter, LogCreatedWritesKindTabAndBackslashedPath) {
+  OpenLog();
+  LogCreated(session_, CreatedKind::kFile, u"C:/Tools/a.txt");
+  LogCreated(session_, CreatedKind::kPath, u"C:/Tools/sub/");
+  EXPECT_EQ(CloseLog(), "CreatedFile\tC:\\Tools\\a.txt\r\nCreatedPath\tC:\\Tools\\sub\\\r\n");
+}
+
+}  // namespace
+}  // namespace rq
