@@ -1,0 +1,48 @@
+// Arbitrary bytes as a pack stream: the decoder must stay inside the source and
+// the output, and its two results must agree.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "payload/pack_decoder.h"
+
+namespace {
+
+constexpr uint32_t kMaxCapacity = 1u << 20;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+uint32_t SizeField(const uint8_t* data, size_t size) {
+  if (size < 6) return 0;
+  return static_cast<uint32_t>(data[2]) | static_cast<uint32_t>(data[3]) << 8 |
+         static_cast<uint32_t>(data[4]) << 16 | static_cast<uint32_t>(data[5]) << 24;
+}
+
+// Decodes into a buffer of exactly `capacity` bytes, so that the sanitizer
+// catches any write past it.
+void DecodeWith(const uint8_t* data, uint32_t size, uint32_t capacity) {
+  std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
+  const uint32_t result = rq::DecodePackStream(data, size, out.get(), capacity);
+  Check(result <= capacity);
+  if (result != 0) Check(result == SizeField(data, size));
+  std::unique_ptr<uint8_t[]> again(new uint8_t[capacity]);
+  const bool whole = rq::DecodePackStreamWhole(data, size, again.get(), capacity);
+  if (whole) Check(result == capacity);
+  if (result != 0 && result == capacity) Check(whole);
+  if (whole && capacity != 0) Check(std::memcmp(out.get(), again.get(), capacity) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 0xFFFFFFFFu) return 0;
+  const uint32_t length = static_cast<uint32_t>(size);
+  uint32_t capacity = SizeField(data, size);
+  if (capacity > kMaxCapacity) capacity = kMaxCapacity;
+  DecodeWith(data, length, capacity);
+  DecodeWith(data, length, capacity < 17 ? capacity / 2 : capacity % 17);
+  return 0;
+}

@@ -1,0 +1,98 @@
+// Arbitrary bytes as a pack archive file: the reader must hand out exactly the
+// entries that are whole, each in its place, and nothing after the last.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "payload/pack_decoder.h"
+#include "payload/pack_reader.h"
+#include "platform/posix/posix_file_system.h"
+
+namespace {
+
+// Entries larger than this are skipped by the harness (not by the reader), to
+// keep each run small.
+constexpr uint32_t kMaxUnpacked = 1u << 20;
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+uint32_t Little32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+const std::string& ArchivePath() {
+  static const std::string path = [] {
+    std::string p = "/tmp/pack_reader_fuzz_XXXXXX";
+    int fd = mkstemp(p.data());
+    if (fd >= 0) close(fd);
+    return p;
+  }();
+  return path;
+}
+
+struct Expected {
+  bool present;
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // What the reader should give, walked independently: one entry per whole
+  // header, present when its data are whole and stored or decode exactly.
+  std::vector<Expected> expected;
+  uint64_t at = 0;
+  while (size - at >= 8) {
+    const uint32_t unpacked = Little32(data + at);
+    const uint32_t packed = Little32(data + at + 4);
+    if (unpacked > kMaxUnpacked) return 0;
+    at += 8;
+    Expected e{false, {}};
+    if (packed <= size - at && unpacked <= 0x7FFFFFFFu && packed <= 0x7FFFFFFFu) {
+      if (packed == unpacked) {
+        e.present = true;
+        e.bytes.assign(data + at, data + at + packed);
+      } else {
+        e.bytes.resize(unpacked);
+        std::vector<uint8_t> stream(data + at, data + at + packed);
+        e.present = rq::DecodePackStreamWhole(stream.data(), packed, e.bytes.data(), unpacked);
+      }
+    }
+    expected.push_back(std::move(e));
+    at += packed;
+    if (at > size) break;
+  }
+
+  FILE* file = std::fopen(ArchivePath().c_str(), "wb");
+  if (file == nullptr) return 0;
+  if (size != 0) std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  rq::PosixFileSystem files;
+  rq::PackReader reader(files);
+  Check(reader.OpenPack(rq::Utf8ToText(ArchivePath())));
+  for (const Expected& e : expected) {
+    const uint8_t* entry = reader.NextPackEntry();
+    Check((entry != nullptr) == e.present);
+    if (entry == nullptr) {
+      Check(reader.PackEntrySize() == -1);
+      continue;
+    }
+    Check(reader.PackEntrySize() == static_cast<int32_t>(e.bytes.size()));
+    Check(e.bytes.empty() || std::memcmp(entry, e.bytes.data(), e.bytes.size()) == 0);
+  }
+  Check(reader.NextPackEntry() == nullptr);
+  Check(reader.PackEntrySize() == -1);
+  reader.ClosePack();
+  return 0;
+}
