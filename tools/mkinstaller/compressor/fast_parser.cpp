@@ -8,6 +8,13 @@
 
 namespace rq::compressor {
 
+namespace {
+
+constexpr uint32_t kNoiseRun = 32;
+constexpr int64_t kNoiseMinGain = 16;
+
+}  // namespace
+
 FastParser::FastParser(const uint8_t* data, size_t size, const LevelParams& params)
     : data_(data),
       size_(size),
@@ -74,6 +81,7 @@ size_t FastParser::ParseBlock(size_t start, size_t target, const LiteralFormat& 
                               uint32_t offset_bits, TokenList& tokens) {
   uint32_t literal_bits = LiteralBits(format.width);
   size_t pos = start;
+  uint32_t single_run = 0;
   while (pos < target) {
     Search(pos);
     Choice choice = Best(pos, literal_bits, offset_bits);
@@ -90,15 +98,21 @@ size_t FastParser::ParseBlock(size_t start, size_t target, const LiteralFormat& 
       if (next.gain + int64_t{literal_bits} - single <= choice.gain) break;
       tokens.push_back({TokenKind::kByte, 1, near});
       ++pos;
+      ++single_run;
       choice = next;
     }
-    if (choice.gain <= 0) {
+    // Inside a long stretch of single bytes (noise) a small saving would only
+    // break up the raw groups that code such bytes best.
+    int64_t min_gain = format.width == 8 && single_run >= kNoiseRun ? kNoiseMinGain : 1;
+    if (choice.gain < min_gain) {
       uint32_t near = 0;
       SingleByteBits(data_, pos, format, &near);
       tokens.push_back({TokenKind::kByte, 1, near});
       ++pos;
+      ++single_run;
       continue;
     }
+    single_run = 0;
     tokens.push_back(choice.token);
     if (choice.token.kind != TokenKind::kRepeatMatch) last_offset_ = choice.token.offset;
     pos += choice.token.length;
