@@ -82,32 +82,40 @@ Text Utf8ToText(const char* bytes, std::size_t length) {
   return out;
 }
 
-std::string TextToUtf8(const Text& text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+void EncodeUtf8(const Text& text, std::vector<char>* out) {
+  out->reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     char32_t cp = NextCodePoint(text, &i);
     switch (EncodedLength(cp)) {
       case 1:
-        out.push_back(static_cast<char>(cp));
+        out->push_back(static_cast<char>(cp));
         break;
       case 2:
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         break;
       case 3:
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
         break;
       default:
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
+}
+
+}  // namespace
+
+std::vector<char> Utf8Bytes(const Text& text) {
+  std::vector<char> out;
+  EncodeUtf8(text, &out);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 
@@ -12,6 +13,9 @@ namespace rq {
 Text Utf8ToText(const char* bytes, std::size_t length);
 inline Text Utf8ToText(const std::string& bytes) { return Utf8ToText(bytes.data(), bytes.size()); }
 std::string TextToUtf8(const Text& text);
+// The same bytes in a vector: the stub keeps clear of std::string, whose
+// library instantiation would drag the exception runtime into it.
+std::vector<char> Utf8Bytes(const Text& text);
 std::size_t Utf8Length(const Text& text);
 
 }  // namespace rq

@@ -1,5 +1,8 @@
 #include "config/language.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <string>
 
 #include "base/utf8.h"
@@ -33,10 +36,11 @@ Text StripTrailingBlanks(const Text& text, std::size_t begin, std::size_t end) {
 bool ReadWholeFileAsText(FileSystem& files, const Text& path, Text* text) {
   TextFile file = TextFile::OpenFileForReading(files, path);
   if (!file.IsOpen()) return false;
-  std::string bytes;
+  std::vector<char> bytes;
   char chunk[16384];
-  while (uint32_t got = file.ReadBytes(chunk, sizeof chunk)) bytes.append(chunk, got);
-  if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+  while (uint32_t got = file.ReadBytes(chunk, sizeof chunk)) bytes.insert(bytes.end(), chunk, chunk + got);
+  static const char kUtf8Mark[] = "\xEF\xBB\xBF";
+  if (bytes.size() > 2 && std::equal(kUtf8Mark, kUtf8Mark + 3, bytes.begin())) {
     *text = Utf8ToText(bytes.data() + 3, bytes.size() - 3);
   } else {
     text->clear();

@@ -1,5 +1,7 @@
 #include "config/text_file.h"
 
+#include <vector>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -136,7 +138,7 @@ void TextFile::PutBackByte() {
 }
 
 Text TextFile::ReadTextLine() {
-  std::string line;
+  std::vector<char> line;
   if (!IsOpen()) return Text();
   line.reserve(kBufferSize);
   unsigned char byte = 0;
@@ -149,7 +151,7 @@ Text TextFile::ReadTextLine() {
     if (line.size() == line.capacity()) line.reserve(line.capacity() + kBufferSize);
     line.push_back(static_cast<char>(byte));
   }
-  return Utf8ToText(line);
+  return Utf8ToText(line.data(), line.size());
 }
 
 bool TextFile::AtEndOfFile() {
@@ -205,8 +207,9 @@ int64_t TextFile::FileLength() {
 }
 
 uint32_t TextFile::WriteTextLine(const Text& text) {
-  std::string bytes = TextToUtf8(text);
-  bytes += "\r\n";
+  std::vector<char> bytes = Utf8Bytes(text);
+  bytes.push_back('\r');
+  bytes.push_back('\n');
   // One call for the usual line; only a text of gigabytes needs more.
   constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
   uint32_t total = 0;
