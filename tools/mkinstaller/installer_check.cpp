@@ -27,7 +27,12 @@ std::string EntryName(std::size_t block, std::size_t index, const InstallerCheck
     return index < ids.size() ? "lang/" + ids[index] + ".lng" : "extra entry";
   }
   const std::vector<FilesLine>& files = check.settings.files;
-  return index < files.size() ? "files/" + files[index].path : "extra entry";
+  if (index >= files.size()) return "extra entry";
+  std::string path = files[index].path;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return "files/" + path;
 }
 
 std::string Place(std::size_t block, std::size_t index, const CheckedEntry& entry) {

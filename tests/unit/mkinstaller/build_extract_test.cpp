@@ -1,0 +1,147 @@
+// Build, inspect and extract agree: an extracted project builds into the same
+// installer byte for byte, and inspect names the entry that was damaged.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/unit/mkinstaller/project_fixture.h"
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/installer_check.h"
+#include "tools/mkinstaller/installer_extractor.h"
+#include "tools/mkinstaller/installer_image.h"
+
+namespace rq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProjectVariant {
+  const char* name;
+  const char* settings;  // nullptr: the fixture's, with a generated "[files]" section
+};
+
+// A written "[files]" section with LF line ends, an empty line and dates of its own.
+const char kWrittenFiles[] =
+    "[files]\n"
+    "readme.txt\t9\t1300000000\n"
+    "\n"
+    "bin/tool.exe\t5000\t0\n"
+    "doc\\manual.txt\t8690\t1300000001\n"
+    "[settings]\n"
+    "Languages = en de\n"
+    "ExecutableFileName = bin\\tool.exe\n";
+
+class RoundTripTest : public testing::TestWithParam<ProjectVariant> {};
+
+TEST_P(RoundTripTest, ExtractThenBuildGivesTheSameInstaller) {
+  ProjectFixture project;
+  if (GetParam().settings != nullptr) project.Write("settings.txt", GetParam().settings);
+  std::vector<uint8_t> original = project.Build(project.Out("first.exe"));
+
+  std::ostringstream out;
+  ExtractInstaller(project.Out("first.exe"), project.Out("extracted"), out);
+  EXPECT_EQ(FileBytes(project.Out("extracted/files/doc/manual.txt")),
+            FileBytes(project.dir() / "files/doc/manual.txt"));
+  EXPECT_EQ(FileBytes(project.Out("extracted/uninstaller.exe")),
+            FileBytes(project.dir() / "uninstaller.exe"));
+
+  std::vector<uint8_t> again = project.Build(project.Out("second.exe"), 1, project.Out("extracted"));
+  EXPECT_EQ(original, again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, RoundTripTest,
+                         testing::Values(ProjectVariant{"GeneratedFiles", nullptr},
+                                         ProjectVariant{"WrittenFiles", kWrittenFiles}),
+                         [](const testing::TestParamInfo<ProjectVariant>& info) {
+                           return info.param.name;
+                         });
+
+TEST(BuildTest, OutputDoesNotDependOnTheNumberOfJobs) {
+  ProjectFixture project;
+  EXPECT_EQ(project.Build(project.Out("one.exe"), 1), project.Build(project.Out("many.exe"), 8));
+}
+
+TEST(InspectTest, NamesEveryEntryAndFindsNothingWrong) {
+  ProjectFixture project;
+  std::vector<uint8_t> installer = project.Build(project.Out("setup.exe"));
+  InstallerCheck check = CheckInstaller(ReadInstallerImage(project.Out("setup.exe")));
+  EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+
+  const uint64_t stub_size = fs::file_size(project.stub());
+  EXPECT_EQ(check.image.stub_size, stub_size);
+  uint64_t blocks_length = 0;
+  for (const ImageBlock& block : check.image.blocks) blocks_length += 4 + block.length;
+  EXPECT_EQ(check.image.trailer, blocks_length);
+  EXPECT_EQ(installer.size(), stub_size + blocks_length + 4);
+
+  std::vector<std::vector<std::string>> names;
+  for (const auto& block : check.blocks) {
+    names.emplace_back();
+    for (const CheckedEntry& entry : block) names.back().push_back(entry.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::vector<std::string>>{
+                       {"settings.txt"},
+                       {"lang/en.lng", "lang/de.lng"},
+                       {"files/bin/tool.exe", "files/doc/manual.txt", "files/readme.txt"},
+                       {"uninstaller.exe"}}));
+}
+
+struct Damage {
+  const char* name;
+  std::size_t offset_in_stream;  // from the start of the entry's data
+  const char* expected;
+};
+
+class DamagedEntryTest : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedEntryTest, InspectNamesTheDamagedEntry) {
+  ProjectFixture project;
+  std::vector<uint8_t> installer = project.Build(project.Out("setup.exe"));
+  InstallerImage image = ParseInstallerImage(installer);
+  const ImageEntry& manual = image.blocks[2].entries[1];
+  ASSERT_FALSE(manual.stored());
+  installer[manual.offset + 8 + GetParam().offset_in_stream] ^= 0x10;
+
+  InstallerCheck check = CheckInstaller(ParseInstallerImage(installer));
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_NE(check.problems[0].find("block 3 entry 2 (files/doc/manual.txt) at offset " +
+                                   std::to_string(manual.offset)),
+            std::string::npos)
+      << check.problems[0];
+  EXPECT_NE(check.problems[0].find(GetParam().expected), std::string::npos) << check.problems[0];
+
+  WriteBytes(project.Out("damaged.exe").string(), std::string(installer.begin(), installer.end()));
+  std::ostringstream out;
+  EXPECT_THROW(ExtractInstaller(project.Out("damaged.exe"), project.Out("x"), out), BuildError);
+  EXPECT_FALSE(fs::exists(project.Out("x")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, DamagedEntryTest,
+    testing::Values(Damage{"ChecksumField", 7, "checksum mismatch"},
+                    Damage{"SizeField", 3, "the stream header gives"},
+                    Damage{"Magic", 0, "no \"JC\" header"},
+                    Damage{"Tokens", 40, ""}),
+    [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
+
+TEST(InspectTest, BytesAppendedAfterThePayloadHideTheTrailer) {
+  ProjectFixture project;
+  std::vector<uint8_t> installer = project.Build(project.Out("setup.exe"));
+  installer.insert(installer.end(), 64, 0xFF);  // e.g. a signature
+  InstallerCheck check = CheckInstaller(ParseInstallerImage(installer));
+  ASSERT_FALSE(check.problems.empty());
+  EXPECT_NE(check.problems[0].find("trailer"), std::string::npos) << check.problems[0];
+}
+
+TEST(ExtractTest, RefusesAFolderThatIsNotEmpty) {
+  ProjectFixture project;
+  project.Build(project.Out("setup.exe"));
+  fs::create_directories(project.Out("busy"));
+  WriteBytes(project.Out("busy/keep.txt").string(), "x");
+  std::ostringstream out;
+  EXPECT_THROW(ExtractInstaller(project.Out("setup.exe"), project.Out("busy"), out), BuildError);
+  EXPECT_EQ(ReadBytes(project.Out("busy/keep.txt").string()), "x");
+}
+
+}  // namespace
+}  // namespace rq::test

@@ -1,0 +1,111 @@
+// The built mkinstaller program: exit code 0 on success, 1 on bad input with one
+// message naming the file, 2 on bad usage.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/unit/mkinstaller/project_fixture.h"
+
+namespace rq::test {
+namespace {
+
+struct Outcome {
+  int exit_code = -1;
+  std::string err;
+};
+
+// Runs the program with `arguments` (already quoted for the shell).
+Outcome RunProgram(const ProjectFixture& project, const std::string& arguments,
+            const std::string& environment = "") {
+  const std::string err_path = project.Out("stderr.txt").string();
+  std::string command = environment + " '" RQ_MKINSTALLER_PATH "' " + arguments + " >/dev/null 2>'" +
+                        err_path + "'";
+  int status = std::system(command.c_str());
+  Outcome outcome;
+  outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.err = ReadBytes(err_path);
+  return outcome;
+}
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+struct Call {
+  const char* name;
+  std::string arguments;  // PROJECT, STUB and OUT are replaced
+  int exit_code;
+  const char* in_message;  // part of the one line on stderr; "" for none
+};
+
+class CommandLineTest : public testing::TestWithParam<Call> {};
+
+TEST_P(CommandLineTest, ExitCodeAndMessage) {
+  ProjectFixture project;
+  project.Build(project.Out("good.exe"));
+  project.Write("broken/settings.txt", "no sections here\n");
+  std::string arguments = GetParam().arguments;
+  for (auto [token, value] : {std::pair<std::string, std::string>{"PROJECT", Quoted(project.dir())},
+                              {"STUB", Quoted(project.stub())},
+                              {"GOOD", Quoted(project.Out("good.exe"))},
+                              {"BROKEN", Quoted(project.dir() / "broken")},
+                              {"OUT", Quoted(project.Out("out.exe"))}}) {
+    for (std::size_t at; (at = arguments.find(token)) != std::string::npos;) {
+      arguments.replace(at, token.size(), value);
+    }
+  }
+  Outcome outcome = RunProgram(project, arguments);
+  EXPECT_EQ(outcome.exit_code, GetParam().exit_code) << outcome.err;
+  if (*GetParam().in_message == '\0') {
+    EXPECT_EQ(outcome.err, "");
+  } else {
+    EXPECT_NE(outcome.err.find(GetParam().in_message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CommandLineTest,
+    testing::Values(
+        Call{"Help", "--help", 0, ""}, Call{"BuildHelp", "build --help", 0, ""},
+        Call{"InspectHelp", "inspect --help", 0, ""}, Call{"ExtractHelp", "extract --help", 0, ""},
+        Call{"CompressHelp", "compress --help", 0, ""},
+        Call{"DecompressHelp", "decompress --help", 0, ""},
+        Call{"Build", "build PROJECT -o OUT --stub STUB -j 3 -l 2", 0, ""},
+        Call{"Inspect", "inspect GOOD", 0, ""},
+        Call{"BrokenProject", "build BROKEN -o OUT --stub STUB", 1, "settings.txt"},
+        Call{"MissingStub", "build PROJECT -o OUT --stub PROJECT/none.exe", 1, "none.exe: missing"},
+        Call{"InspectNoInstaller", "inspect STUB", 1, "trailer"},
+        Call{"DecompressNoStream", "decompress STUB OUT", 1, "no \"JC\" header"},
+        Call{"NoCommand", "", 2, "no command"},
+        Call{"UnknownCommand", "pack PROJECT", 2, "unknown command"},
+        Call{"NoOutput", "build PROJECT --stub STUB", 2, "-o"},
+        Call{"LevelOutOfRange", "build PROJECT -o OUT --stub STUB -l 10", 2, "-l"},
+        Call{"UnknownOption", "inspect --fast GOOD", 2, "--fast"},
+        Call{"MissingArgument", "extract GOOD", 2, "extract"}),
+    [](const testing::TestParamInfo<Call>& info) { return info.param.name; });
+
+TEST(CommandLineTest, StubComesFromTheEnvironmentWhenNotGiven) {
+  ProjectFixture project;
+  Outcome outcome = RunProgram(project, "build " + Quoted(project.dir()) + " -o " + Quoted(project.Out("a.exe")),
+                        "RQ_STUB=" + Quoted(project.stub()));
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(FileBytes(project.Out("a.exe")), project.Build(project.Out("b.exe")));
+}
+
+TEST(CommandLineTest, CompressAndDecompressRoundTrip) {
+  ProjectFixture project;
+  const std::filesystem::path manual = project.dir() / "files/doc/manual.txt";
+  ASSERT_EQ(RunProgram(project, "compress " + Quoted(manual) + " " + Quoted(project.Out("m.jc")) + " -l 9")
+                .exit_code,
+            0);
+  ASSERT_EQ(RunProgram(project, "decompress " + Quoted(project.Out("m.jc")) + " " + Quoted(project.Out("m.txt")))
+                .exit_code,
+            0);
+  EXPECT_EQ(FileBytes(project.Out("m.txt")), FileBytes(manual));
+  EXPECT_LT(std::filesystem::file_size(project.Out("m.jc")), std::filesystem::file_size(manual));
+}
+
+}  // namespace
+}  // namespace rq::test

@@ -1,0 +1,84 @@
+#include "tests/unit/mkinstaller/project_fixture.h"
+
+#include <sstream>
+
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+
+namespace rq::test {
+
+namespace fs = std::filesystem;
+
+const char ProjectFixture::kSettings[] =
+    "[settings]\n"
+    "ApplicationTitle = Sample Tool\n"
+    "ExecutableFileName = bin\\tool.exe\n"
+    "InstallDirectoryName = Sample Tool\n"
+    "Languages = en  de \n"
+    "CreateStartMenuEntry = 1\n"
+    "StartMenuItem_0 = Sample Tool\tbin\\tool.exe\tbin\\tool.exe\t0\n";
+
+ProjectFixture::ProjectFixture() {
+  Write("settings.txt", kSettings);
+  Write("lang/en.lng",
+        "[header]\r\nLanguage = English\r\n\r\n[install]\r\nInstallTitle = {{ApplicationTitle}} "
+        "Setup\r\n\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\n");
+  Write("lang/de.lng",
+        "[header]\r\nLanguage = Deutsch\r\n\r\n[install]\r\nInstallTitle = Einrichtung\r\n");
+  Write("files/bin/tool.exe", Pseudorandom(5000, 7));
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i % 37) + " of the manual\n";
+  Write("files/doc/manual.txt", text);
+  Write("files/readme.txt", "Read me.\n");
+  Write("uninstaller.exe", "MZ fake uninstaller");
+  WriteBytes(stub().string(), "MZ fake stub, any bytes will do");
+}
+
+void ProjectFixture::Write(const std::string& relative, const std::string& bytes) const {
+  fs::path path = dir() / relative;
+  fs::create_directories(path.parent_path());
+  WriteBytes(path.string(), bytes);
+}
+
+void ProjectFixture::Remove(const std::string& relative) const { fs::remove_all(dir() / relative); }
+
+std::vector<uint8_t> ProjectFixture::Build(const fs::path& output, unsigned jobs,
+                                           fs::path project) const {
+  BuildOptions options;
+  options.project_dir = project.empty() ? dir() : project;
+  options.output = output;
+  options.stub = stub();
+  options.level = 6;
+  options.jobs = jobs;
+  std::ostringstream out, err;
+  BuildInstaller(options, out, err);
+  return FileBytes(output);
+}
+
+std::string ProjectFixture::BuildMessage() const {
+  try {
+    Build(Out("refused.exe"));
+  } catch (const BuildError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  std::string bytes = ReadBytes(path.string());
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::string Pseudorandom(std::size_t size, uint32_t seed) {
+  std::string out(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (char& c : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x >> 24);
+  }
+  return out;
+}
+
+}  // namespace rq::test

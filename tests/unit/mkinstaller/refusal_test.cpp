@@ -1,0 +1,126 @@
+// What the installer could not install is refused, with a message that names the
+// file or line and what is wrong.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/unit/mkinstaller/project_fixture.h"
+
+namespace rq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A settings.txt with a written "[files]" section whose third line (line 5) is `line`.
+std::string WithFilesLine(const std::string& line) {
+  return "[settings]\nLanguages = en\n\n[files]\nreadme.txt\t9\t0\n" + line + "\n";
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(const ProjectFixture&)> change;
+  std::vector<std::string> expected;  // each must appear in the message
+};
+
+class RefusalTest : public testing::TestWithParam<Refusal> {};
+
+TEST_P(RefusalTest, NamesTheFileOrLineAndWhatIsWrong) {
+  ProjectFixture project;
+  GetParam().change(project);
+  std::string message = project.BuildMessage();
+  ASSERT_FALSE(message.empty()) << "the build was not refused";
+  for (const std::string& part : GetParam().expected) {
+    EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
+  }
+  EXPECT_FALSE(fs::exists(project.Out("refused.exe")));
+}
+
+void WriteSettings(const ProjectFixture& p, const std::string& text) { p.Write("settings.txt", text); }
+
+// A file in files/ whose name the installer could not carry (the "[files]"
+// section is generated from files/).
+Refusal BadName(const char* name, const std::string& file, const std::string& reason) {
+  return {name, [file](const ProjectFixture& p) { p.Write("files/" + file, "x"); },
+          {"files/" + file, reason}};
+}
+
+// A written "[files]" line with a bad path; the named file exists where it could.
+Refusal BadLine(const char* name, const std::string& path, const std::string& reason) {
+  return {name,
+          [path](const ProjectFixture& p) {
+            WriteSettings(p, WithFilesLine(path + "\t1\t0"));
+          },
+          {"settings.txt:6:", reason}};
+}
+
+const Refusal kRefusals[] = {
+    {"MissingSettingsSection",
+     [](const ProjectFixture& p) { WriteSettings(p, "[Settings]\nLanguages = en\n"); },
+     {"settings.txt", "no \"[settings]\" section"}},
+    {"SettingsAfterABlankLineOnly",
+     [](const ProjectFixture& p) { WriteSettings(p, "[settings]\n\nLanguages = en\n"); },
+     {"settings.txt", "\"Languages\" is empty"}},
+    {"EmptyLanguages",
+     [](const ProjectFixture& p) { WriteSettings(p, "[settings]\nLanguages =    \n"); },
+     {"settings.txt", "\"Languages\" is empty"}},
+    {"MissingLanguageFile", [](const ProjectFixture& p) { p.Remove("lang/de.lng"); },
+     {"lang/de.lng", "missing", "\"de\""}},
+    {"MissingSettingsFile", [](const ProjectFixture& p) { p.Remove("settings.txt"); },
+     {"settings.txt", "missing"}},
+    {"MissingUninstaller", [](const ProjectFixture& p) { p.Remove("uninstaller.exe"); },
+     {"uninstaller.exe", "missing"}},
+    {"MissingFilesFolder", [](const ProjectFixture& p) { p.Remove("files"); },
+     {"files", "missing"}},
+    {"MissingFile",
+     [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("doc\\gone.txt\t3\t0")); },
+     {"settings.txt:6:", "files/doc/gone.txt", "missing"}},
+    {"SizeMismatch",
+     [](const ProjectFixture& p) {
+       WriteSettings(p, "[settings]\nLanguages = en\n\n[files]\n\nreadme.txt\t10\t0\n");
+     },
+     {"settings.txt:6:", "readme.txt", "has 9 bytes", "size 10"}},
+    {"SizeFieldMissing",
+     [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("bin/tool.exe")); },
+     {"settings.txt:6:", "tool.exe", "has 5000 bytes", "size 0"}},
+    BadLine("AbsoluteSlash", "/etc/passwd", "absolute"),
+    BadLine("AbsoluteBackslash", "\\Windows\\x.dll", "absolute"),
+    BadLine("DriveLetter", "C:\\x.dll", "absolute"),
+    BadLine("ClimbsOut", "..\\outside.txt", "climbs out"),
+    BadLine("ClimbsOutLater", "doc/../../outside.txt", "climbs out"),
+    BadLine("EndsWithSpace", "readme.txt ", "ends with a space"),
+    BadLine("EmptyPath", "", "empty"),
+    BadName("NameBeginsWithBracket", "[x].txt", "begins with \"[\""),
+    BadName("NameBeginsWithSpace", " lead.txt", "begins with a space"),
+    BadName("NameEndsWithSpace", "doc/trail.txt ", "ends with a space"),
+    BadName("NameHoldsTab", "a\tb.txt", "tab"),
+    BadName("NameHoldsCarriageReturn", "a\rb.txt", "carriage return"),
+    BadName("NameHoldsLineFeed", "a\nb.txt", "line feed"),
+    BadName("NameHoldsBackslash", "a\\b.txt", "\"\\\""),
+    {"FileOf2GiB",
+     [](const ProjectFixture& p) {
+       fs::path big = p.dir() / "files/big.bin";
+       p.Write("files/big.bin", "");
+       ASSERT_EQ(truncate(big.c_str(), 0x80000000LL), 0);  // sparse: costs no disk
+     },
+     {"files/big.bin", "2 GiB"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Projects, RefusalTest, testing::ValuesIn(kRefusals),
+                         [](const testing::TestParamInfo<Refusal>& info) {
+                           return info.param.name;
+                         });
+
+TEST(RefusalTest, PathsInsideTheInstallationDirectoryAreAccepted) {
+  for (const char* path : {"doc/./manual.txt", "doc/sub/../manual.txt", "doc\\manual.txt"}) {
+    ProjectFixture project;
+    project.Write("files/doc/sub/keep", "");
+    project.Write("settings.txt", WithFilesLine(std::string(path) + "\t8690\t0"));
+    EXPECT_EQ(project.BuildMessage(), "") << path;
+  }
+}
+
+}  // namespace
+}  // namespace rq::test
