@@ -10,11 +10,11 @@ BinaryTreeFinder::BinaryTreeFinder(const uint8_t* data, size_t size, uint32_t wi
     : data_(data),
       size_(size),
       window_(uint32_t{1} << window_log),
-      hash_log_(hash_log),
+      hash_log_(HashLogFor(size, hash_log)),
       depth_(depth),
       nice_length_(nice_length),
       max_length_(max_length),
-      head_(size_t{1} << hash_log, kNone),
+      head_(size_t{1} << hash_log_, kNone),
       pair_head_(65536, kNone) {
   // Slots are reused cyclically; a smaller input needs no more slots than bytes.
   size_t slots = std::min<size_t>(window_, std::max<size_t>(size, 1));

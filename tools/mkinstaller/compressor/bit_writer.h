@@ -14,18 +14,12 @@ class BitWriter {
 
   // Appends the low `count` bits of `value` (0 to 32), most significant first.
   void Put(uint32_t value, uint32_t count) {
-    if (count == 0) return;
     if (count < 32) value &= (uint32_t{1} << count) - 1;
-    uint64_t acc = (static_cast<uint64_t>(word_) << count) | value;
-    uint32_t total = used_ + count;
-    if (total >= 32) {
-      uint32_t spill = total - 32;
-      StoreWord(static_cast<uint32_t>(acc >> spill));
-      word_ = static_cast<uint32_t>(acc & ((uint64_t{1} << spill) - 1));
-      used_ = spill;
-    } else {
-      word_ = static_cast<uint32_t>(acc);
-      used_ = total;
+    acc_ = (acc_ << count) | value;
+    used_ += count;
+    if (used_ >= 32) {
+      used_ -= 32;
+      StoreWord(static_cast<uint32_t>(acc_ >> used_));
     }
   }
 
@@ -43,8 +37,8 @@ class BitWriter {
   // Pads the last partial word with zero bits and stores it.
   void Finish() {
     if (used_ > 0) {
-      StoreWord(word_ << (32 - used_));
-      word_ = 0;
+      StoreWord(static_cast<uint32_t>(acc_ << (32 - used_)));
+      acc_ = 0;
       used_ = 0;
     }
   }
@@ -61,7 +55,7 @@ class BitWriter {
   }
 
   std::vector<uint8_t>& out_;
-  uint32_t word_ = 0;
+  uint64_t acc_ = 0;  // the low used_ bits are pending
   uint32_t used_ = 0;
   uint64_t bits_written_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "tools/mkinstaller/compressor/block_choices.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/compressor/token_cost.h"
@@ -67,21 +68,39 @@ uint64_t TokenListBits(const uint8_t* data, size_t pos, const TokenList& tokens,
 }
 
 uint32_t BestOffsetBits(const TokenList& tokens, uint32_t current) {
-  std::array<uint64_t, pack::kMaxOffsetBits + 1> bits{};
-  bool any = false;
+  std::vector<uint32_t> offsets;
   for (const Token& token : tokens) {
-    if (token.kind != TokenKind::kLongMatch) continue;
-    any = true;
-    for (uint32_t k = 1; k <= pack::kMaxOffsetBits; ++k) bits[k] += LongOffsetBits(token.offset, k);
+    if (token.kind == TokenKind::kLongMatch) offsets.push_back(token.offset);
   }
-  if (!any) return current;
+  if (offsets.empty()) return current;
+  auto cost = [&](uint32_t k) {
+    uint64_t bits = OffsetChangeBits(current, k);
+    for (uint32_t offset : offsets) bits += LongOffsetBits(offset, k);
+    return bits;
+  };
+  // The cost falls and then rises with the width: walk downhill from the
+  // current width and from the width of a typical offset, keep the better.
+  uint64_t log_sum = 0;
+  for (uint32_t offset : offsets) log_sum += 31 - __builtin_clz(offset);
+  uint32_t typical = static_cast<uint32_t>(log_sum / offsets.size());
   uint32_t best = current;
-  uint64_t best_bits = bits[current];
-  for (uint32_t k = 1; k <= pack::kMaxOffsetBits; ++k) {
-    uint64_t total = bits[k] + OffsetChangeBits(current, k);
-    if (total < best_bits) {
+  uint64_t best_bits = cost(current);
+  for (uint32_t start : {current, std::max<uint32_t>(kMinOffsetBits, typical)}) {
+    uint32_t k = start;
+    uint64_t bits = k == current ? best_bits : cost(k);
+    for (int direction : {-1, 1}) {
+      while (true) {
+        uint32_t next = k + direction;
+        if (next < kMinOffsetBits || next > pack::kMaxOffsetBits) break;
+        uint64_t next_bits = cost(next);
+        if (next_bits >= bits) break;
+        k = next;
+        bits = next_bits;
+      }
+    }
+    if (bits < best_bits) {
       best = k;
-      best_bits = total;
+      best_bits = bits;
     }
   }
   return best;

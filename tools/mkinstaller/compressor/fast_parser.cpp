@@ -115,6 +115,10 @@ size_t FastParser::ParseBlock(size_t start, size_t target, const LiteralFormat& 
     single_run = 0;
     tokens.push_back(choice.token);
     if (choice.token.kind != TokenKind::kRepeatMatch) last_offset_ = choice.token.offset;
+    if (params_.insert_inside != 0 && choice.token.length > params_.insert_inside + 1) {
+      InsertUpTo(pos + 1 + params_.insert_inside);
+      next_insert_ = pos + choice.token.length;
+    }
     pos += choice.token.length;
   }
   InsertUpTo(std::min(pos, size_));

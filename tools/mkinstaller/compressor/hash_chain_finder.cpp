@@ -11,11 +11,11 @@ HashChainFinder::HashChainFinder(const uint8_t* data, size_t size, uint32_t wind
       size_(size),
       window_(uint32_t{1} << window_log),
       window_mask_((uint32_t{1} << window_log) - 1),
-      hash_log_(hash_log),
+      hash_log_(HashLogFor(size, hash_log)),
       depth_(depth),
       nice_length_(nice_length),
       max_length_(max_length),
-      head_(size_t{1} << hash_log, kNone),
+      head_(size_t{1} << hash_log_, kNone),
       chain_(std::min<size_t>(window_, std::max<size_t>(size, 1)), kNone),
       pair_head_(65536, kNone) {
   // A chain shorter than the window is enough when the input is smaller.

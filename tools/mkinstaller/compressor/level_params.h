@@ -17,6 +17,10 @@ struct LevelParams {
   uint32_t lazy_steps;   // lazy parser: positions tried ahead of a match
   uint32_t states;       // optimal parser: last-offset candidates per position
   bool try_reparse;      // optimal parser: re-parse a block for a better format or width
+  uint32_t all_lengths;  // optimal parser: every match length up to this is priced,
+                         // beyond it only each candidate's longest
+  uint32_t insert_inside;  // fast parsers: positions inside a match entered into the
+                           // finder (0: all of them)
 };
 
 // `level` from kMinLevel to kMaxLevel.

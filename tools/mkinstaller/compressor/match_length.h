@@ -38,6 +38,13 @@ inline uint32_t Hash3(const uint8_t* p, uint32_t hash_log) {
   return (Read3(p) * 2654435761u) >> (32 - hash_log);
 }
 
+// A hash table larger than twice the input only costs its clearing.
+inline uint32_t HashLogFor(size_t size, uint32_t hash_log) {
+  uint32_t needed = 8;
+  while (needed < hash_log && (size_t{1} << needed) < 2 * size) ++needed;
+  return needed;
+}
+
 inline uint32_t Read2(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
 }  // namespace rq::compressor

@@ -85,6 +85,13 @@ void OptimalParser::Relax(size_t target, const Node& node) {
   size_t rel = target - block_start_;
   Node* slot = &nodes_[rel * states];
   uint8_t& count = counts_[rel];
+  if (states == 1) {
+    if (count == 0 || node.cost < slot[0].cost) {
+      slot[0] = node;
+      count = 1;
+    }
+    return;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     if (slot[i].last_offset == node.last_offset) {
       if (node.cost < slot[i].cost) slot[i] = node;
@@ -106,6 +113,7 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
                                  const LiteralFormat& format, uint32_t offset_bits) {
   const uint32_t states = params_.states;
   const uint32_t nice = params_.nice_length;
+  const uint32_t all_lengths = params_.all_lengths;
   size_t rs = seg_start - start;
   size_t re = seg_end - start;
   std::fill(counts_.begin() + rs, counts_.begin() + re + 1, 0);
@@ -161,6 +169,7 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
       uint32_t offset_part = 2 + LongOffsetBits(c.offset, offset_bits);
       uint32_t bonus = pack::LongMatchBonus(c.offset);
       for (uint32_t l = covered + 1; l <= len; ++l) {
+        if (l > all_lengths && l < len) l = len;
         if (c.offset <= pack::kShortMatchMaxOffset && l <= kShortMatchMaxLength) {
           Relax(pos + l, {cost + kShortMatchBits, c.offset, from, c.offset, state, TokenKind::kShortMatch});
         } else if (l >= kGammaMin + bonus) {

@@ -1,0 +1,30 @@
+// Any bytes at any level must come back unchanged through the stub's decoder.
+// The first input byte picks the level, the rest is compressed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "payload/pack_decoder.h"
+#include "payload/pack_format.h"
+#include "tools/mkinstaller/compressor/compressor.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const int level = rq::kMinLevel + data[0] % (rq::kMaxLevel - rq::kMinLevel + 1);
+  const uint8_t* input = data + 1;
+  const size_t length = size - 1;
+
+  std::vector<uint8_t> stream = rq::CompressPackStream(input, length, level);
+  if (stream.size() < rq::pack::kHeaderSize || (stream.size() - rq::pack::kHeaderSize) % 4 != 0) abort();
+
+  std::vector<uint8_t> output(length + 1);
+  uint32_t written = rq::DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()), output.data(),
+                                          static_cast<uint32_t>(length));
+  // An empty entry decodes to nothing, which the decoder reports as 0 too.
+  if (written != length) abort();
+  for (size_t i = 0; i < length; ++i) {
+    if (output[i] != input[i]) abort();
+  }
+  return 0;
+}
