@@ -46,7 +46,11 @@ std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
   for (; it != end; it.increment(ec)) {
     if (ec) throw BuildError(Shown(files_dir) + ": can't be listed: " + ec.message());
     const fs::path& source = it->path();
-    if (it->is_directory(ec)) continue;
+    if (it->is_directory(ec)) {
+      // The walk does not follow links to folders; say so rather than drop them quietly.
+      if (it->is_symlink(ec)) warnings->push_back(Shown(source) + ": a link to a folder; left out");
+      continue;
+    }
     if (!it->is_regular_file(ec)) {
       warnings->push_back(Shown(source) + ": not a regular file; left out");
       continue;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
-#include <set>
+#include <map>
 
 #include "install/file_ops.h"
 #include "tools/mkinstaller/build_error.h"
@@ -60,13 +60,14 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
 
   // Everything is checked before anything is written.
   for (const std::string& id : check.settings.languages) {
-    if (id == "." || id == ".." || id.find_first_of("/\\") != std::string::npos) {
+    if (!IsPlainFileName(id)) {
       throw BuildError(Shown(installer) + ": the language identifier \"" + id +
                        "\" can't be a file name");
     }
   }
-  std::set<std::string> seen;
-  for (const FilesLine& line : check.settings.files) {
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t i = 0; i < check.settings.files.size(); ++i) {
+    const FilesLine& line = check.settings.files[i];
     std::string problem = CheckRelativePath(line.path);
     if (!problem.empty()) {
       throw BuildError(Shown(installer) + ": settings.txt line " + std::to_string(line.line_number) +
@@ -75,9 +76,12 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
     std::string key = line.path;
     std::replace(key.begin(), key.end(), '\\', '/');
     key = fs::path(key).lexically_normal().string();
-    if (!seen.insert(key).second) {
+    // Two lines for one file extract fine when they carry the same bytes.
+    auto earlier = seen.emplace(key, i);
+    if (!earlier.second && check.blocks[2][earlier.first->second].content != check.blocks[2][i].content) {
       throw BuildError(Shown(installer) + ": settings.txt line " + std::to_string(line.line_number) +
-                       ": \"" + line.path + "\" names a file that an earlier line names too");
+                       ": \"" + line.path + "\" names a file that an earlier line names too, "
+                       "with other contents");
     }
   }
   std::error_code ec;

@@ -134,6 +134,12 @@ Project LoadProject(const fs::path& dir) {
   WarnAboutTargets(view, settings_path, &project);
 
   for (const std::string& id : view.languages) {
+    // The installer writes "ID.lng" into its work folder; anything else would
+    // land elsewhere and stay behind.
+    if (!IsPlainFileName(id)) {
+      throw BuildError(Shown(settings_path) + ": the language identifier \"" + id +
+                       "\" in \"Languages\" can't be a file name");
+    }
     fs::path source = dir / "lang" / (id + ".lng");
     if (!fs::is_regular_file(source, ec)) {
       throw BuildError(Shown(source) + ": missing (the language \"" + id +

@@ -31,4 +31,9 @@ std::string CheckRelativePath(const std::string& path) {
   return std::string();
 }
 
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:") == std::string::npos;
+}
+
 }  // namespace rq

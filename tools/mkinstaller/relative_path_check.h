@@ -10,4 +10,7 @@ namespace rq {
 // Empty when the path (UTF-8) is fine; otherwise what is wrong, for a message.
 std::string CheckRelativePath(const std::string& path);
 
+// A name that stays in the folder it is joined to: no separator, not "." or "..".
+bool IsPlainFileName(const std::string& name);
+
 }  // namespace rq

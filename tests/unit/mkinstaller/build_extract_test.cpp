@@ -9,11 +9,18 @@
 #include "tools/mkinstaller/installer_check.h"
 #include "tools/mkinstaller/installer_extractor.h"
 #include "tools/mkinstaller/installer_image.h"
+#include "tools/mkinstaller/pack_writer.h"
+#include "tools/mkinstaller/settings_view.h"
 
 namespace rq::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// "Languages" of a settings text, split as the installer splits it.
+std::vector<std::string> LanguagesOf(const std::string& settings) {
+  return ReadSettingsView(std::vector<uint8_t>(settings.begin(), settings.end())).languages;
+}
 
 struct ProjectVariant {
   const char* name;
@@ -30,6 +37,12 @@ const char kWrittenFiles[] =
     "[settings]\n"
     "Languages = en de\n"
     "ExecutableFileName = bin\\tool.exe\n";
+
+// The same file on two lines: the installer writes it once and skips it the
+// second time; extraction must not trip over it.
+const char kRepeatedFile[] =
+    "[settings]\nLanguages = en\n\n[files]\nreadme.txt\t9\t5\ndoc/manual.txt\t8690\t0\n"
+    "readme.txt\t9\t5\n";
 
 class RoundTripTest : public testing::TestWithParam<ProjectVariant> {};
 
@@ -51,7 +64,8 @@ TEST_P(RoundTripTest, ExtractThenBuildGivesTheSameInstaller) {
 
 INSTANTIATE_TEST_SUITE_P(Projects, RoundTripTest,
                          testing::Values(ProjectVariant{"GeneratedFiles", nullptr},
-                                         ProjectVariant{"WrittenFiles", kWrittenFiles}),
+                                         ProjectVariant{"WrittenFiles", kWrittenFiles},
+                                         ProjectVariant{"RepeatedFile", kRepeatedFile}),
                          [](const testing::TestParamInfo<ProjectVariant>& info) {
                            return info.param.name;
                          });
@@ -142,6 +156,61 @@ TEST(ExtractTest, RefusesAFolderThatIsNotEmpty) {
   EXPECT_THROW(ExtractInstaller(project.Out("setup.exe"), project.Out("busy"), out), BuildError);
   EXPECT_EQ(ReadBytes(project.Out("busy/keep.txt").string()), "x");
 }
+
+// Installers that our builder would never write, made by hand: extraction must
+// refuse them before it writes anything, and never write outside its folder.
+struct HostileInstaller {
+  const char* name;
+  std::string settings;
+  std::vector<std::string> files;  // block 3's entries
+  const char* expected;
+};
+
+class HostileExtractTest : public testing::TestWithParam<HostileInstaller> {};
+
+TEST_P(HostileExtractTest, IsRefusedBeforeAnythingIsWritten) {
+  auto entry = [](const std::string& bytes) {
+    return PackEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 6);
+  };
+  std::vector<std::vector<PackedEntry>> blocks(4);
+  blocks[0].push_back(entry(GetParam().settings));
+  for (std::size_t i = 0; i < LanguagesOf(GetParam().settings).size(); ++i) {
+    blocks[1].push_back(entry("[install]\r\n"));
+  }
+  for (const std::string& file : GetParam().files) blocks[2].push_back(entry(file));
+  blocks[3].push_back(entry("MZ"));
+
+  TempDir dir;
+  const std::string installer = dir.PosixJoin("hostile.exe");
+  std::vector<uint8_t> bytes = AssembleInstaller({'M', 'Z'}, blocks);
+  WriteBytes(installer, std::string(bytes.begin(), bytes.end()));
+  std::ostringstream out;
+  try {
+    ExtractInstaller(installer, dir.PosixJoin("out/project"), out);
+    ADD_FAILURE() << "extracted";
+  } catch (const BuildError& error) {
+    EXPECT_NE(std::string(error.what()).find(GetParam().expected), std::string::npos) << error.what();
+  }
+  EXPECT_FALSE(fs::exists(dir.PosixJoin("out")));
+  EXPECT_FALSE(fs::exists(dir.PosixJoin("evil.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Installers, HostileExtractTest,
+    testing::Values(
+        HostileInstaller{"ClimbingPath", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\n..\\..\\evil.txt\t1\t0",
+                         {"x"}, "climbs out"},
+        HostileInstaller{"AbsolutePath", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\n/tmp/evil.txt\t1\t0",
+                         {"x"}, "absolute"},
+        HostileInstaller{"LanguageOutsideTheFolder", "[settings]\r\nLanguages = ../../evil\r\n", {},
+                         "can't be a file name"},
+        HostileInstaller{"OneFileTwoContents",
+                         "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t1\t0\r\na.txt\t1\t0",
+                         {"x", "y"}, "other contents"},
+        HostileInstaller{"SizeDiffersFromLine",
+                         "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t2\t0", {"x"},
+                         "gives the size 2"}),
+    [](const testing::TestParamInfo<HostileInstaller>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace rq::test

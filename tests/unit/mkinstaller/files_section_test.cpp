@@ -113,7 +113,9 @@ TEST_F(FilesSectionTest, TimesOutsideTheDateRangeAreWrittenAsNoDateWithAWarning)
     bool in_range = !c.in_range;
     int32_t date = LocalDateValue(c.moment, &in_range);
     EXPECT_EQ(in_range, c.in_range) << c.moment;
-    if (!c.in_range) EXPECT_EQ(date, 0) << c.moment;
+    if (!c.in_range) {
+      EXPECT_EQ(date, 0) << c.moment;
+    }
   }
 
   ProjectFixture project;
