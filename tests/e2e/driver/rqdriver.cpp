@@ -1,0 +1,606 @@
+// rqdriver: drives the installer's windows from inside the same Wine session.
+// One run does one command and prints what it found as JSON, one object a line,
+// so that shell scripts can wait for a window, read its texts and press its buttons.
+// Every wait polls in short steps up to a deadline; nothing sleeps a fixed time.
+//
+// Exit status: 0 done, 1 nothing fitting before the deadline (or the action
+// failed), 2 bad usage.
+//
+// To add a command: write `int Name(const Args&)` from the helpers below
+// (WaitForWindow, WaitForControl, DescribeWindow, Print) and add one row to
+// kCommands. To show more about a control class: one row in kControlDetails.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kDefaultTimeoutSeconds = 30;
+constexpr DWORD kPollMilliseconds = 50;
+constexpr UINT kSendTimeoutMilliseconds = 5000;
+constexpr int kMessageBoxTextId = 0xFFFF;
+
+// ---------------------------------------------------------------- output
+
+void WriteUtf8(DWORD which, const std::wstring& line) {
+  std::wstring text = line + L"\n";
+  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string bytes(size > 0 ? size : 0, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  DWORD written = 0;
+  WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void Print(const std::wstring& line) { WriteUtf8(STD_OUTPUT_HANDLE, line); }
+void Complain(const std::wstring& line) { WriteUtf8(STD_ERROR_HANDLE, L"rqdriver: " + line); }
+
+std::wstring Quote(const std::wstring& text) {
+  std::wstring out = L"\"";
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'"': out += L"\\\""; break;
+      case L'\\': out += L"\\\\"; break;
+      case L'\n': out += L"\\n"; break;
+      case L'\r': out += L"\\r"; break;
+      case L'\t': out += L"\\t"; break;
+      default:
+        if (c < 0x20) {
+          wchar_t escaped[8];
+          swprintf(escaped, 8, L"\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + L"\"";
+}
+
+class JsonObject {
+ public:
+  JsonObject& Raw(const wchar_t* key, const std::wstring& json) {
+    if (!body_.empty()) body_ += L",";
+    body_ += Quote(key) + L":" + json;
+    return *this;
+  }
+  JsonObject& Str(const wchar_t* key, const std::wstring& value) { return Raw(key, Quote(value)); }
+  JsonObject& Int(const wchar_t* key, long long value) { return Raw(key, std::to_wstring(value)); }
+  JsonObject& Bool(const wchar_t* key, bool value) { return Raw(key, value ? L"true" : L"false"); }
+  std::wstring Text() const { return L"{" + body_ + L"}"; }
+
+ private:
+  std::wstring body_;
+};
+
+std::wstring JsonArray(const std::vector<std::wstring>& items_json) {
+  std::wstring out = L"[";
+  for (size_t i = 0; i < items_json.size(); ++i) out += (i ? L"," : L"") + items_json[i];
+  return out + L"]";
+}
+
+std::wstring QuotedArray(const std::vector<std::wstring>& texts) {
+  std::vector<std::wstring> quoted;
+  for (const auto& text : texts) quoted.push_back(Quote(text));
+  return JsonArray(quoted);
+}
+
+std::wstring Hex(HWND hwnd) {
+  wchar_t text[32];
+  swprintf(text, 32, L"0x%llx", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)));
+  return text;
+}
+
+// ---------------------------------------------------------------- arguments
+
+// Options are "--name value" pairs; everything else is positional. "--" ends options.
+class Args {
+ public:
+  Args(int argc, wchar_t** argv) {
+    bool options = true;
+    for (int i = 2; i < argc; ++i) {
+      std::wstring token = argv[i];
+      if (options && token == L"--") {
+        options = false;
+      } else if (options && token.rfind(L"--", 0) == 0 && i + 1 < argc) {
+        named_.push_back({token, argv[++i]});
+      } else if (options && token.rfind(L"--", 0) == 0) {
+        bad_ = L"option " + token + L" needs a value";
+      } else {
+        positional_.push_back(token);
+      }
+    }
+  }
+
+  std::optional<std::wstring> Get(const wchar_t* name) const {
+    for (auto it = named_.rbegin(); it != named_.rend(); ++it)
+      if (it->first == name) return it->second;
+    return std::nullopt;
+  }
+  std::wstring Get(const wchar_t* name, const wchar_t* fallback) const {
+    return Get(name).value_or(fallback);
+  }
+  double Timeout() const {
+    auto value = Get(L"--timeout");
+    return value ? wcstod(value->c_str(), nullptr) : kDefaultTimeoutSeconds;
+  }
+  const std::vector<std::wstring>& Positional() const { return positional_; }
+  const std::wstring& Bad() const { return bad_; }
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> named_;
+  std::vector<std::wstring> positional_;
+  std::wstring bad_;
+};
+
+// A control id as written: decimal, or hexadecimal with "0x".
+std::optional<int> ParseId(const std::wstring& text) {
+  if (text.empty()) return std::nullopt;
+  wchar_t* end = nullptr;
+  bool hex = text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X');
+  long value = wcstol(text.c_str(), &end, hex ? 16 : 10);
+  if (end == nullptr || *end != L'\0') return std::nullopt;
+  return static_cast<int>(value);
+}
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+// ---------------------------------------------------------------- windows
+
+// Sends a message that the system carries across processes, without hanging on
+// a window that stopped answering.
+std::optional<LRESULT> Ask(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, kSendTimeoutMilliseconds,
+                           &result))
+    return std::nullopt;
+  return static_cast<LRESULT>(result);
+}
+
+std::wstring WindowText(HWND hwnd) {
+  if (auto length = Ask(hwnd, WM_GETTEXTLENGTH, 0, 0)) {
+    std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
+    if (auto copied = Ask(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))) {
+      text.resize(std::min(static_cast<size_t>(*copied), text.size() - 1));
+      return text;
+    }
+  }
+  wchar_t kept[1024];
+  int n = GetWindowTextW(hwnd, kept, 1024);
+  return std::wstring(kept, n > 0 ? n : 0);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[256];
+  int n = GetClassNameW(hwnd, name, 256);
+  return std::wstring(name, n > 0 ? n : 0);
+}
+
+std::wstring ExeOf(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (process == nullptr) return L"";
+  wchar_t path[1024];
+  DWORD size = 1024;
+  std::wstring name;
+  if (QueryFullProcessImageNameW(process, 0, path, &size)) {
+    name.assign(path, size);
+    size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  }
+  CloseHandle(process);
+  return name;
+}
+
+struct Control {
+  HWND hwnd;
+  int id;
+  std::wstring class_name;
+  std::wstring text;
+  LONG style;
+  bool visible;
+  bool enabled;
+};
+
+struct Window {
+  HWND hwnd;
+  std::wstring class_name;
+  std::wstring title;
+  DWORD pid;
+  std::wstring exe;
+  bool enabled;
+  std::vector<Control> controls;
+};
+
+std::vector<HWND> VisibleTopLevelWindows() {
+  std::vector<HWND> found;
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (IsWindowVisible(hwnd) && pid != GetCurrentProcessId())
+          reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::vector<Control> ControlsOf(HWND parent) {
+  std::vector<HWND> children;
+  EnumChildWindows(
+      parent,
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  std::vector<Control> controls;
+  for (HWND child : children) {
+    controls.push_back({child, GetDlgCtrlID(child), ClassOf(child), WindowText(child),
+                        GetWindowLongW(child, GWL_STYLE), IsWindowVisible(child) != FALSE,
+                        IsWindowEnabled(child) != FALSE});
+  }
+  return controls;
+}
+
+Window DescribeWindow(HWND hwnd) {
+  Window window{hwnd, ClassOf(hwnd), WindowText(hwnd), 0, L"", IsWindowEnabled(hwnd) != FALSE, {}};
+  GetWindowThreadProcessId(hwnd, &window.pid);
+  window.exe = ExeOf(window.pid);
+  window.controls = ControlsOf(hwnd);
+  return window;
+}
+
+// ---------------------------------------------------------------- describing controls
+
+std::wstring ButtonKind(LONG style) {
+  switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX: case BS_AUTOCHECKBOX: case BS_3STATE: case BS_AUTO3STATE: return L"check";
+    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return L"radio";
+    case BS_GROUPBOX: return L"group";
+    default: return L"push";
+  }
+}
+
+void AddButtonDetails(const Control& control, JsonObject& json) {
+  std::wstring kind = ButtonKind(control.style);
+  json.Str(L"kind", kind);
+  if (kind == L"check" || kind == L"radio")
+    json.Int(L"checked", Ask(control.hwnd, BM_GETCHECK, 0, 0).value_or(-1));
+}
+
+// Items of a list box or a combo box: the same four messages under two names.
+struct ListMessages {
+  UINT count, text_length, text, selection;
+};
+
+void AddItems(const Control& control, const ListMessages& m, JsonObject& json) {
+  std::vector<std::wstring> items;
+  LRESULT count = Ask(control.hwnd, m.count, 0, 0).value_or(0);
+  for (LRESULT i = 0; i < count; ++i) {
+    LRESULT length = Ask(control.hwnd, m.text_length, i, 0).value_or(0);
+    std::wstring item(length > 0 ? length + 1 : 1, L'\0');
+    LRESULT copied = Ask(control.hwnd, m.text, i, reinterpret_cast<LPARAM>(item.data())).value_or(0);
+    item.resize(copied > 0 ? std::min<size_t>(copied, item.size() - 1) : 0);
+    items.push_back(item);
+  }
+  json.Raw(L"items", QuotedArray(items));
+  json.Int(L"selected", Ask(control.hwnd, m.selection, 0, 0).value_or(-1));
+}
+
+void AddListBoxDetails(const Control& control, JsonObject& json) {
+  AddItems(control, {LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_GETCURSEL}, json);
+}
+
+void AddComboBoxDetails(const Control& control, JsonObject& json) {
+  AddItems(control, {CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_GETCURSEL}, json);
+}
+
+struct ControlDetail {
+  const wchar_t* class_name;
+  void (*add)(const Control&, JsonObject&);
+};
+
+const ControlDetail kControlDetails[] = {
+    {L"Button", AddButtonDetails},
+    {L"ListBox", AddListBoxDetails},
+    {L"ComboBox", AddComboBoxDetails},
+};
+
+std::wstring ControlJson(const Control& control) {
+  JsonObject json;
+  json.Str(L"hwnd", Hex(control.hwnd))
+      .Int(L"id", control.id)
+      .Str(L"class", control.class_name)
+      .Str(L"text", control.text)
+      .Bool(L"visible", control.visible)
+      .Bool(L"enabled", control.enabled);
+  for (const auto& detail : kControlDetails)
+    if (SameNoCase(control.class_name, detail.class_name)) detail.add(control, json);
+  return json.Text();
+}
+
+std::wstring WindowJson(const Window& window) {
+  std::vector<std::wstring> controls;
+  for (const auto& control : window.controls) controls.push_back(ControlJson(control));
+  return JsonObject()
+      .Str(L"hwnd", Hex(window.hwnd))
+      .Str(L"class", window.class_name)
+      .Str(L"title", window.title)
+      .Int(L"pid", window.pid)
+      .Str(L"exe", window.exe)
+      .Bool(L"enabled", window.enabled)
+      .Raw(L"controls", JsonArray(controls))
+      .Text();
+}
+
+// ---------------------------------------------------------------- finding
+
+// A title pattern fits when it is a part of the title or, read as an ECMAScript
+// regular expression, finds a match in it.
+bool TitleFits(const std::wstring& pattern, const std::wstring& title) {
+  if (title.find(pattern) != std::wstring::npos) return true;
+  try {
+    return std::regex_search(title, std::wregex(pattern));
+  } catch (const std::regex_error&) {
+    return false;
+  }
+}
+
+struct Filter {
+  std::optional<std::wstring> class_name, title, exe, hwnd;
+
+  static Filter From(const Args& args) {
+    return {args.Get(L"--class"), args.Get(L"--title"), args.Get(L"--exe"), args.Get(L"--hwnd")};
+  }
+  bool Fits(HWND window) const {
+    if (hwnd && Hex(window) != *hwnd) return false;
+    if (class_name && !SameNoCase(ClassOf(window), *class_name)) return false;
+    if (exe) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(window, &pid);
+      if (!SameNoCase(ExeOf(pid), *exe)) return false;
+    }
+    return !title || TitleFits(*title, WindowText(window));
+  }
+};
+
+template <typename Check>
+bool PollUntil(double seconds, Check check) {
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+  for (;;) {
+    if (check()) return true;
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kPollMilliseconds);
+  }
+}
+
+std::vector<Window> FittingWindows(const Filter& filter) {
+  std::vector<Window> windows;
+  for (HWND hwnd : VisibleTopLevelWindows())
+    if (filter.Fits(hwnd)) windows.push_back(DescribeWindow(hwnd));
+  return windows;
+}
+
+std::optional<Window> WaitForWindow(const Filter& filter, double seconds,
+                                    const std::function<bool(const Window&)>& wanted) {
+  std::optional<Window> found;
+  PollUntil(seconds, [&] {
+    for (auto& window : FittingWindows(filter))
+      if (wanted(window)) {
+        found = std::move(window);
+        return true;
+      }
+    return false;
+  });
+  return found;
+}
+
+// The control that a user would act on: in an enabled window (a modal box
+// disables its owner) and itself enabled and visible.
+struct Target {
+  Window window;
+  Control control;
+};
+
+std::optional<Target> WaitForControl(const Filter& filter, double seconds,
+                                     const std::function<bool(const Control&)>& wanted) {
+  std::optional<Target> found;
+  PollUntil(seconds, [&] {
+    for (auto& window : FittingWindows(filter)) {
+      if (!window.enabled) continue;
+      for (const auto& control : window.controls)
+        if (control.visible && control.enabled && wanted(control)) {
+          found = Target{window, control};
+          return true;
+        }
+    }
+    return false;
+  });
+  return found;
+}
+
+std::wstring WithoutMnemonic(const std::wstring& caption) {
+  std::wstring out;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
+bool IsMessageBox(const Window& window) {
+  if (!SameNoCase(window.class_name, L"#32770")) return false;
+  for (const auto& control : window.controls)
+    if (control.id == kMessageBoxTextId && SameNoCase(control.class_name, L"Static")) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- commands
+
+int List(const Args& args) {
+  for (const auto& window : FittingWindows(Filter::From(args))) Print(WindowJson(window));
+  return 0;
+}
+
+int WaitWindow(const Args& args) {
+  auto window = WaitForWindow(Filter::From(args), args.Timeout(), [](const Window&) { return true; });
+  if (!window) {
+    Complain(L"no fitting window appeared");
+    return 1;
+  }
+  Print(WindowJson(*window));
+  return 0;
+}
+
+int WaitGone(const Args& args) {
+  Filter filter = Filter::From(args);
+  if (!PollUntil(args.Timeout(), [&] { return FittingWindows(filter).empty(); })) {
+    Complain(L"a fitting window is still there");
+    return 1;
+  }
+  return 0;
+}
+
+int Message(const Args& args) {
+  Filter filter = Filter::From(args);
+  filter.class_name = L"#32770";
+  auto box = WaitForWindow(filter, args.Timeout(), IsMessageBox);
+  if (!box) {
+    Complain(L"no message box appeared");
+    return 1;
+  }
+  std::wstring text;
+  std::vector<std::wstring> buttons;
+  for (const auto& control : box->controls) {
+    if (control.id == kMessageBoxTextId) text = control.text;
+    if (SameNoCase(control.class_name, L"Button") && control.visible)
+      buttons.push_back(WithoutMnemonic(control.text));
+  }
+  Print(JsonObject()
+            .Str(L"hwnd", Hex(box->hwnd))
+            .Str(L"caption", box->title)
+            .Str(L"text", text)
+            .Raw(L"buttons", QuotedArray(buttons))
+            .Int(L"pid", box->pid)
+            .Str(L"exe", box->exe)
+            .Text());
+  return 0;
+}
+
+// --button takes a caption (mnemonic "&" ignored) or a control id. The press is
+// posted, not sent, so that a dialog which opens the next modal window does not
+// hold this program up. --via command (default) sends the parent the click
+// notification; --via click makes the button click itself, toggling check boxes.
+int Press(const Args& args) {
+  auto spec = args.Get(L"--button");
+  if (!spec) {
+    Complain(L"press needs --button CAPTION|ID");
+    return 2;
+  }
+  std::optional<int> id = ParseId(*spec);
+  auto target = WaitForControl(Filter::From(args), args.Timeout(), [&](const Control& control) {
+    if (!SameNoCase(control.class_name, L"Button")) return false;
+    return id ? control.id == *id : WithoutMnemonic(control.text) == WithoutMnemonic(*spec);
+  });
+  if (!target) {
+    Complain(L"no enabled button " + *spec + L" appeared");
+    return 1;
+  }
+  HWND button = target->control.hwnd;
+  std::wstring pressed = ControlJson(target->control);
+  BOOL posted = args.Get(L"--via", L"command") == L"click"
+                    ? PostMessageW(button, BM_CLICK, 0, 0)
+                    : PostMessageW(GetParent(button), WM_COMMAND,
+                                   MAKEWPARAM(target->control.id, BN_CLICKED),
+                                   reinterpret_cast<LPARAM>(button));
+  if (!posted) {
+    Complain(L"the press could not be posted");
+    return 1;
+  }
+  Print(JsonObject()
+            .Str(L"window", Hex(target->window.hwnd))
+            .Raw(L"pressed", pressed)
+            .Text());
+  return 0;
+}
+
+int SetText(const Args& args) {
+  std::optional<int> id = ParseId(args.Get(L"--id", L""));
+  if (!id || args.Positional().size() != 1) {
+    Complain(L"set-text needs --id N and one TEXT");
+    return 2;
+  }
+  const std::wstring& text = args.Positional()[0];
+  auto target = WaitForControl(Filter::From(args), args.Timeout(),
+                               [&](const Control& control) { return control.id == *id; });
+  if (!target) {
+    Complain(L"no enabled control with this id appeared");
+    return 1;
+  }
+  Ask(target->control.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  target->control.text = WindowText(target->control.hwnd);
+  Print(JsonObject().Str(L"window", Hex(target->window.hwnd)).Raw(L"control", ControlJson(target->control)).Text());
+  if (target->control.text != text) {
+    Complain(L"the control did not take the text");
+    return 1;
+  }
+  return 0;
+}
+
+// Keeps the Wine session up between scenarios: while one program of it runs,
+// its services and desktop stay started, and each test program starts in a
+// fraction of a second instead of bringing them up again. Ends after --timeout
+// seconds at the latest (default an hour), so a runner that was killed cannot
+// leave it behind for long.
+int Hold(const Args& args) {
+  double seconds = args.Get(L"--timeout") ? args.Timeout() : 3600;
+  Sleep(static_cast<DWORD>(seconds * 1000));
+  return 0;
+}
+
+struct Command {
+  const wchar_t* name;
+  int (*run)(const Args&);
+  const wchar_t* usage;
+};
+
+const Command kCommands[] = {
+    {L"list", List, L"[FILTER]  every visible top-level window"},
+    {L"wait-window", WaitWindow, L"[FILTER] [--timeout S]  first fitting window, with its controls"},
+    {L"wait-gone", WaitGone, L"[FILTER] [--timeout S]  until no fitting window is left"},
+    {L"message", Message, L"[FILTER] [--timeout S]  a message box: caption, text, buttons"},
+    {L"press", Press, L"--button CAPTION|ID [--via command|click] [FILTER] [--timeout S]"},
+    {L"set-text", SetText, L"--id N TEXT [FILTER] [--timeout S]"},
+    {L"hold", Hold, L"[--timeout S]  stay running, keeping the Wine session up"},
+};
+
+int Usage() {
+  Complain(L"usage: rqdriver COMMAND [OPTIONS]");
+  for (const auto& command : kCommands) Complain(std::wstring(L"  ") + command.name + L" " + command.usage);
+  Complain(L"FILTER: --class NAME --title SUBSTRING-OR-REGEX --exe FILE.exe --hwnd 0x...");
+  return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  if (argc < 2) return Usage();
+  Args args(argc, argv);
+  if (!args.Bad().empty()) {
+    Complain(args.Bad());
+    return 2;
+  }
+  for (const auto& command : kCommands)
+    if (std::wstring(argv[1]) == command.name) return command.run(args);
+  return Usage();
+}

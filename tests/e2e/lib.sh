@@ -1,0 +1,212 @@
+# Helpers for the end-to-end scenarios, sourced by run.sh into each scenario's
+# subshell. A scenario is a few lines of these: build an installer, start it
+# under Wine, work its windows with rqdriver, then check its exit code and what
+# it left in the prefix. Helpers report through globals (FIXTURE, MESSAGE_JSON,
+# WINDOW_JSON), never through $(...), so that a failing check ends the scenario.
+#
+# Set by run.sh: E2E_DIR, E2E_OUT, STUB, RQDRIVER, SAMPLES (the rig's own test
+# programs), MKINSTALLER (may be empty), PYTHON, WINEPREFIX, DISPLAY, SCENARIO,
+# SCENARIO_DIR.
+
+# The caption Wine 8 gives a message box that is passed no caption.
+WINE_DEFAULT_CAPTION="Error"
+# Deadline in seconds for every wait; generous, since a loaded machine is slow.
+E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+
+FIXTURES=$E2E_DIR/fixtures
+INSTALLER_PID=
+INSTALLER_EXE=
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() { echo "$*" >&2; }
+
+# rqdriver in the scenario's Wine session. Its complaints go to the scenario log.
+driver() { wine "$RQDRIVER" "$@"; }
+
+# json_get JSON KEY...: one value of a JSON object (keys, or indexes into lists);
+# strings print as they are, everything else as JSON.
+json_get() {
+  "$PYTHON" - "$@" <<'EOF'
+import json, sys
+value = json.loads(sys.argv[1])
+for key in sys.argv[2:]:
+    value = value[int(key)] if isinstance(value, list) else value[key]
+print(value if isinstance(value, str) else json.dumps(value, ensure_ascii=False), end="")
+EOF
+}
+
+# A Windows path of the prefix as a Linux path: C:\a\b -> $WINEPREFIX/drive_c/a/b.
+unix_path() {
+  local path=${1//\\//}
+  [[ $path == [Cc]:/* ]] || fail "not a path on C: $1"
+  printf '%s/drive_c/%s' "$WINEPREFIX" "${path:3}"
+}
+
+temp_dir() { printf '%s/drive_c/users/%s/Temp' "$WINEPREFIX" "$(whoami)"; }
+
+# ------------------------------------------------------------------ installers
+
+# make_fixture NAME [fixture.py options]: writes C:\rq_e2e\SCENARIO\NAME.exe from
+# the stub; sets FIXTURE to its Linux path.
+make_fixture() {
+  local name=$1
+  shift
+  local dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
+  mkdir -p "$dir"
+  FIXTURE=$dir/$name.exe
+  "$PYTHON" "$E2E_DIR/fixture.py" --stub "$STUB" --out "$FIXTURE" "$@" || fail "fixture $name not written"
+}
+
+# make_minimal_fixture NAME [fixture.py options]: the minimal project in
+# fixtures/minimal (one language, one file, an uninstaller entry).
+make_minimal_fixture() {
+  local name=$1 project=$FIXTURES/minimal
+  shift
+  make_fixture "$name" --settings "$project/settings.txt" --lang "$project/en.lng" \
+    --file "$project/files/readme.txt" --uninstaller "$project/uninstaller.bin" "$@"
+}
+
+# build_installer PROJECT_DIR NAME: a full project through the real builder.
+build_installer() {
+  [[ -x $MKINSTALLER ]] || fail "the builder is not built (build/native/tools/mkinstaller/mkinstaller)"
+  local dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
+  mkdir -p "$dir"
+  FIXTURE=$dir/$2.exe
+  "$MKINSTALLER" build "$1" -o "$FIXTURE" --stub "$STUB" >&2 || fail "mkinstaller build $1 failed"
+}
+
+# run_installer EXE [ARGS]: starts it in the background; later helpers act on
+# its windows. (The installer takes no arguments; the rig's sample programs do.)
+run_installer() {
+  INSTALLER_EXE=$(basename "$1")
+  note "start $*"
+  wine "$@" >>"$SCENARIO_DIR/installer.log" 2>&1 &
+  INSTALLER_PID=$!
+}
+
+# wait_for_end: waits for the installer to end, or fails naming its windows.
+wait_for_end() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  [[ -n $INSTALLER_PID ]] || fail "no installer was started"
+  while kill -0 "$INSTALLER_PID" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      note "still running after ${E2E_TIMEOUT}s; its windows:"
+      driver list --exe "$INSTALLER_EXE" >&2
+      fail "$INSTALLER_EXE did not end"
+    fi
+    sleep 0.1
+  done
+}
+
+# expect_exit_code N: waits for the installer to end and checks its exit code.
+expect_exit_code() {
+  local code
+  wait_for_end
+  wait "$INSTALLER_PID"
+  code=$?
+  INSTALLER_PID=
+  ((code == $1)) || fail "$INSTALLER_EXE exited with $code, expected $1"
+}
+
+# expect_nothing_shown: the installer ends by itself. Any window asking for an
+# answer would hold it open past the deadline.
+expect_nothing_shown() { wait_for_end; }
+
+# ------------------------------------------------------------------ windows
+
+# expect_message CAPTION TEXT BUTTONS: the installer shows a message box with
+# exactly this caption and text; BUTTONS is the captions joined by "," ("OK",
+# "Yes,No"). Sets MESSAGE_JSON.
+expect_message() {
+  MESSAGE_JSON=$(driver message --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT") ||
+    fail "no message box from $INSTALLER_EXE"
+  note "message: $MESSAGE_JSON"
+  local problem
+  problem=$("$PYTHON" - "$MESSAGE_JSON" "$@" <<'EOF'
+import json, sys
+box = json.loads(sys.argv[1])
+got = {"caption": box["caption"], "text": box["text"], "buttons": ",".join(box["buttons"])}
+want = dict(zip(("caption", "text", "buttons"), sys.argv[2:]))
+print("; ".join(f"{key} {got[key]!r}, expected {want[key]!r}" for key in want if got[key] != want[key]))
+EOF
+  ) || fail "message box JSON not readable"
+  [[ -z $problem ]] || fail "message box: $problem"
+}
+
+# expect_window_count N: the installer has exactly N visible top-level windows.
+expect_window_count() {
+  local windows count
+  windows=$(driver list --exe "$INSTALLER_EXE") || fail "rqdriver list failed"
+  count=$(grep -c . <<<"$windows")
+  ((count == $1)) || fail "$INSTALLER_EXE shows $count windows, expected $1: $windows"
+}
+
+# expect_window [rqdriver filter options]: waits for a window of the installer;
+# sets WINDOW_JSON (its controls included).
+expect_window() {
+  WINDOW_JSON=$(driver wait-window --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" "$@") ||
+    fail "no window $* from $INSTALLER_EXE"
+  note "window: $WINDOW_JSON"
+}
+
+# press_button CAPTION|ID [rqdriver filter options]
+press_button() {
+  local button=$1
+  shift
+  driver press --button "$button" --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" "$@" >&2 ||
+    fail "could not press $button"
+}
+
+# set_text ID TEXT [rqdriver filter options]
+set_text() {
+  local id=$1 text=$2
+  shift 2
+  driver set-text --id "$id" --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" "$@" -- "$text" >&2 ||
+    fail "could not set the text of control $id"
+}
+
+# screenshot NAME: the whole virtual screen as SCENARIO_DIR/NAME.png.
+screenshot() {
+  import -display "$DISPLAY" -window root "$SCENARIO_DIR/$1.png" || note "no screenshot $1"
+}
+
+# ------------------------------------------------------------------ the prefix
+
+expect_no_work_dir() {
+  local temp left
+  temp=$(temp_dir)
+  [[ -d $temp ]] || fail "no temporary directory at $temp"
+  left=$(compgen -G "$temp/rq_installer_temp_*")
+  [[ -z $left ]] || fail "work directory left behind: $left"
+}
+
+# expect_file 'C:\path' [EXPECTED_FILE]: a file is there (with these bytes).
+expect_file() {
+  local path
+  path=$(unix_path "$1") || exit 1
+  [[ -f $path ]] || fail "no file $1"
+  [[ $# -lt 2 ]] || cmp -s "$path" "$2" || fail "$1 differs from $2"
+}
+
+# expect_no_path 'C:\path': neither a file nor a directory is there.
+expect_no_path() {
+  local path
+  path=$(unix_path "$1") || exit 1
+  [[ ! -e $path ]] || fail "$1 exists"
+}
+
+# Run by the scenario's subshell on its way out: an installer still running is
+# ended (it is this scenario's own process), and a failure leaves a screenshot.
+scenario_exit() {
+  local status=$?
+  if ((status != 0)); then screenshot failure; fi
+  if [[ -n $INSTALLER_PID ]] && kill -0 "$INSTALLER_PID" 2>/dev/null; then
+    kill "$INSTALLER_PID"
+    wait "$INSTALLER_PID" 2>/dev/null
+  fi
+  exit "$status"
+}
