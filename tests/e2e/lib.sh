@@ -8,7 +8,8 @@
 # programs), MKINSTALLER (may be empty), PYTHON, WINEPREFIX, DISPLAY, SCENARIO,
 # SCENARIO_DIR.
 
-# The caption Wine 8 gives a message box that is passed no caption.
+# The caption Wine 8 gives a message box that is passed no caption (in the
+# English locale that run.sh sets).
 WINE_DEFAULT_CAPTION="Error"
 # Deadline in seconds for every wait; generous, since a loaded machine is slow.
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
@@ -169,9 +170,12 @@ set_text() {
     fail "could not set the text of control $id"
 }
 
-# screenshot NAME: the whole virtual screen as SCENARIO_DIR/NAME.png.
+# screenshot NAME|PATH.png: the whole virtual screen, as SCENARIO_DIR/NAME.png
+# or, given a path, there.
 screenshot() {
-  import -display "$DISPLAY" -window root "$SCENARIO_DIR/$1.png" || note "no screenshot $1"
+  local file=$SCENARIO_DIR/$1.png
+  [[ $1 != */* ]] || file=$1
+  import -display "$DISPLAY" -window root "$file" || note "no screenshot $file"
 }
 
 # ------------------------------------------------------------------ the prefix

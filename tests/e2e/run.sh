@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end tests: the Windows build run under Wine on a virtual display.
 #
-#   tests/e2e/run.sh [SCENARIO...]     (names of tests/e2e/scenarios/*.sh; default all)
+#   tests/e2e/run.sh [SCENARIO...]   (names of tests/e2e/scenarios/*.sh, or paths
+#                                     of scenario files; default: all of them)
 #
 # One Wine prefix is made per run and shared by the scenarios; one Xvfb serves
 # them all. Each scenario runs in its own subshell with tests/e2e/lib.sh, its
@@ -30,6 +31,10 @@ MKINSTALLER=$E2E_NATIVE/tools/mkinstaller/mkinstaller
 PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)
 
 export E2E_DIR E2E_OUT STUB RQDRIVER SAMPLES MKINSTALLER PYTHON
+# Wine takes its language from the locale: pinned, so that its own texts (the
+# default message-box caption among them) and the arguments' encoding are the
+# same on every machine.
+export LC_ALL=C.UTF-8
 export WINEPREFIX=$E2E_OUT/prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -109,10 +114,12 @@ make_prefix() {
     return
   fi
   rm -rf "$WINEPREFIX"
-  interruptible wineboot -i >"$E2E_OUT/wineboot.log" 2>&1 || give_up "wineboot -i failed; see $E2E_OUT/wineboot.log"
+  interruptible wineboot -i >"$E2E_OUT/wineboot.log" 2>&1 ||
+    give_up "wineboot -i failed; see $E2E_OUT/wineboot.log"
   # Without a window manager, Wine waits 2 s for one each time it hides a
   # managed window; unmanaged windows close at once and look the same on Xvfb.
-  interruptible wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$E2E_OUT/wineboot.log" 2>&1 ||
+  interruptible wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    >>"$E2E_OUT/wineboot.log" 2>&1 ||
     give_up "could not configure the prefix"
   interruptible wineserver -w
   [[ -d $WINEPREFIX/drive_c/users/$(whoami)/Temp ]] || give_up "the new prefix has no Temp directory"
@@ -155,7 +162,13 @@ run_scenario() {
 main() {
   local scenarios=() failed=0 passed=0 name
   if (($# > 0)); then
-    for name in "$@"; do scenarios+=("$E2E_DIR/scenarios/${name%.sh}.sh"); done
+    for name in "$@"; do
+      if [[ $name == */* ]]; then
+        scenarios+=("$name")
+      else
+        scenarios+=("$E2E_DIR/scenarios/${name%.sh}.sh")
+      fi
+    done
   else
     scenarios=("$E2E_DIR"/scenarios/*.sh)
   fi
