@@ -4,6 +4,7 @@ make_fixture bare --break bare
 run_installer "$FIXTURE"
 expect_message "$WINE_DEFAULT_CAPTION" "" OK
 expect_window_count 1
+expect_no_work_dir  # removed before the report is shown
 press_button OK
 expect_exit_code 0
 expect_no_work_dir
