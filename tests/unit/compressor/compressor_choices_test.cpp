@@ -72,6 +72,24 @@ TEST_P(Levels, HighBytesInOneWindowUseSevenBitLiterals) {
   EXPECT_EQ(output, data);
 }
 
+TEST_P(Levels, TextWithRareNonAsciiKeepsSevenBitLiterals) {
+  // A few UTF-8 letters are escaped to 8-bit literals one by one rather than
+  // costing every other literal a bit.
+  Bytes data = ReadFile("/usr/share/common-licenses/GPL-3");
+  if (data.empty()) GTEST_SKIP() << "no license texts";
+  for (size_t i = 500; i + 1 < data.size(); i += 1700) {
+    data[i] = 0xC3;
+    data[i + 1] = 0xA9;
+  }
+  Bytes stream = Compress(data, GetParam());
+  EXPECT_EQ(ReadFirstFormat(stream).width, 7u);
+  Bytes output(data.size());
+  EXPECT_EQ(DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()), output.data(),
+                             static_cast<uint32_t>(output.size())),
+            data.size());
+  EXPECT_EQ(output, data);
+}
+
 TEST_P(Levels, BytesOfAllValuesUseEightBitLiterals) {
   Bytes data(2048);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 37 + (i >> 8));

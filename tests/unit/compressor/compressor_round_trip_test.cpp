@@ -78,6 +78,13 @@ const Input kInputs[] = {
      }},
     {"SevenBitText", [] { return Repeat("The quick brown fox jumps over the lazy dog. 0123456789\n", 20000); }},
     {"LicenseText", LicenseText},
+    // ASCII with a rare byte outside any 7-bit window of the rest: the best
+    // levels may still choose 7-bit literals and code those bytes otherwise.
+    {"TextWithRareHighBytes", [] {
+       Bytes text = LicenseText();
+       for (size_t i = 1000; i < text.size(); i += 3001) text[i] = static_cast<uint8_t>(0xC0 + i % 64);
+       return text;
+     }},
     // Text, noise and zeros across several blocks: the literal format and the
     // offset width change inside the stream.
     {"MixedBlocks", [] {

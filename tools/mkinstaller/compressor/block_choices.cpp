@@ -60,6 +60,10 @@ uint64_t TokenListBits(const uint8_t* data, size_t pos, const TokenList& tokens,
       case TokenKind::kRawGroup:
         bits += raw_open ? kRawGroupNextBits : kRawGroupFirstBits;
         break;
+      case TokenKind::kEscapedBytes:
+        bits += LiteralFormatBits(8) + LiteralFormatBits(format.width);
+        for (uint32_t i = 0; i < token.length; ++i) bits += EscapedByteBits(data[pos + i]);
+        break;
     }
     raw_open = raw;
     pos += token.length;
@@ -104,6 +108,47 @@ uint32_t BestOffsetBits(const TokenList& tokens, uint32_t current) {
     }
   }
   return best;
+}
+
+TokenList EscapeOutsideLiterals(const uint8_t* data, size_t pos, const TokenList& tokens,
+                                const LiteralFormat& seven) {
+  TokenList result;
+  result.reserve(tokens.size());
+  for (const Token& token : tokens) {
+    uint8_t byte = data[pos];
+    pos += token.length;
+    if (token.kind != TokenKind::kByte || token.offset != 0 || byte == 0 || seven.Codes(byte)) {
+      result.push_back(token);
+      continue;
+    }
+    if (!result.empty() && result.back().kind == TokenKind::kEscapedBytes &&
+        result.back().length < kMaxEscapedBytes) {
+      ++result.back().length;
+    } else {
+      result.push_back({TokenKind::kEscapedBytes, 1, 0});
+    }
+  }
+  return result;
+}
+
+void TryEscapedLiterals(const uint8_t* data, size_t pos, bool has_current, const LiteralFormat& current,
+                        uint32_t offset_bits, TokenList& tokens, LiteralFormat& format) {
+  ByteHistogram literals = LiteralHistogram(data, pos, tokens);
+  uint64_t count = 0;
+  for (uint64_t n : literals) count += n;
+  WindowChoice window = BestLiteralWindow(literals);
+  // Each escape costs 26 bits, each 7-bit literal saves one.
+  if (count == 0 || window.outside * 12 > count) return;
+  LiteralFormat seven{7, window.base};
+  TokenList escaped = EscapeOutsideLiterals(data, pos, tokens, seven);
+  uint64_t plain = TokenListBits(data, pos, tokens, format, offset_bits) +
+                   FormatChangeBits(has_current, current, format);
+  uint64_t other = TokenListBits(data, pos, escaped, seven, offset_bits) +
+                   FormatChangeBits(has_current, current, seven);
+  if (other < plain) {
+    tokens.swap(escaped);
+    format = seven;
+  }
 }
 
 uint32_t FormatChangeBits(bool has_current, const LiteralFormat& current, const LiteralFormat& next) {

@@ -31,6 +31,16 @@ uint64_t TokenListBits(const uint8_t* data, size_t pos, const TokenList& tokens,
 // counting the change token when it differs from `current`.
 uint32_t BestOffsetBits(const TokenList& tokens, uint32_t current);
 
+// The tokens with every literal that `seven` cannot code turned into escaped
+// bytes (neighbours merged, up to kMaxEscapedBytes each).
+TokenList EscapeOutsideLiterals(const uint8_t* data, size_t pos, const TokenList& tokens,
+                                const LiteralFormat& seven);
+
+// Turns `tokens` (coded with 8-bit literals in `format`) into 7-bit literals
+// with escapes when that is shorter after the stream's current format.
+void TryEscapedLiterals(const uint8_t* data, size_t pos, bool has_current, const LiteralFormat& current,
+                        uint32_t offset_bits, TokenList& tokens, LiteralFormat& format);
+
 // Bits of the change tokens needed to go from one state to another.
 uint32_t FormatChangeBits(bool has_current, const LiteralFormat& current, const LiteralFormat& next);
 uint32_t OffsetChangeBits(uint32_t current, uint32_t next);

@@ -75,6 +75,10 @@ void CompressFast(const uint8_t* data, size_t size, const LevelParams& params, S
     if (assumed.width == 8) compressor::UseRawGroups(data, start, assumed, tokens);
     LiteralFormat format = compressor::LiteralFormatFor(compressor::LiteralHistogram(data, start, tokens),
                                                         writer.has_literal_format(), writer.literal_format());
+    if (format.width == 8) {
+      compressor::TryEscapedLiterals(data, start, writer.has_literal_format(), writer.literal_format(),
+                                     writer.offset_bits(), tokens, format);
+    }
     uint32_t offset_bits = compressor::BestOffsetBits(tokens, writer.offset_bits());
     WriteBlock(writer, start, format, offset_bits, tokens);
     start = reached;

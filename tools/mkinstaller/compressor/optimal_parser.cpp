@@ -136,7 +136,18 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
       const uint32_t rep = here[s].last_offset;
       if (cost < here[best].cost) best = s;
       const uint16_t state = static_cast<uint16_t>(s);
-      if (single != 0) Relax(pos + 1, {cost + single, rep, from, near, state, TokenKind::kByte});
+      if (single != 0) {
+        Relax(pos + 1, {cost + single, rep, from, near, state, TokenKind::kByte});
+      } else {
+        // A byte outside the 7-bit window: switch to 8-bit literals for it
+        // and for up to a few bytes after it, then back.
+        uint32_t bits = cost + kEscapeBits;
+        uint32_t most = std::min(limit, kMaxEscapedBytes);
+        for (uint32_t l = 1; l <= most; ++l) {
+          bits += EscapedByteBits(data_[pos + l - 1]);
+          Relax(pos + l, {bits, rep, from, 0, state, TokenKind::kEscapedBytes});
+        }
+      }
       if (limit >= pack::kRawRunLength) {
         Relax(pos + pack::kRawRunLength,
               {cost + kRawGroupFirstBits, rep, from, 0, state, TokenKind::kRawGroup});
@@ -273,12 +284,12 @@ void OptimalParser::ParseBlock(size_t start, size_t end, bool has_format,
 
   if (params_.try_reparse && format.width == 8) {
     // Literals that nearly fit one window: try 7-bit literals and let the
-    // other bytes go through matches, near copies or raw groups.
+    // other bytes go through matches, near copies or escapes to 8-bit.
     ByteHistogram literals = LiteralHistogram(data_, start, tokens);
     uint64_t literal_count = 0;
     for (uint64_t n : literals) literal_count += n;
     WindowChoice window = BestLiteralWindow(literals);
-    if (literal_count > 0 && window.outside * 16 <= literal_count) {
+    if (literal_count > 0 && window.outside * 12 <= literal_count) {
       LiteralFormat seven{7, window.base};
       TokenList other;
       RunResult other_run = Run(start, end, seven, offset_bits, other);
@@ -292,6 +303,12 @@ void OptimalParser::ParseBlock(size_t start, size_t end, bool has_format,
         }
       }
     }
+  }
+
+  if (format.width == 8) {
+    // Without a 7-bit parse, the 8-bit one may still pay with escapes.
+    TryEscapedLiterals(data_, start, has_format, current_format, offset_bits, tokens, format);
+    bits = total_bits(tokens, format, offset_bits);
   }
 
   uint32_t better_bits = BestOffsetBits(tokens, current_offset_bits);

@@ -75,6 +75,14 @@ void StreamWriter::Write(size_t pos, const TokenList& tokens) {
       continue;
     }
     CloseRawRun();
+    if (token.kind == TokenKind::kEscapedBytes) {
+      LiteralFormat inside = format_;
+      SetLiteralFormat({8, 0});
+      for (uint32_t i = 0; i < token.length; ++i) WriteByte(pos + i, 0);
+      SetLiteralFormat(inside);
+      pos += token.length;
+      continue;
+    }
     switch (token.kind) {
       case TokenKind::kByte:
         WriteByte(pos, token.offset);
@@ -96,6 +104,7 @@ void StreamWriter::Write(size_t pos, const TokenList& tokens) {
         bits_.PutGamma(token.length - pack::LongMatchBonus(token.offset));
         break;
       case TokenKind::kRawGroup:
+      case TokenKind::kEscapedBytes:
         break;
     }
     pos += token.length;

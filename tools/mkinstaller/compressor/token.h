@@ -12,11 +12,13 @@ enum class TokenKind : uint8_t {
   kShortMatch,   // offset 1..127, length 2..5
   kLongMatch,    // any offset, length at least 2 + bonus(offset)
   kRawGroup,     // 256 bytes stored as they are
+  kEscapedBytes, // bytes outside the 7-bit window: a switch to 8-bit literals,
+                 // the bytes, and a switch back
 };
 
 struct Token {
   TokenKind kind;
-  uint32_t length;  // bytes covered (1 for kByte, 256 for kRawGroup)
+  uint32_t length;  // bytes covered (1 for kByte, 256 for kRawGroup, 1..8 escaped)
   uint32_t offset;  // matches only
 };
 

@@ -28,6 +28,13 @@ inline uint32_t LiteralBits(uint32_t literal_width) { return 1 + literal_width; 
 
 inline uint32_t LiteralFormatBits(uint32_t literal_width) { return literal_width == 7 ? 17 : 9; }
 
+// Escaped bytes inside 7-bit literals: the two format changes around them.
+constexpr uint32_t kEscapeBits = 9 + 17;
+constexpr uint32_t kMaxEscapedBytes = 8;
+
+// A byte inside an escape: the zero-byte token or an 8-bit literal.
+inline uint32_t EscapedByteBits(uint8_t byte) { return byte == 0 ? kZeroByteBits : LiteralBits(8); }
+
 // Offset-width change: prefix, zero offset, selector, then a 4- or 5-bit width.
 inline uint32_t OffsetWidthChangeBits(uint32_t width) { return 3 + 7 + 2 + (width < 16 ? 4 : 5); }
 
