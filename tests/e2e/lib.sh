@@ -73,7 +73,7 @@ make_minimal_fixture() {
 
 # build_installer PROJECT_DIR NAME: a full project through the real builder.
 build_installer() {
-  [[ -x $MKINSTALLER ]] || fail "the builder is not built (build/native/tools/mkinstaller/mkinstaller)"
+  [[ -x $MKINSTALLER ]] || fail "the builder is not built (build/native/mkinstaller)"
   local dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
   mkdir -p "$dir"
   FIXTURE=$dir/$2.exe

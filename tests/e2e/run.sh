@@ -24,13 +24,15 @@ E2E_OUT=${RQ_E2E_OUT:-$E2E_ROOT/build/e2e}
 STUB=$E2E_WINDOWS/stub.exe
 RQDRIVER=$E2E_WINDOWS/tests/e2e/driver/rqdriver.exe
 SAMPLES=$E2E_WINDOWS/tests/e2e/driver
-MKINSTALLER=$E2E_NATIVE/tools/mkinstaller/mkinstaller
+MKINSTALLER=$E2E_NATIVE/mkinstaller
 [[ -x $MKINSTALLER ]] || MKINSTALLER=
+PLATFORM_CHECKS=$E2E_WINDOWS/tests/e2e/platform_checks.exe
+PROJECTS=$E2E_DIR/projects
 
 # The interpreter itself, not a version manager's shim: it starts far faster.
 PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)
 
-export E2E_DIR E2E_OUT STUB RQDRIVER SAMPLES MKINSTALLER PYTHON
+export E2E_DIR E2E_OUT STUB RQDRIVER SAMPLES MKINSTALLER PLATFORM_CHECKS PROJECTS PYTHON
 # Wine takes its language from the locale: pinned, so that its own texts (the
 # default message-box caption among them) and the arguments' encoding are the
 # same on every machine.
