@@ -59,19 +59,58 @@ inline void CopyMatch(uint8_t* output, uint32_t pos, uint32_t distance, uint32_t
 #define RQ_TAKE(n) \
   ((count -= (n)), static_cast<uint32_t>(bits >> count) & ((static_cast<uint32_t>(1) << (n)) - 1))
 
+// Gamma numbers of up to four bit pairs, decoded from the next eight bits at
+// once: the pairs up to the first continuation bit of 0 (0 if there is none
+// among them) and the data bits they carry.
+struct GammaPeek {
+  uint8_t pairs;
+  uint8_t data;
+};
+
+constexpr GammaPeek MakeGammaPeek(uint32_t byte) {
+  uint32_t data = 0;
+  for (uint32_t pair = 0; pair < 4; ++pair) {
+    uint32_t bits = (byte >> (6 - 2 * pair)) & 3;
+    data = (data << 1) | (bits >> 1);
+    if ((bits & 1) == 0) return {static_cast<uint8_t>(pair + 1), static_cast<uint8_t>(data)};
+  }
+  return {0, static_cast<uint8_t>(data)};
+}
+
+struct GammaTable {
+  GammaPeek entry[256];
+  constexpr GammaTable() : entry() {
+    for (uint32_t b = 0; b < 256; ++b) entry[b] = MakeGammaPeek(b);
+  }
+};
+
+constexpr GammaTable kGammaTable;
+
 // A gamma number: 1, then data bit and continuation bit pairs. More than 31
-// data bits would not fit in 32 bits.
-#define RQ_GAMMA(var)                                   \
-  do {                                                  \
-    uint32_t gamma_ = 1;                                \
-    for (;;) {                                          \
-      RQ_NEED(2);                                       \
-      const uint32_t pair_ = RQ_TAKE(2);                \
-      if (gamma_ & 0x80000000u) return false;           \
-      gamma_ = (gamma_ << 1) | (pair_ >> 1);            \
-      if ((pair_ & 1) == 0) break;                      \
-    }                                                   \
-    (var) = gamma_;                                     \
+// data bits would not fit in 32 bits. With eight bits at hand the first four
+// pairs come from the table.
+#define RQ_GAMMA(var)                                          \
+  do {                                                         \
+    uint32_t gamma_ = 1;                                       \
+    if (count >= 8) {                                          \
+      const GammaPeek peek_ =                                  \
+          kGammaTable.entry[static_cast<uint32_t>(bits >> (count - 8)) & 0xFF]; \
+      if (peek_.pairs != 0) {                                  \
+        count -= 2 * peek_.pairs;                              \
+        (var) = (1u << peek_.pairs) | peek_.data;              \
+        break;                                                 \
+      }                                                        \
+      count -= 8;                                              \
+      gamma_ = 16u | peek_.data;                               \
+    }                                                          \
+    for (;;) {                                                 \
+      RQ_NEED(2);                                              \
+      const uint32_t pair_ = RQ_TAKE(2);                       \
+      if (gamma_ & 0x80000000u) return false;                  \
+      gamma_ = (gamma_ << 1) | (pair_ >> 1);                   \
+      if ((pair_ & 1) == 0) break;                             \
+    }                                                          \
+    (var) = gamma_;                                            \
   } while (0)
 
 // Decodes the stream; true with the bytes written in *written when it reaches
