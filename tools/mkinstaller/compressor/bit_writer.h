@@ -43,21 +43,17 @@ class BitWriter {
     }
   }
 
-  uint64_t BitCount() const { return bits_written_ + used_; }
-
  private:
   void StoreWord(uint32_t w) {
     out_.push_back(static_cast<uint8_t>(w));
     out_.push_back(static_cast<uint8_t>(w >> 8));
     out_.push_back(static_cast<uint8_t>(w >> 16));
     out_.push_back(static_cast<uint8_t>(w >> 24));
-    bits_written_ += 32;
   }
 
   std::vector<uint8_t>& out_;
   uint64_t acc_ = 0;  // the low used_ bits are pending
   uint32_t used_ = 0;
-  uint64_t bits_written_ = 0;
 };
 
 }  // namespace rq::compressor

@@ -50,7 +50,7 @@ void OptimalParser::Collect(size_t start, size_t end) {
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t len = std::min(found[i].length, limit);
       if (len <= longest) continue;
-      if (!matches_.empty() && matches_.size() > list_begin && matches_.back().offset == found[i].offset) {
+      if (matches_.size() > list_begin && matches_.back().offset == found[i].offset) {
         matches_.back().length = len;
       } else {
         matches_.push_back({len, found[i].offset});

@@ -1,9 +1,11 @@
 // Parser of the best levels. For a block of the input it first collects the
 // binary-tree matches of every position, then prices every path through the
-// block with the exact bit cost of each token and keeps the cheapest. Since a
-// repeat match depends on the offset that the path before it left, each
-// position keeps a few best paths that differ in that last offset. Very long
-// matches are taken as they come and split the block into segments.
+// block with the exact bit cost of each token and keeps the cheapest. Prices
+// run forward (cheapest way to reach each position) and the chosen path is
+// read back from the end: a repeat match costs what the offset left by the
+// path before it allows, which a price of the way to the end cannot know.
+// Each position keeps a few best paths that differ in that last offset. Very
+// long matches are taken as they come and split the block into segments.
 #pragma once
 
 #include <cstddef>

@@ -17,7 +17,6 @@ inline uint32_t GammaBits(uint32_t value) { return 2u * (31u - __builtin_clz(val
 constexpr uint32_t kZeroByteBits = 3 + 4;
 constexpr uint32_t kNearCopyBits = 3 + 4;
 constexpr uint32_t kShortMatchBits = 3 + 7 + 2;
-constexpr uint32_t kEndMarkerBits = 3 + 7 + 2;
 constexpr uint32_t kShortMatchMinLength = 2;
 constexpr uint32_t kShortMatchMaxLength = 5;
 // The first group of a raw run pays the prefix, each group its continuation bit.
