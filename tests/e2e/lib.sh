@@ -72,6 +72,25 @@ make_minimal_fixture() {
 }
 
 # build_installer PROJECT_DIR NAME: a full project through the real builder.
+# The guide-like sample project, packed by the fixture writer with the settings
+# file given: for settings that the builder would refuse.
+make_sample_viewer_fixture() {
+  local name=$1 settings=$2 project=$PROJECTS/sample_viewer
+  make_fixture "$name" --settings "$settings" --lang "$project/lang/en.lng" \
+    --lang "$project/lang/fr.lng" --file "$project/files/viewer.exe" \
+    --uninstaller "$project/uninstaller.exe"
+}
+
+# A run that failed before any language was loaded: one box, empty text, the
+# default caption, OK; then the end, exit code 0, no work directory.
+expect_empty_failure_report() {
+  expect_message "$WINE_DEFAULT_CAPTION" "" OK
+  expect_window_count 1
+  press_button OK
+  expect_exit_code 0
+  expect_no_work_dir
+}
+
 build_installer() {
   [[ -x $MKINSTALLER ]] || fail "the builder is not built (build/native/mkinstaller)"
   local dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO

@@ -1,14 +1,7 @@
-# The same project with its "[settings]" line taken out (the builder would refuse
-# it, so the fixture writer packs it): the settings step fails, and the run ends
-# with the one empty box.
-project=$PROJECTS/sample_viewer
-sed '/^\[settings\]$/d' "$project/settings.txt" >"$SCENARIO_DIR/settings.txt"
-make_fixture no_settings --settings "$SCENARIO_DIR/settings.txt" \
-  --lang "$project/lang/en.lng" --lang "$project/lang/fr.lng" \
-  --file "$project/files/viewer.exe" --uninstaller "$project/uninstaller.exe"
+# The sample project with its "[settings]" line taken out (the builder would
+# refuse it, so the fixture writer packs it): the settings step fails, and the
+# run ends with the one empty box.
+sed '/^\[settings\]$/d' "$PROJECTS/sample_viewer/settings.txt" >"$SCENARIO_DIR/settings.txt"
+make_sample_viewer_fixture no_settings "$SCENARIO_DIR/settings.txt"
 run_installer "$FIXTURE"
-expect_message "$WINE_DEFAULT_CAPTION" "" OK
-expect_window_count 1
-press_button OK
-expect_exit_code 0
-expect_no_work_dir
+expect_empty_failure_report
