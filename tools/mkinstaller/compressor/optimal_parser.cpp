@@ -21,7 +21,9 @@ OptimalParser::OptimalParser(const uint8_t* data, size_t size, const LevelParams
       size_(size),
       params_(params),
       finder_(data, size, params.window_log, params.hash_log, params.depth, params.nice_length,
-              kMaxMatchLength) {}
+              kMaxMatchLength) {
+  params_.states = std::clamp<uint32_t>(params_.states, 1, kMaxStates);
+}
 
 void OptimalParser::Collect(size_t start, size_t end) {
   size_t length = end - start;
@@ -80,12 +82,12 @@ void OptimalParser::Collect(size_t start, size_t end) {
   first_[length] = static_cast<uint32_t>(matches_.size());
 }
 
-void OptimalParser::Relax(size_t target, const Node& node) {
-  const uint32_t states = params_.states;
+template <uint32_t states>
+inline void OptimalParser::Relax(size_t target, const Node& node) {
   size_t rel = target - block_start_;
   Node* slot = &nodes_[rel * states];
   uint8_t& count = counts_[rel];
-  if (states == 1) {
+  if constexpr (states == 1) {
     if (count == 0 || node.cost < slot[0].cost) {
       slot[0] = node;
       count = 1;
@@ -109,9 +111,9 @@ void OptimalParser::Relax(size_t target, const Node& node) {
   if (node.cost < slot[worst].cost) slot[worst] = node;
 }
 
-bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
-                                 const LiteralFormat& format, uint32_t offset_bits) {
-  const uint32_t states = params_.states;
+template <uint32_t states>
+bool OptimalParser::PriceSegmentWith(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
+                                     const LiteralFormat& format, uint32_t offset_bits) {
   const uint32_t nice = params_.nice_length;
   const uint32_t all_lengths = params_.all_lengths;
   size_t rs = seg_start - start;
@@ -137,7 +139,7 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
       if (cost < here[best].cost) best = s;
       const uint16_t state = static_cast<uint16_t>(s);
       if (single != 0) {
-        Relax(pos + 1, {cost + single, rep, from, near, state, TokenKind::kByte});
+        Relax<states>(pos + 1, {cost + single, rep, from, near, state, TokenKind::kByte});
       } else {
         // A byte outside the 7-bit window: switch to 8-bit literals for it
         // and for up to a few bytes after it, then back.
@@ -145,21 +147,21 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
         uint32_t most = std::min(limit, kMaxEscapedBytes);
         for (uint32_t l = 1; l <= most; ++l) {
           bits += EscapedByteBits(data_[pos + l - 1]);
-          Relax(pos + l, {bits, rep, from, 0, state, TokenKind::kEscapedBytes});
+          Relax<states>(pos + l, {bits, rep, from, 0, state, TokenKind::kEscapedBytes});
         }
       }
       if (limit >= pack::kRawRunLength) {
-        Relax(pos + pack::kRawRunLength,
+        Relax<states>(pos + pack::kRawRunLength,
               {cost + kRawGroupFirstBits, rep, from, 0, state, TokenKind::kRawGroup});
       }
       if (rep <= pos && limit >= 2) {
         uint32_t len = MatchLength(data_, pos - rep, pos, limit);
         uint32_t top = std::min(len, nice);
         for (uint32_t l = 2; l <= top; ++l) {
-          Relax(pos + l, {cost + RepeatMatchBits(l), rep, from, rep, state, TokenKind::kRepeatMatch});
+          Relax<states>(pos + l, {cost + RepeatMatchBits(l), rep, from, rep, state, TokenKind::kRepeatMatch});
         }
         if (len > top) {
-          Relax(pos + len, {cost + RepeatMatchBits(len), rep, from, rep, state, TokenKind::kRepeatMatch});
+          Relax<states>(pos + len, {cost + RepeatMatchBits(len), rep, from, rep, state, TokenKind::kRepeatMatch});
         }
       }
     }
@@ -182,9 +184,9 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
       for (uint32_t l = covered + 1; l <= len; ++l) {
         if (l > all_lengths && l < len) l = len;
         if (c.offset <= pack::kShortMatchMaxOffset && l <= kShortMatchMaxLength) {
-          Relax(pos + l, {cost + kShortMatchBits, c.offset, from, c.offset, state, TokenKind::kShortMatch});
+          Relax<states>(pos + l, {cost + kShortMatchBits, c.offset, from, c.offset, state, TokenKind::kShortMatch});
         } else if (l >= kGammaMin + bonus) {
-          Relax(pos + l, {cost + offset_part + GammaBits(l - bonus), c.offset, from, c.offset, state,
+          Relax<states>(pos + l, {cost + offset_part + GammaBits(l - bonus), c.offset, from, c.offset, state,
                           TokenKind::kLongMatch});
         }
       }
@@ -192,6 +194,20 @@ bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end,
     }
   }
   return counts_[re] != 0;
+}
+
+bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
+                                 const LiteralFormat& format, uint32_t offset_bits) {
+  switch (params_.states) {
+    case 1:
+      return PriceSegmentWith<1>(start, seg_start, seg_end, last_offset, format, offset_bits);
+    case 2:
+      return PriceSegmentWith<2>(start, seg_start, seg_end, last_offset, format, offset_bits);
+    case 3:
+      return PriceSegmentWith<3>(start, seg_start, seg_end, last_offset, format, offset_bits);
+    default:
+      return PriceSegmentWith<kMaxStates>(start, seg_start, seg_end, last_offset, format, offset_bits);
+  }
 }
 
 OptimalParser::RunResult OptimalParser::Run(size_t start, size_t end, const LiteralFormat& format,

@@ -27,6 +27,8 @@ struct BlockPlan {
 
 class OptimalParser {
  public:
+  static constexpr uint32_t kMaxStates = 4;
+
   OptimalParser(const uint8_t* data, size_t size, const LevelParams& params);
 
   // Parses data[start, end) exactly, choosing the literal format and offset
@@ -60,6 +62,11 @@ class OptimalParser {
   // Prices data[seg_start, seg_end); returns false when seg_end is unreachable.
   bool PriceSegment(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
                     const LiteralFormat& format, uint32_t offset_bits);
+  // The same with the number of paths per position fixed at compile time.
+  template <uint32_t states>
+  bool PriceSegmentWith(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
+                        const LiteralFormat& format, uint32_t offset_bits);
+  template <uint32_t states>
   void Relax(size_t target, const Node& node);
 
   const uint8_t* data_;
