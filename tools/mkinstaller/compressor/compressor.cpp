@@ -27,7 +27,7 @@ using compressor::TokenList;
 
 // Literal format and offset width are chosen again for every block of this
 // many input bytes, so that a change of content inside an entry pays off.
-constexpr size_t kBlockSize = size_t{1} << 18;
+constexpr size_t kBlockSize = size_t{1} << 14;
 
 void PutLittle32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
