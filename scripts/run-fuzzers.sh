@@ -14,6 +14,7 @@ for target in "$root"/build/fuzz/tests/fuzz/*_fuzz; do
   [ -d "$seeds" ] || seeds=""
   echo "fuzzing $name for ${seconds}s"
   if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+        -artifact_prefix="$root/build/fuzz/$name-" \
         "$corpus" $seeds >"$root/build/fuzz/$name.log" 2>&1; then
     echo "FAILED: $name (log: build/fuzz/$name.log)"; tail -40 "$root/build/fuzz/$name.log"; status=1
   fi

@@ -65,7 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } else {
         e.bytes.resize(unpacked);
         std::vector<uint8_t> stream(data + at, data + at + packed);
-        e.present = rq::DecodePackStreamWhole(stream.data(), packed, e.bytes.data(), unpacked);
+        // An empty entry still has a buffer, as the reader's has: a stream that
+        // decodes to nothing is a whole empty entry.
+        uint8_t spare = 0;
+        uint8_t* output = unpacked != 0 ? e.bytes.data() : &spare;
+        e.present = rq::DecodePackStreamWhole(stream.data(), packed, output, unpacked);
       }
     }
     expected.push_back(std::move(e));

@@ -64,6 +64,16 @@ TEST_F(PackReaderTest, EmptyEntryIsAnEntry) {
   EXPECT_EQ(Next(), "xy");
 }
 
+// A stream of a literal-format change and the end marker decodes to nothing:
+// a whole empty entry, as a stored one of size 0 is.
+TEST_F(PackReaderTest, StreamThatDecodesToNothingIsAnEmptyEntry) {
+  const std::string empty_stream("JC\0\0\0\0\0\0\0\0\0\0\x80\x20", 14);
+  ASSERT_TRUE(Open(Compressed(0, empty_stream) + Stored("xy")));
+  EXPECT_NE(reader_.NextPackEntry(), nullptr);
+  EXPECT_EQ(reader_.PackEntrySize(), 0);
+  EXPECT_EQ(Next(), "xy");
+}
+
 TEST_F(PackReaderTest, EqualSizesMeanStoredWhateverTheDataLookLike) {
   ASSERT_TRUE(Open(Stored(kAbcStream)));
   EXPECT_EQ(Next(), kAbcStream);
