@@ -73,12 +73,12 @@ FileEntry ParseFileEntry(const Text& line) {
 }
 
 ShortcutSpec ParseShortcutSpec(const Text& text) {
-  ShortcutSpec spec;
-  spec.name = TabField(text, 1);
-  spec.target = TabField(text, 2);
-  spec.icon_file = TabField(text, 3);
-  spec.icon_index = static_cast<int8_t>(static_cast<uint8_t>(ParseInteger(TabField(text, 4))));
-  return spec;
+  ShortcutSpec shortcut;
+  shortcut.name = TabField(text, 1);
+  shortcut.target = TabField(text, 2);
+  shortcut.icon_file = TabField(text, 3);
+  shortcut.icon_index = static_cast<int8_t>(static_cast<uint8_t>(ParseInteger(TabField(text, 4))));
+  return shortcut;
 }
 
 void SplitText(const Text& text, const Text& separators, std::vector<Text>* pieces) {

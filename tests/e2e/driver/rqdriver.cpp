@@ -501,18 +501,18 @@ int Message(const Args& args) {
 // hold this program up. --via command (default) sends the parent the click
 // notification; --via click makes the button click itself, toggling check boxes.
 int Press(const Args& args) {
-  auto spec = args.Get(L"--button");
-  if (!spec) {
+  auto wanted = args.Get(L"--button");
+  if (!wanted) {
     Complain(L"press needs --button CAPTION|ID");
     return 2;
   }
-  std::optional<int> id = ParseId(*spec);
+  std::optional<int> id = ParseId(*wanted);
   auto target = WaitForControl(Filter::From(args), args.Timeout(), [&](const Control& control) {
     if (!SameNoCase(control.class_name, L"Button")) return false;
-    return id ? control.id == *id : WithoutMnemonic(control.text) == WithoutMnemonic(*spec);
+    return id ? control.id == *id : WithoutMnemonic(control.text) == WithoutMnemonic(*wanted);
   });
   if (!target) {
-    Complain(L"no enabled button " + *spec + L" appeared");
+    Complain(L"no enabled button " + *wanted + L" appeared");
     return 1;
   }
   HWND button = target->control.hwnd;
