@@ -13,39 +13,14 @@
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "platform/posix/posix_file_system.h"
-
-namespace {
-
-std::string g_dir;
-std::string g_file;
-
-void RemoveTempDir() {
-  unlink(g_file.c_str());
-  rmdir(g_dir.c_str());
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/rq_settings_loader_fuzz_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  g_dir = pattern;
-  g_file = g_dir + "/settings.txt";
-  atexit(RemoveTempDir);
-  return 0;
-}
+#include "tests/fuzz/fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A fresh file each time: rewriting one in place makes the file system
-  // flush it on close, which costs milliseconds per input.
-  unlink(g_file.c_str());
-  FILE* out = std::fopen(g_file.c_str(), "wb");
-  if (out == nullptr) abort();
-  if (size > 0) std::fwrite(data, 1, size, out);
-  std::fclose(out);
+  static rq::fuzz::InputFile input("settings.txt");
+  input.Write(data, size);
 
   rq::PosixFileSystem fs;
-  rq::Text path = rq::Utf8ToText(g_file);
+  const rq::Text path = input.TextPath();
   rq::SettingsStore store;
   bool loaded = rq::LoadSettings(fs, path, store);
   // Nothing can be loaded from a file too short to hold the header line.
