@@ -18,7 +18,6 @@ constexpr uint32_t kInsertEdge = 256;
 
 OptimalParser::OptimalParser(const uint8_t* data, size_t size, const LevelParams& params)
     : data_(data),
-      size_(size),
       params_(params),
       finder_(data, size, params.window_log, params.hash_log, params.depth, params.nice_length,
               kMaxMatchLength) {

@@ -70,7 +70,6 @@ class OptimalParser {
   void Relax(size_t target, const Node& node);
 
   const uint8_t* data_;
-  size_t size_;
   LevelParams params_;
   BinaryTreeFinder finder_;
   uint32_t last_offset_ = 1;
