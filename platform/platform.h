@@ -4,6 +4,7 @@
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/shell.h"
 
 namespace rq {
 
@@ -11,6 +12,7 @@ struct Platform {
   FileSystem& files;
   Environment& env;
   Desktop& desktop;
+  Shell& shell;
 };
 
 }  // namespace rq

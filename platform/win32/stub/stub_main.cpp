@@ -8,6 +8,7 @@
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_shell.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   InitCommonControls();
@@ -16,7 +17,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   rq::Win32FileSystem files;
   rq::Win32Environment env;
   rq::Win32Desktop desktop;
-  rq::Platform platform{files, env, desktop};
+  rq::Win32Shell shell;
+  rq::Platform platform{files, env, desktop, shell};
   {
     // The session's destructor closes the pack reader's archive and every file
     // still open before the program ends.

@@ -7,6 +7,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -24,7 +25,8 @@ class Report : public ::testing::Test {
   PosixFileSystem files_;
   test::FakeEnvironment env_;
   test::FakeDesktop desktop_;
-  Platform platform_{files_, env_, desktop_};
+  test::FakeShell shell_;
+  Platform platform_{files_, env_, desktop_, shell_};
   Session session_{platform_};
 };
 

@@ -11,6 +11,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/payload_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
@@ -41,7 +42,8 @@ class EntryWriter : public ::testing::Test {
   PosixFileSystem files_;
   test::FakeEnvironment env_;
   test::FakeDesktop desktop_;
-  Platform platform_{files_, env_, desktop_};
+  test::FakeShell shell_;
+  Platform platform_{files_, env_, desktop_, shell_};
   Session session_{platform_};
 };
 

@@ -1,0 +1,43 @@
+#include "platform/posix/posix_shell.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "base/utf8.h"
+#include "platform/posix/posix_path.h"
+
+namespace rq {
+namespace {
+
+std::string HomeOr(const char* variable, const std::string& below_home) {
+  const char* value = getenv(variable);
+  if (value != nullptr && *value != '\0') return value;
+  const char* home = getenv("HOME");
+  return std::string(home != nullptr ? home : "") + below_home;
+}
+
+}  // namespace
+
+Text PosixShell::FolderPath(int folder) {
+  switch (folder) {
+    case kFolderPrograms: return Utf8ToText(HomeOr("XDG_DATA_HOME", "/.local/share") + "/applications");
+    case kFolderDesktopDirectory: return Utf8ToText(HomeOr("XDG_DESKTOP_DIR", "/Desktop"));
+    case kFolderCommonPrograms: return u"/usr/share/applications";
+    default: return Text();  // no desktop shared by all users
+  }
+}
+
+bool PosixShell::CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
+                                 const Text& icon_file, int /*icon_index*/) {
+  FILE* out = fopen(ToPosixPath(link_file).c_str(), "wb");
+  if (out == nullptr) return false;
+  std::string entry = "[Desktop Entry]\nType=Application\nName=" + TextToUtf8(link_file) +
+                      "\nExec=\"" + ToPosixPath(target) + "\"\nPath=" + ToPosixPath(working_directory) +
+                      "\nIcon=" + ToPosixPath(icon_file) + "\n";
+  bool whole = fwrite(entry.data(), 1, entry.size(), out) == entry.size();
+  return fclose(out) == 0 && whole;
+}
+
+}  // namespace rq

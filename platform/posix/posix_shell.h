@@ -1,0 +1,16 @@
+// The shell of a Linux desktop: the user's application menu and desktop
+// folders, and shortcuts written as desktop entries under the name asked for.
+#pragma once
+
+#include "platform/shell.h"
+
+namespace rq {
+
+class PosixShell : public Shell {
+ public:
+  Text FolderPath(int folder) override;
+  bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
+                       const Text& icon_file, int icon_index) override;
+};
+
+}  // namespace rq

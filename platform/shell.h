@@ -1,0 +1,27 @@
+// The desktop shell: its special folders and its shortcut files.
+#pragma once
+
+#include "base/text.h"
+
+namespace rq {
+
+// Shell folders by their Windows identifiers.
+constexpr int kFolderPrograms = 2;
+constexpr int kFolderDesktopDirectory = 16;
+constexpr int kFolderCommonPrograms = 23;
+constexpr int kFolderCommonDesktopDirectory = 25;
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // The folder's path without a trailing separator; empty when the shell has none.
+  virtual Text FolderPath(int folder) = 0;
+  // Writes one shortcut file at `link_file` (replacing any of that name) that
+  // starts `target` in `working_directory`, shown with the icon given. False when
+  // the shortcut could not be written.
+  virtual bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
+                               const Text& icon_file, int icon_index) = 0;
+};
+
+}  // namespace rq
