@@ -1,0 +1,89 @@
+#include "install/extraction.h"
+
+#include "config/syntax.h"
+#include "config/text_file.h"
+#include "install/entry_writer.h"
+#include "payload/payload_container.h"
+
+namespace rq {
+namespace {
+
+Text InInstallDirectory(const Session& session, const Text& name) {
+  return session.settings.Get(u"InstallDirectoryName") + u"\\" + name;
+}
+
+}  // namespace
+
+Text ExecutableBaseName(const Text& file_name) {
+  const Text trimmed = TrimSpaces(file_name);
+  if (trimmed.empty()) return Text();
+  const std::size_t separator = trimmed.find_last_of(u"/\\");
+  const Text name = separator == Text::npos ? trimmed : trimmed.substr(separator + 1);
+  return name.substr(0, name.find(u'.'));
+}
+
+bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date) {
+  FileSystem& files = session.files();
+  const int64_t existing = QueryPathSize(files, target_path);
+  if (existing == kPathIsDirectory) return false;
+  // The builder writes 0 for "no date" and positive dates otherwise. A negative
+  // date is taken as no date too: it is never set on a file, and the test below
+  // compares with it as written, so an equal-sized file stands.
+  const DateValue date_to_set = date > 0 ? date : 0;
+  if (existing == kPathMissing) return WritePackEntry(session, target_path, date_to_set, true, true);
+  if (existing == static_cast<int64_t>(size) &&
+      GetFileModifiedDate(files, session.env(), target_path) >= date) {
+    // Read all the same, so that the following lines keep their entries.
+    session.pack.NextPackEntry();
+    return true;
+  }
+  return WritePackEntry(session, target_path, date_to_set, true, false);
+}
+
+bool ExtractFiles(Session& session) {
+  FileSystem& files = session.files();
+  const Text pack_copy = InInstallDirectory(session, u"temp.pack");
+  if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy)) return true;
+  if (!session.pack.OpenPack(pack_copy)) {
+    files.RemoveFile(pack_copy);
+    return true;
+  }
+
+  bool failed = false;
+  TextFile settings = TextFile::OpenFileForReading(files, session.work_directory + u"\\settings.txt");
+  if (settings.IsOpen() && FindSection(settings, u"files", true)) {
+    while (!settings.AtEndOfFile()) {
+      const Text line = TrimSpaces(settings.ReadTextLine());
+      if (line.empty()) continue;  // pairs with no entry
+      if (line[0] == u'[') break;
+      const FileEntry entry = ParseFileEntry(line);
+      if (!ExtractFileEntry(session, InInstallDirectory(session, entry.relative_path), entry.size,
+                            entry.date)) {
+        failed = true;
+        break;
+      }
+    }
+  }
+  settings.CloseFile();
+  session.pack.ClosePack();
+  files.RemoveFile(pack_copy);
+  return !failed;
+}
+
+bool ExtractUninstaller(Session& session) {
+  FileSystem& files = session.files();
+  const Text pack_copy = session.work_directory + u"\\temp.pack";
+  if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy)) return false;
+  if (!session.pack.OpenPack(pack_copy)) {
+    files.RemoveFile(pack_copy);
+    return false;
+  }
+  session.uninstaller_path = InInstallDirectory(
+      session, ExecutableBaseName(session.settings.Get(u"ExecutableFileName")) + u"_uninstall.exe");
+  const bool written = WritePackEntry(session, session.uninstaller_path, 0, false, true);
+  session.pack.ClosePack();
+  files.RemoveFile(pack_copy);
+  return written;
+}
+
+}  // namespace rq

@@ -1,0 +1,29 @@
+// The application files (block 3) and the uninstaller (block 4) into the
+// installation directory, under the rule that leaves unchanged files alone.
+#pragma once
+
+#include <cstdint>
+
+#include "base/text.h"
+#include "install/file_ops.h"
+#include "install/session.h"
+
+namespace rq {
+
+// The name part of `file_name` up to its first ".", spaces trimmed: the base of
+// the uninstaller's and the installation log's names.
+Text ExecutableBaseName(const Text& file_name);
+
+// Applies the update rule to one "[files]" line whose target is built; consumes
+// the line's pack entry unless the target is a directory.
+bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date);
+
+// Block 3 paired line by line with the "[files]" section of settings.txt. A
+// missing block, archive, settings file or section is nothing to extract.
+bool ExtractFiles(Session& session);
+
+// Block 4 becomes the uninstaller beside the installed files; sets
+// session.uninstaller_path once the block's archive is open.
+bool ExtractUninstaller(Session& session);
+
+}  // namespace rq

@@ -1,0 +1,321 @@
+// The application files and the uninstaller coming out of blocks 3 and 4 into a
+// real installation directory, under the update rule.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "install/extraction.h"
+#include "install/file_ops.h"
+#include "install/session.h"
+#include "payload/payload_container.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/unit/support/fake_desktop.h"
+#include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq {
+namespace {
+
+using test::CrLfLines;
+using test::StoredArchive;
+
+constexpr DateValue kPackaged = 1300000000;
+
+class Extraction : public ::testing::Test {
+ protected:
+  Extraction() {
+    mkdir(temp_.PosixJoin("inst").c_str(), 0755);
+    mkdir(temp_.PosixJoin("work").c_str(), 0755);
+    session_.work_directory = temp_.Join("work");
+    session_.settings.Set(u"InstallDirectoryName", temp_.Join("inst"));
+    session_.settings.Set(u"ExecutableFileName", u"App.exe");
+  }
+
+  // settings.txt with these lines after "[files]", and an installer whose files
+  // and uninstaller blocks are given, positioned as the run leaves it: on block 3.
+  void Prepare(const std::vector<std::string>& file_lines, const std::string& files_block,
+               const std::string& uninstaller_block = StoredArchive({"UNINSTALLER"})) {
+    std::vector<std::string> lines = {"[settings]", "Languages = en", "", "[files]"};
+    lines.insert(lines.end(), file_lines.begin(), file_lines.end());
+    test::WriteBytes(temp_.PosixJoin("work/settings.txt"), CrLfLines(lines));
+    PrepareInstaller(files_block, uninstaller_block);
+  }
+  void PrepareInstaller(const std::string& files_block, const std::string& uninstaller_block) {
+    test::WriteBytes(temp_.PosixJoin("setup.exe"),
+                     test::InstallerFile("MZ stub", {StoredArchive({"settings"}), StoredArchive({"language"}),
+                                                     files_block, uninstaller_block}));
+    session_.installer_file =
+        FileHandle(files_, files_.Open(temp_.Join("setup.exe"), kAccessRead, kShareRead,
+                                       Disposition::kOpenExisting, kFlagNone));
+    ASSERT_TRUE(session_.installer_file.IsOpen());
+    LocatePayload(files_, session_.installer_file.Get());
+    ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), temp_.Join("block1")));
+    ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), temp_.Join("block2")));
+  }
+
+  void OpenLog() {
+    session_.install_log =
+        TextFile::Open(files_, temp_.Join("log.txt"), kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
+    ASSERT_TRUE(session_.install_log.IsOpen());
+  }
+  std::string CloseLog() {
+    session_.install_log.CloseFile();
+    std::string bytes = test::ReadBytes(temp_.PosixJoin("log.txt"));
+    test::WriteBytes(temp_.PosixJoin("log.txt"), "");
+    return bytes;
+  }
+
+  Text Target(const std::string& relative) const { return temp_.Join("inst") + u"\\" + Utf8ToText(relative); }
+  std::string Installed(const std::string& relative) const { return temp_.PosixJoin("inst/" + relative); }
+  // A recorded line as the log holds it: every "/" as "\".
+  std::string Recorded(const std::string& kind, const std::string& relative) const {
+    std::string path = temp_.path() + "/inst/" + relative;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return kind + "\t" + path + "\r\n";
+  }
+  DateValue DateOf(const std::string& relative) { return GetFileModifiedDate(files_, env_, Target(relative)); }
+
+  test::TempDir temp_;
+  PosixFileSystem files_;
+  test::FakeEnvironment env_;
+  test::FakeDesktop desktop_;
+  test::FakeShell shell_;
+  Platform platform_{files_, env_, desktop_, shell_};
+  Session session_{platform_};
+};
+
+const std::vector<std::string> kThreeLines = {"a.txt\t5\t1300000000", "sub/b.txt\t3\t0", "c.txt\t4\t1300000000"};
+const std::vector<std::string> kThreeEntries = {"hello", "abc", "four"};
+
+TEST_F(Extraction, FirstInstallationWritesDatesRecordsAndRemovesThePackCopy) {
+  Prepare(kThreeLines, StoredArchive(kThreeEntries));
+  OpenLog();
+  ASSERT_TRUE(ExtractFiles(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "hello");
+  EXPECT_EQ(test::ReadBytes(Installed("sub/b.txt")), "abc");
+  EXPECT_EQ(test::ReadBytes(Installed("c.txt")), "four");
+  EXPECT_EQ(DateOf("a.txt"), kPackaged);
+  EXPECT_EQ(CloseLog(), Recorded("CreatedFile", "a.txt") + Recorded("CreatedPath", "sub/") +
+                            Recorded("CreatedFile", "sub/b.txt") + Recorded("CreatedFile", "c.txt"));
+  EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+  // The uninstaller block is next, untouched.
+  EXPECT_TRUE(ExtractUninstaller(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), "UNINSTALLER");
+}
+
+TEST_F(Extraction, SecondInstallationRewritesNothingUnchangedAndStaysPaired) {
+  Prepare(kThreeLines, StoredArchive(kThreeEntries));
+  ASSERT_TRUE(ExtractFiles(session_));
+  // Same sizes and dates but other bytes show whether a file was rewritten;
+  // c.txt now has another size and must get the third entry again.
+  test::WriteBytes(Installed("a.txt"), "HELLO");
+  SetFileModifiedDate(files_, env_, Target("a.txt"), kPackaged);
+  test::WriteBytes(Installed("sub/b.txt"), "ABC");
+  test::WriteBytes(Installed("c.txt"), "changed");
+
+  PrepareInstaller(StoredArchive(kThreeEntries), StoredArchive({"UNINSTALLER"}));
+  OpenLog();
+  ASSERT_TRUE(ExtractFiles(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "HELLO");
+  EXPECT_EQ(test::ReadBytes(Installed("sub/b.txt")), "ABC");
+  EXPECT_EQ(test::ReadBytes(Installed("c.txt")), "four");
+  EXPECT_EQ(DateOf("c.txt"), kPackaged);
+  EXPECT_EQ(CloseLog(), "");
+}
+
+// One file against the update rule: what is there before, what the line says.
+struct RuleCase {
+  const char* name;
+  std::string existing;    // the file's bytes; its date is existing_date
+  DateValue existing_date;
+  int32_t size;            // as the line gives it
+  DateValue date;
+  bool rewritten;
+  DateValue date_after;    // 0: only "not the packaged date" is checked
+};
+
+TEST_F(Extraction, UpdateRuleDecidesByExactSizeAndSignedDate) {
+  const RuleCase cases[] = {
+      {"same size, newer", "12345", kPackaged + 100, 5, kPackaged, false, kPackaged + 100},
+      {"same size, same date", "12345", kPackaged, 5, kPackaged, false, kPackaged},
+      {"packaged one second newer", "12345", kPackaged - 1, 5, kPackaged, true, kPackaged},
+      {"other size, newer", "1234", kPackaged + 100, 5, kPackaged, true, kPackaged},
+      {"no packaged date", "12345", 1000, 5, 0, false, 1000},
+      {"negative date, same size", "12345", 1000, 5, -5, false, 1000},
+      {"negative date, other size", "1234", 1000, 5, -5, true, 0},
+  };
+  for (const RuleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteBytes(Installed("f.txt"), c.existing);
+    ASSERT_TRUE(SetFileModifiedDate(files_, env_, Target("f.txt"), c.existing_date));
+    test::WriteBytes(temp_.PosixJoin("entries.pack"), StoredArchive({"fresh", "next!"}));
+    ASSERT_TRUE(session_.pack.OpenPack(temp_.Join("entries.pack")));
+    OpenLog();
+
+    EXPECT_TRUE(ExtractFileEntry(session_, Target("f.txt"), c.size, c.date));
+    EXPECT_EQ(test::ReadBytes(Installed("f.txt")), c.rewritten ? "fresh" : c.existing);
+    if (c.date_after != 0) {
+      EXPECT_EQ(DateOf("f.txt"), c.date_after);
+    } else {
+      EXPECT_NE(DateOf("f.txt"), c.date);
+    }
+    EXPECT_EQ(CloseLog(), "");  // an existing file is never recorded as created
+    // Skipped or written, the line's entry is used up.
+    const uint8_t* next = session_.pack.NextPackEntry();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(next), session_.pack.PackEntrySize()), "next!");
+    session_.pack.ClosePack();
+  }
+}
+
+TEST_F(Extraction, DirectoryTargetFailsWithoutTakingItsEntry) {
+  mkdir(Installed("taken").c_str(), 0755);
+  test::WriteBytes(temp_.PosixJoin("entries.pack"), StoredArchive({"x"}));
+  ASSERT_TRUE(session_.pack.OpenPack(temp_.Join("entries.pack")));
+  EXPECT_FALSE(ExtractFileEntry(session_, Target("taken"), 1, 0));
+  EXPECT_NE(session_.pack.NextPackEntry(), nullptr);
+}
+
+TEST_F(Extraction, LineNamingADirectoryStopsTheStep) {
+  mkdir(Installed("taken").c_str(), 0755);
+  Prepare({"a.txt\t1\t0", "taken\t1\t0", "c.txt\t1\t0"}, StoredArchive({"A", "B", "C"}));
+  OpenLog();
+  EXPECT_FALSE(ExtractFiles(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "A");
+  EXPECT_FALSE(test::Exists(Installed("c.txt")));
+  EXPECT_EQ(CloseLog(), Recorded("CreatedFile", "a.txt"));
+  EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+}
+
+TEST_F(Extraction, EntriesBeyondTheLinesAreNotInstalled) {
+  Prepare({"a.txt\t1\t0"}, StoredArchive({"A", "B", "C"}));
+  EXPECT_TRUE(ExtractFiles(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "A");
+  EXPECT_TRUE(ExtractUninstaller(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), "UNINSTALLER");
+}
+
+TEST_F(Extraction, TooFewEntriesFailAtTheFirstLineThatNeedsWriting) {
+  // b.txt is skipped by the rule and passes without an entry; c.txt needs one.
+  test::WriteBytes(Installed("b.txt"), "b");
+  Prepare({"a.txt\t1\t0", "b.txt\t1\t0", "c.txt\t1\t0"}, StoredArchive({"A"}));
+  EXPECT_FALSE(ExtractFiles(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "A");
+  EXPECT_EQ(test::ReadBytes(Installed("b.txt")), "b");
+  EXPECT_FALSE(test::Exists(Installed("c.txt")));
+  EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+}
+
+TEST_F(Extraction, EmptyLinesTakeNoEntryAndTheNextSectionEndsTheList) {
+  Prepare({"a.txt\t1\t0", "", "   ", " b.txt\t1\t0 ", "[later]", "c.txt\t1\t0"}, StoredArchive({"A", "B", "C"}));
+  EXPECT_TRUE(ExtractFiles(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "A");
+  EXPECT_EQ(test::ReadBytes(Installed("b.txt")), "B");
+  EXPECT_FALSE(test::Exists(Installed("c.txt")));
+}
+
+TEST_F(Extraction, NothingToExtractIsSuccessAndLeavesTheNextBlockInPlace) {
+  struct Case {
+    const char* name;
+    bool empty_block;
+    bool settings_file;
+    bool files_section;
+  };
+  const Case cases[] = {
+      {"files block of length 0", true, true, true},
+      {"no settings.txt", false, false, true},
+      {"no [files] section", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string block = c.empty_block ? std::string() : StoredArchive({"A"});
+    Prepare({"a.txt\t1\t0"}, block);
+    if (!c.settings_file) std::remove(temp_.PosixJoin("work/settings.txt").c_str());
+    if (!c.files_section) test::WriteBytes(temp_.PosixJoin("work/settings.txt"), CrLfLines({"[settings]", "a.txt\t1\t0"}));
+
+    EXPECT_TRUE(ExtractFiles(session_));
+    EXPECT_FALSE(test::Exists(Installed("a.txt")));
+    EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+    EXPECT_TRUE(ExtractUninstaller(session_));
+    std::remove(Installed("App_uninstall.exe").c_str());
+  }
+}
+
+TEST(ExecutableBaseName, TakesTheNamePartUpToItsFirstDot) {
+  const struct {
+    const char16_t* file_name;
+    const char16_t* base;
+  } cases[] = {
+      {u"App.exe", u"App"},        {u" App.exe ", u"App"},     {u"App.setup.exe", u"App"},
+      {u"sub\\App.exe", u"App"},   {u"sub/dir/App.exe", u"App"}, {u"bin\\My.Tool.exe", u"My"},
+      {u"Tool", u"Tool"},          {u"", u""},                 {u"   ", u""},
+      {u"dir.v2\\App", u"App"},    {u"sub\\", u""},            {u".hidden", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExecutableBaseName(c.file_name), Text(c.base)) << TextToUtf8(c.file_name);
+  }
+}
+
+TEST_F(Extraction, UninstallerIsWrittenBesideTheFilesAndRecorded) {
+  Prepare({}, StoredArchive({}));
+  OpenLog();
+  ASSERT_TRUE(ExtractFiles(session_));
+  ASSERT_TRUE(ExtractUninstaller(session_));
+  EXPECT_EQ(session_.uninstaller_path, Target("App_uninstall.exe"));
+  EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), "UNINSTALLER");
+  EXPECT_EQ(CloseLog(), Recorded("CreatedFile", "App_uninstall.exe"));
+  EXPECT_FALSE(test::Exists(temp_.PosixJoin("work/temp.pack")));
+}
+
+TEST_F(Extraction, ExistingUninstallerStaysWhenItsSizeMatchesAndIsReplacedOtherwise) {
+  const struct {
+    const char* existing;
+    const char* after;
+    bool recorded;
+  } cases[] = {{"OLDUNINSTAL", "OLDUNINSTAL", false}, {"old", "UNINSTALLER", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.existing);
+    test::WriteBytes(Installed("App_uninstall.exe"), c.existing);
+    Prepare({}, StoredArchive({}));
+    ASSERT_TRUE(ExtractFiles(session_));
+    OpenLog();
+    EXPECT_TRUE(ExtractUninstaller(session_));
+    EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), c.after);
+    EXPECT_EQ(CloseLog(), c.recorded ? Recorded("CreatedFile", "App_uninstall.exe") : "");
+  }
+}
+
+TEST_F(Extraction, EmptyExecutableNameGivesABareUninstallerName) {
+  session_.settings.Set(u"ExecutableFileName", u"");
+  Prepare({}, StoredArchive({}));
+  ASSERT_TRUE(ExtractFiles(session_));
+  ASSERT_TRUE(ExtractUninstaller(session_));
+  EXPECT_EQ(test::ReadBytes(Installed("_uninstall.exe")), "UNINSTALLER");
+}
+
+TEST_F(Extraction, MissingUninstallerBlockFailsAndLeavesThePathEmpty) {
+  Prepare({}, StoredArchive({}), std::string());
+  ASSERT_TRUE(ExtractFiles(session_));
+  EXPECT_FALSE(ExtractUninstaller(session_));
+  EXPECT_TRUE(session_.uninstaller_path.empty());
+}
+
+TEST_F(Extraction, UninstallerBlockWithoutAnEntryFailsAfterNamingThePath) {
+  // A block of bytes too short to hold an entry: the archive opens, no entry comes.
+  Prepare({}, StoredArchive({}), "xy");
+  ASSERT_TRUE(ExtractFiles(session_));
+  EXPECT_FALSE(ExtractUninstaller(session_));
+  EXPECT_EQ(session_.uninstaller_path, Target("App_uninstall.exe"));
+  EXPECT_FALSE(test::Exists(Installed("App_uninstall.exe")));
+  EXPECT_FALSE(test::Exists(temp_.PosixJoin("work/temp.pack")));
+}
+
+}  // namespace
+}  // namespace rq
