@@ -1,0 +1,90 @@
+#include "install/shortcuts.h"
+
+#include "config/syntax.h"
+#include "install/entry_writer.h"
+#include "install/file_ops.h"
+
+namespace rq {
+namespace {
+
+// The folder with its final "\", or empty when the shell has no such folder.
+// Without a folder the link files would be named relative to whatever the
+// current directory is, so the caller gives up instead.
+Text FolderWithSeparator(Session& session, int current_user, int all_users) {
+  const int folder = session.settings.ReadFlag(u"InstallForAllUsers") ? all_users : current_user;
+  Text path = session.platform.shell.FolderPath(folder);
+  if (path.empty()) return Text();
+  path.push_back(u'\\');
+  return path;
+}
+
+// Everything up to and including the last separator; empty when there is none.
+Text DirectoryPartOf(const Text& path) {
+  const std::size_t separator = path.find_last_of(u"\\/");
+  return separator == Text::npos ? Text() : path.substr(0, separator + 1);
+}
+
+bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& spec_text) {
+  const ShortcutSpec spec = ParseShortcutSpec(spec_text);
+  const Text& install_directory = session.settings.Get(u"InstallDirectoryName");
+  return CreateShortcut(session, install_directory + u"\\" + spec.target, folder + spec.name + u".lnk",
+                        install_directory + u"\\" + spec.icon_file, spec.icon_index);
+}
+
+}  // namespace
+
+bool CreateShortcuts(Session& session) {
+  bool failed = false;
+  if (session.settings.ReadFlag(u"CreateStartMenuEntry") && !CreateStartMenuShortcuts(session)) failed = true;
+  // The desktop shortcut is attempted even after a failed Start-menu part.
+  if (session.settings.ReadFlag(u"CreateDesktopItem") && !CreateDesktopShortcut(session)) failed = true;
+  return !failed;
+}
+
+bool CreateStartMenuShortcuts(Session& session) {
+  Text folder = FolderWithSeparator(session, kFolderPrograms, kFolderCommonPrograms);
+  if (folder.empty()) return false;
+
+  const Text& subfolder = session.settings.Get(u"StartMenuFolderName");
+  if (!subfolder.empty()) {
+    folder += subfolder;
+    folder.push_back(u'\\');
+    if (QueryPathSize(session.files(), folder) != kPathIsDirectory) {
+      if (!CreatePath(session.files(), folder)) return false;
+      LogCreated(session, CreatedKind::kPath, folder);
+    }
+  }
+
+  bool failed = false;
+  for (int64_t n = 0;; ++n) {
+    const Text& spec_text = session.settings.Get(u"StartMenuItem_" + IntegerToText(n));
+    if (spec_text.empty()) break;
+    // A failed item does not stop the later ones.
+    if (!CreateConfiguredShortcut(session, folder, spec_text)) failed = true;
+  }
+
+  const Text uninstall_link = folder + session.strings.Get(u"StartMenuTitle_Uninstall") + u".lnk";
+  if (!CreateShortcut(session, session.uninstaller_path, uninstall_link, Text(), 0)) failed = true;
+  return !failed;
+}
+
+bool CreateDesktopShortcut(Session& session) {
+  const Text folder = FolderWithSeparator(session, kFolderDesktopDirectory, kFolderCommonDesktopDirectory);
+  if (folder.empty()) return false;
+  const Text& spec_text = session.settings.Get(u"DesktopItem");
+  // Asked for but not configured: that is a failure, not a shortcut skipped.
+  if (spec_text.empty()) return false;
+  return CreateConfiguredShortcut(session, folder, spec_text);
+}
+
+bool CreateShortcut(Session& session, const Text& target, const Text& link_file, const Text& icon_file,
+                    int8_t icon_index) {
+  // Nothing there, or a directory: the shortcut file will be a new one.
+  const bool is_new = QueryPathSize(session.files(), link_file) < 0;
+  const bool made = session.platform.shell.CreateShellLink(target, DirectoryPartOf(target), link_file, icon_file,
+                                                           static_cast<int>(icon_index));
+  if (made && is_new) LogCreated(session, CreatedKind::kFile, link_file);
+  return made;
+}
+
+}  // namespace rq
