@@ -1,0 +1,76 @@
+#include "install/directory_checks.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "install/file_ops.h"
+#include "install/installer_message.h"
+#include "install/work_directory.h"
+
+namespace rq {
+namespace {
+
+constexpr uint32_t kFreeNameLimitMs = 1000;
+
+bool Refused(Session& session, const Text& key) {
+  return ShowInstallerMessage(session, key, MessageButtons::kYesNo) == MessageAnswer::kNo;
+}
+
+}  // namespace
+
+bool CheckInstallDirectory(Session& session, const Text& directory) {
+  if (directory.empty()) return false;
+  FileSystem& files = session.files();
+
+  if (QueryPathSize(files, directory) != kPathIsDirectory) {
+    if (session.settings.ReadFlag(u"InstallDirectory_CheckForNew") && Refused(session, u"Message_NewDirectory")) {
+      return false;
+    }
+    // The final separator makes every missing level, the last one included.
+    if (!CreatePath(files, directory + u"\\")) {
+      ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
+      return false;
+    }
+  } else if (session.settings.ReadFlag(u"InstallDirectory_CheckForEmpty") && !IsDirectoryEmpty(files, directory) &&
+             Refused(session, u"Message_DirectoryNotEmpty")) {
+    // A directory just created is empty, so only an existing one is asked about.
+    return false;
+  }
+
+  if (!TestDirectoryWritable(files, session.env(), directory)) {
+    ShowInstallerMessage(session, u"Message_Error_CreateFile", MessageButtons::kOk);
+    return false;
+  }
+  return true;
+}
+
+bool IsDirectoryEmpty(FileSystem& files, const Text& directory) {
+  Text pattern = directory;
+  if (pattern.empty() || pattern.back() != u'\\') pattern.push_back(u'\\');
+  pattern += u"*.*";
+  std::vector<FoundEntry> entries;
+  // A listing that can't be started tells nothing about the contents: it counts
+  // as not empty, so that the user is asked rather than assumed to agree.
+  if (!files.List(pattern, &entries)) return false;
+  for (const FoundEntry& entry : entries) {
+    if (!entry.is_directory) return false;
+    if (entry.name != u"." && entry.name != u"..") return false;
+  }
+  return true;
+}
+
+bool TestDirectoryWritable(FileSystem& files, Environment& env, const Text& directory) {
+  const Text name = UniqueFileName(files, env, directory, u".txt", u"\\", kFreeNameLimitMs);
+  if (name.empty()) return false;
+  FileSystem::Handle file = files.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
+  if (file == nullptr) file = files.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting, kFlagNone);
+  if (file == nullptr) return false;
+  const uint8_t byte = 1;
+  uint32_t written = 0;
+  const bool wrote = files.Write(file, &byte, 1, &written) && written == 1;
+  files.Close(file);
+  files.RemoveFile(name);
+  return wrote;
+}
+
+}  // namespace rq

@@ -1,0 +1,190 @@
+// The installation directory checks: which questions and errors are shown for
+// which directory, what the answers lead to, and what stays on disk.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "install/directory_checks.h"
+#include "install/session.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/unit/support/fake_desktop.h"
+#include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq {
+namespace {
+
+// A file system on which new files can't be created, or take no data; the tests
+// run as root, where permissions would not stop a write.
+class RefusingFileSystem : public PosixFileSystem {
+ public:
+  bool refuse_open = false;
+  bool refuse_write = false;
+
+  Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition, unsigned flags) override {
+    if (refuse_open && disposition != Disposition::kOpenExisting) return nullptr;
+    return PosixFileSystem::Open(path, access, share, disposition, flags);
+  }
+  bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) override {
+    if (refuse_write) {
+      *done = 0;
+      return false;
+    }
+    return PosixFileSystem::Write(file, data, size, done);
+  }
+};
+
+enum class Before { kNothing, kEmptyDirectory, kOneFile, kEmptySubdirectory, kFileOfThatName };
+
+struct Case {
+  const char* name;
+  Before before;
+  bool check_new;
+  bool check_empty;
+  MessageAnswer answer;
+  bool accepted;
+  std::vector<Text> messages;  // the keys shown, in order
+  bool directory_after;        // a directory is there afterwards
+};
+
+const Case kCases[] = {
+    {"existing empty directory asks nothing", Before::kEmptyDirectory, true, true, MessageAnswer::kNo, true, {}, true},
+    {"file inside, No refuses", Before::kOneFile, false, true, MessageAnswer::kNo, false,
+     {u"Message_DirectoryNotEmpty"}, true},
+    {"file inside, Yes goes on", Before::kOneFile, false, true, MessageAnswer::kYes, true,
+     {u"Message_DirectoryNotEmpty"}, true},
+    {"file inside, not asked when the check is off", Before::kOneFile, true, false, MessageAnswer::kNo, true, {}, true},
+    {"an empty subdirectory is content", Before::kEmptySubdirectory, false, true, MessageAnswer::kNo, false,
+     {u"Message_DirectoryNotEmpty"}, true},
+    {"missing, No refuses and creates nothing", Before::kNothing, true, true, MessageAnswer::kNo, false,
+     {u"Message_NewDirectory"}, false},
+    {"missing, Yes creates every level and asks nothing more", Before::kNothing, true, true, MessageAnswer::kYes, true,
+     {u"Message_NewDirectory"}, true},
+    {"missing, created without a question", Before::kNothing, false, true, MessageAnswer::kNo, true, {}, true},
+    {"name of a file can't be created", Before::kFileOfThatName, false, false, MessageAnswer::kNo, false,
+     {u"Message_Error_CreateDirectory"}, false},
+};
+
+class DirectoryChecks : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    for (const char16_t* key : {u"Message_NewDirectory", u"Message_Error_CreateDirectory",
+                                u"Message_DirectoryNotEmpty", u"Message_Error_CreateFile"}) {
+      session_.strings.Set(key, key);
+    }
+    session_.strings.Set(u"InstallTitle", u"Setup");
+  }
+
+  std::vector<Text> Shown() const {
+    std::vector<Text> texts;
+    for (const auto& message : desktop_.messages) {
+      EXPECT_EQ(message.caption, std::optional<Text>(u"Setup"));
+      const bool question = message.text == u"Message_NewDirectory" || message.text == u"Message_DirectoryNotEmpty";
+      EXPECT_EQ(message.buttons, question ? MessageButtons::kYesNo : MessageButtons::kOk);
+      texts.push_back(message.text);
+    }
+    return texts;
+  }
+  // Names in a directory other than "." and "..".
+  std::vector<std::string> Contents(const std::string& dir) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+  }
+
+  test::TempDir temp_;
+  RefusingFileSystem files_;
+  test::FakeEnvironment env_;
+  test::FakeDesktop desktop_;
+  test::FakeShell shell_;
+  Platform platform_{files_, env_, desktop_, shell_};
+  Session session_{platform_};
+};
+
+TEST_P(DirectoryChecks, Outcome) {
+  const Case& c = GetParam();
+  const std::string dir = c.before == Before::kNothing ? temp_.PosixJoin("new/deeper") : temp_.PosixJoin("dir");
+  switch (c.before) {
+    case Before::kNothing: break;
+    case Before::kEmptyDirectory: ASSERT_EQ(mkdir(dir.c_str(), 0755), 0); break;
+    case Before::kOneFile:
+      ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+      test::WriteBytes(dir + "/readme.txt", "x");
+      break;
+    case Before::kEmptySubdirectory:
+      ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+      ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+      break;
+    case Before::kFileOfThatName: test::WriteBytes(dir, "x"); break;
+  }
+  std::vector<std::string> contents_before;
+  if (std::filesystem::is_directory(dir)) contents_before = Contents(dir);
+  session_.settings.Set(u"InstallDirectory_CheckForNew", c.check_new ? u"1" : u"0");
+  session_.settings.Set(u"InstallDirectory_CheckForEmpty", c.check_empty ? u"1" : u"0");
+  desktop_.answer = c.answer;
+
+  EXPECT_EQ(CheckInstallDirectory(session_, Utf8ToText(dir)), c.accepted);
+  EXPECT_EQ(Shown(), c.messages);
+  EXPECT_EQ(std::filesystem::is_directory(dir), c.directory_after);
+  // The write test leaves nothing behind.
+  if (c.directory_after) {
+    EXPECT_EQ(Contents(dir), contents_before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DirectoryChecks, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+using DirectoryCheckFailures = DirectoryChecks;
+
+TEST_F(DirectoryCheckFailures, EmptyTextIsRefusedSilently) {
+  EXPECT_FALSE(CheckInstallDirectory(session_, Text()));
+  EXPECT_TRUE(desktop_.messages.empty());
+}
+
+TEST_F(DirectoryCheckFailures, DirectoryWithoutWriteAccessShowsTheError) {
+  for (bool open_fails : {true, false}) {
+    SCOPED_TRACE(open_fails ? "file can't be created" : "byte can't be written");
+    desktop_.messages.clear();
+    files_.refuse_open = open_fails;
+    files_.refuse_write = !open_fails;
+    EXPECT_FALSE(CheckInstallDirectory(session_, Utf8ToText(temp_.path())));
+    EXPECT_EQ(Shown(), std::vector<Text>{u"Message_Error_CreateFile"});
+    EXPECT_TRUE(Contents(temp_.path()).empty());
+  }
+}
+
+TEST_F(DirectoryCheckFailures, WriteTestTakesAFreeNameAndLeavesOtherFilesAlone) {
+  // The first tick's name is taken; the test file gets the next one.
+  env_.ticks = {5000, 5000, 5001};
+  test::WriteBytes(temp_.PosixJoin("5000.txt"), "keep");
+  EXPECT_TRUE(TestDirectoryWritable(files_, env_, Utf8ToText(temp_.path())));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("5000.txt")), "keep");
+  EXPECT_EQ(Contents(temp_.path()), std::vector<std::string>{"5000.txt"});
+}
+
+TEST_F(DirectoryCheckFailures, NoFreeNameInTimeFailsTheWriteTest) {
+  // The deadline is set at 7000; 7600 is taken, and the next read is past it.
+  env_.ticks = {7000};
+  env_.tick_step = 600;
+  test::WriteBytes(temp_.PosixJoin("7600.txt"), "x");
+  EXPECT_FALSE(TestDirectoryWritable(files_, env_, Utf8ToText(temp_.path())));
+}
+
+TEST_F(DirectoryCheckFailures, ListingThatCantStartIsNotEmpty) {
+  EXPECT_FALSE(IsDirectoryEmpty(files_, Utf8ToText(temp_.PosixJoin("missing"))));
+  EXPECT_TRUE(IsDirectoryEmpty(files_, Utf8ToText(temp_.path()) + u"\\"));
+}
+
+}  // namespace
+}  // namespace rq
