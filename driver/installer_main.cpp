@@ -2,8 +2,11 @@
 
 #include "driver/program_start.h"
 #include "install/configuration_steps.h"
+#include "install/extraction.h"
 #include "install/file_ops.h"
+#include "install/install_log.h"
 #include "install/installer_message.h"
+#include "install/shortcuts.h"
 #include "install/work_directory.h"
 #include "payload/payload_container.h"
 
@@ -36,6 +39,13 @@ RunOutcome RunSteps(Session& session) {
 }
 
 }  // namespace
+
+bool RunInstallation(Session& session) {
+  if (!OpenInstallLog(session)) return false;
+  const bool installed = ExtractFiles(session) && ExtractUninstaller(session) && CreateShortcuts(session);
+  CloseInstallLog(session);
+  return installed;
+}
 
 RunOutcome RunInstaller(Session& session) {
   if (!OpenInstallerFile(session)) return RunOutcome::kFailed;

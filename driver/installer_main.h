@@ -13,6 +13,11 @@ enum class RunOutcome { kFailed, kCancelled, kInstalled };
 RunOutcome RunInstaller(Session& session);
 void ReportOutcome(Session& session, RunOutcome outcome);
 
+// The installation itself, with the installer file on its third block: the log
+// is opened, the files, the uninstaller and the shortcuts are put in place, and
+// the log is closed whatever happened.
+bool RunInstallation(Session& session);
+
 void InstallerMain(Session& session);
 
 }  // namespace rq
