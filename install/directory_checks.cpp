@@ -49,8 +49,9 @@ bool IsDirectoryEmpty(FileSystem& files, const Text& directory) {
   if (pattern.empty() || pattern.back() != u'\\') pattern.push_back(u'\\');
   pattern += u"*.*";
   std::vector<FoundEntry> entries;
-  // A listing that can't be started tells nothing about the contents: it counts
-  // as not empty, so that the user is asked rather than assumed to agree.
+  // A pattern that matched nothing lists as empty. A listing that can't be
+  // started tells nothing about the contents: it counts as not empty, so that
+  // the user is asked rather than assumed to agree.
   if (!files.List(pattern, &entries)) return false;
   for (const FoundEntry& entry : entries) {
     if (!entry.is_directory) return false;

@@ -61,7 +61,9 @@ class FileSystem {
   // The first entry matching `path` (FindFirstFileW, then FindClose).
   virtual bool FindFirst(const Text& path, FoundEntry* found) = 0;
   // Every entry matching `pattern` (a directory, "\", then "*.*"), "." and ".."
-  // included as Windows lists them. False when the listing can't be started.
+  // included as Windows lists them. A pattern that matches nothing (an empty
+  // drive root) is an empty listing; false when the listing can't be started
+  // for any other reason (a missing directory, no access).
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
   virtual unsigned DriveType(const Text& root) = 0;

@@ -111,7 +111,7 @@ bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
 bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(Wide(pattern), &data);
-  if (find == INVALID_HANDLE_VALUE) return false;
+  if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     entries->push_back(EntryOf(data));
   } while (FindNextFileW(find, &data));

@@ -251,6 +251,18 @@ void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
              ", other file there: " + std::to_string(Exists(locked + u"\\settings.txt")));
 }
 
+// A pattern that matches nothing is an empty listing; a directory that isn't
+// there is a listing that can't be started.
+void CheckListing(rq::FileSystem& files, const Text& dir) {
+  std::vector<rq::FoundEntry> nothing;
+  const bool matched_nothing = files.List(dir + u"\\*.no-such-extension", &nothing);
+  std::vector<rq::FoundEntry> missing;
+  const bool missing_directory = files.List(dir + u"\\no-such-dir\\*.*", &missing);
+  Report("listing", matched_nothing && nothing.empty() && !missing_directory,
+         "matched nothing: " + std::to_string(matched_nothing) + " with " + std::to_string(nothing.size()) +
+             " entries, missing directory: " + std::to_string(missing_directory));
+}
+
 void CheckTempAndWorkDirectory(rq::FileSystem& files, rq::Environment& env) {
   const Text base = rq::TempBaseDirectory(env);
   const DWORD attributes = GetFileAttributesW(W(base));
@@ -289,6 +301,7 @@ int wmain(int argc, wchar_t** argv) {
   CheckDates(files, env, scratch);
   CheckPackHeldOpen(files, scratch);
   CheckDeleteWorkDirectory(files, scratch);
+  CheckListing(files, scratch);
   CheckTempAndWorkDirectory(files, env);
 
   RemoveTree(scratch);
