@@ -31,4 +31,9 @@ Text TrimTrailingSpaces(const Text& text) {
 
 Text TrimSpaces(const Text& text) { return TrimTrailingSpaces(TrimLeadingSpaces(text)); }
 
+Text DirectoryPart(const Text& path) {
+  const std::size_t separator = path.find_last_of(u"\\/");
+  return separator == Text::npos ? Text() : path.substr(0, separator + 1);
+}
+
 }  // namespace rq

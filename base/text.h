@@ -24,4 +24,7 @@ Text TrimSpaces(const Text& text);
 Text TrimLeadingSpaces(const Text& text);
 Text TrimTrailingSpaces(const Text& text);
 
+// Everything up to and including the last "\" or "/"; empty when there is none.
+Text DirectoryPart(const Text& path);
+
 }  // namespace rq

@@ -1,16 +1,6 @@
 #include "driver/program_start.h"
 
 namespace rq {
-namespace {
-
-// Everything up to and including the last "\" or "/"; empty when there is none.
-Text DirectoryPart(const Text& path) {
-  std::size_t separator = path.find_last_of(u"/\\");
-  return separator == Text::npos ? Text() : path.substr(0, separator + 1);
-}
-
-}  // namespace
-
 Text BuildCommandLine(const Text& file, const Text& parameters) {
   Text command = (!file.empty() && file[0] == u'"') ? file : u"\"" + file + u"\"";
   if (!parameters.empty()) command += u" " + parameters;

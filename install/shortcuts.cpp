@@ -18,17 +18,11 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
   return path;
 }
 
-// Everything up to and including the last separator; empty when there is none.
-Text DirectoryPartOf(const Text& path) {
-  const std::size_t separator = path.find_last_of(u"\\/");
-  return separator == Text::npos ? Text() : path.substr(0, separator + 1);
-}
-
-bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& spec_text) {
-  const ShortcutSpec spec = ParseShortcutSpec(spec_text);
+bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& record) {
+  const ShortcutSpec shortcut = ParseShortcutSpec(record);
   const Text& install_directory = session.settings.Get(u"InstallDirectoryName");
-  return CreateShortcut(session, install_directory + u"\\" + spec.target, folder + spec.name + u".lnk",
-                        install_directory + u"\\" + spec.icon_file, spec.icon_index);
+  return CreateShortcut(session, install_directory + u"\\" + shortcut.target, folder + shortcut.name + u".lnk",
+                        install_directory + u"\\" + shortcut.icon_file, shortcut.icon_index);
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ bool CreateShortcut(Session& session, const Text& target, const Text& link_file,
                     int8_t icon_index) {
   // Nothing there, or a directory: the shortcut file will be a new one.
   const bool is_new = QueryPathSize(session.files(), link_file) < 0;
-  const bool made = session.platform.shell.CreateShellLink(target, DirectoryPartOf(target), link_file, icon_file,
+  const bool made = session.platform.shell.CreateShellLink(target, DirectoryPart(target), link_file, icon_file,
                                                            static_cast<int>(icon_index));
   if (made && is_new) LogCreated(session, CreatedKind::kFile, link_file);
   return made;

@@ -120,7 +120,7 @@ TEST_F(Shortcuts, ItemListEndsAtTheFirstMissingNumber) {
 
 TEST_F(Shortcuts, SpecFieldsBecomeTargetWorkingDirectoryAndIcon) {
   struct Case {
-    const char16_t* spec;
+    const char16_t* record;
     const char16_t* target;
     const char16_t* working_directory;
     const char16_t* icon_file;
@@ -134,9 +134,9 @@ TEST_F(Shortcuts, SpecFieldsBecomeTargetWorkingDirectoryAndIcon) {
   };
   Set(u"CreateDesktopItem", u"1");
   for (const Case& c : cases) {
-    SCOPED_TRACE(TextToUtf8(c.spec));
+    SCOPED_TRACE(TextToUtf8(c.record));
     shell_.links.clear();
-    Set(u"DesktopItem", c.spec);
+    Set(u"DesktopItem", c.record);
     ASSERT_TRUE(CreateShortcuts(session_));
     ASSERT_EQ(shell_.links.size(), 1u);
     const auto& link = shell_.links[0];
