@@ -1,5 +1,6 @@
 #include "install/work_directory.h"
 
+#include "config/syntax.h"
 #include "install/file_ops.h"
 
 namespace rq {
@@ -28,20 +29,7 @@ Text FirstFreeName(FileSystem& files, Environment& env, uint32_t limit_ms, MakeN
 
 }  // namespace
 
-Text TickText(uint32_t ticks) {
-  const int64_t value = static_cast<int32_t>(ticks);
-  uint64_t magnitude = static_cast<uint64_t>(value < 0 ? -value : value);
-  char16_t digits[12];
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  Text text;
-  if (value < 0) text.push_back(u'-');
-  while (count > 0) text.push_back(digits[--count]);
-  return text;
-}
+Text TickText(uint32_t ticks) { return IntegerToText(static_cast<int32_t>(ticks)); }
 
 Text TempBaseDirectory(Environment& env) {
   Text path = env.TempPath();
