@@ -5,6 +5,7 @@
 #include "platform/environment.h"
 #include "platform/file_system.h"
 #include "platform/shell.h"
+#include "platform/windowing.h"
 
 namespace rq {
 
@@ -13,6 +14,9 @@ struct Platform {
   Environment& env;
   Desktop& desktop;
   Shell& shell;
+  // None where the platform has no windows: a dialog then counts as cancelled,
+  // as one whose window can't be created does.
+  Windowing* windows = nullptr;
 };
 
 }  // namespace rq
