@@ -1,0 +1,96 @@
+#include "ui/language_dialog.h"
+
+#include <cstddef>
+
+#include "install/configuration_steps.h"
+#include "ui/dialog_window.h"
+
+namespace rq {
+namespace {
+
+struct LanguageDialog {
+  WindowHandle window = nullptr;
+  ControlHandle label = nullptr;
+  ControlHandle list = nullptr;
+  ControlHandle ok = nullptr;
+  ControlHandle cancel = nullptr;
+};
+
+constexpr int kCommandConfirm = 0;
+
+void ApplyLanguageDialogTexts(Windowing& windowing, const LanguageStrings& strings, const LanguageDialog& dialog) {
+  windowing.SetTitle(dialog.window, strings.Get(u"InstallTitle"));
+  windowing.SetControlText(dialog.label, strings.Get(u"Label_ChooseLanguage"));
+  windowing.SetControlText(dialog.ok, strings.Get(u"Text_Button_Ok"));
+  windowing.SetControlText(dialog.cancel, strings.Get(u"Text_Button_Cancel"));
+}
+
+// A notification of the list, whatever its cause: loads the selected language
+// unless it is the one loaded last.
+void OnListEvent(Session& session, DialogState& state, Windowing& windowing, const LanguageDialog& dialog) {
+  const int32_t datum = windowing.ListItemData(dialog.list, windowing.ControlState(dialog.list));
+  if (datum == static_cast<int32_t>(state.current_language)) return;
+  state.current_language = WrapToInt8(datum);
+  // A datum that names no language (no selection) loads nothing.
+  if (datum >= 0) LoadLanguage(session, static_cast<std::size_t>(datum));
+  ApplyLanguageDialogTexts(windowing, session.strings, dialog);
+}
+
+}  // namespace
+
+bool RunLanguageDialog(Session& session, DialogState& state) {
+  LoadLanguage(session, 0);
+  Windowing* windowing = session.platform.windows;
+  if (windowing == nullptr) return false;
+  Windowing& w = *windowing;
+
+  LanguageDialog dialog;
+  dialog.window = OpenDialogWindow(w, 240, Text());
+  if (dialog.window == nullptr) return false;
+  state.metrics = ComputeLayoutMetrics(w, dialog.window);
+  const LayoutMetrics& m = state.metrics;
+
+  const int32_t buttons_y = m.T() + m.F() + 45;
+  dialog.label = w.CreateControl(dialog.window, ControlKind::kLabel, 20, 20, 200, m.T(), Text());
+  dialog.list = w.CreateControl(dialog.window, ControlKind::kDropDownList, 20, m.T() + 25, 200, m.F(), Text());
+  dialog.ok = w.CreateControl(dialog.window, ControlKind::kPushButton, 30, buttons_y, m.W(), m.B(), Text());
+  dialog.cancel = w.CreateControl(dialog.window, ControlKind::kPushButton, 130, buttons_y, m.W(), m.B(), Text());
+
+  for (std::size_t i = 0; i < session.languages.size(); ++i) {
+    const int32_t index = w.AddListItem(dialog.list, session.languages[i].display_name);
+    w.SetListItemData(dialog.list, index, static_cast<int32_t>(i));
+  }
+  w.SetControlState(dialog.list, 0);
+
+  FinishDialogWindow(w, dialog.window, m.T() + m.F() + m.B() + 65);
+  w.FocusControl(dialog.ok);
+  // Return confirms wherever the focus is; Escape stays unbound.
+  w.AddShortcut(dialog.window, kKeyReturn, kCommandConfirm);
+  ApplyLanguageDialogTexts(w, session.strings, dialog);
+
+  bool confirmed = false;
+  for (;;) {
+    const WindowEvent event = w.WaitEvent();
+    if (event.kind == WindowEvent::Kind::kClose) break;
+    if (event.kind == WindowEvent::Kind::kCommand) {
+      if (event.command == kCommandConfirm) {
+        confirmed = true;
+        break;
+      }
+      continue;
+    }
+    if (event.control == nullptr) continue;
+    if (event.control == dialog.list) {
+      OnListEvent(session, state, w, dialog);
+    } else if (event.control == dialog.ok) {
+      confirmed = true;
+      break;
+    } else if (event.control == dialog.cancel) {
+      break;
+    }
+  }
+  w.DestroyWindow(dialog.window);
+  return confirmed;
+}
+
+}  // namespace rq
