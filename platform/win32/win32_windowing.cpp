@@ -1,0 +1,528 @@
+#include "platform/win32/win32_windowing.h"
+
+#include <commctrl.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include "platform/win32/wide.h"
+
+namespace rq {
+namespace {
+
+const wchar_t kWindowClass[] = L"RqDialogWindow";
+const DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU;
+
+// The two Tab shortcuts every window starts with; handled here, never events.
+const WORD kFocusNext = 0xFF01;
+const WORD kFocusPrevious = 0xFF02;
+
+// The height the drop-down list is created with: the height of its opened list.
+const int kOpenedListHeight = 350;
+const int kProbeItemHeight = 15;
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD extended_style;
+};
+
+ControlClass ClassOf(ControlKind kind) {
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  switch (kind) {
+    case ControlKind::kLabel:
+      return {L"Static", child | WS_GROUP, 0};
+    case ControlKind::kDropDownList:
+      return {L"ComboBox", child | CBS_DROPDOWNLIST | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_GROUP, 0};
+    case ControlKind::kEdit:
+      return {L"Edit", child | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::kPushButton:
+      return {L"Button", child | WS_GROUP | WS_TABSTOP, 0};
+    case ControlKind::kDefaultButton:
+      return {L"Button", child | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0};
+    case ControlKind::kFirstRadioButton:
+      return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0};
+    case ControlKind::kRadioButton:
+      return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kCheckBox:
+      return {L"Button", child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0};
+  }
+  return {L"Static", child, 0};
+}
+
+bool IsRadio(ControlKind kind) {
+  return kind == ControlKind::kFirstRadioButton || kind == ControlKind::kRadioButton;
+}
+
+bool TakesTab(HWND control) {
+  return IsWindowEnabled(control) && IsWindowVisible(control) &&
+         (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0;
+}
+
+HWND AsWindow(void* handle) { return static_cast<HWND>(handle); }
+
+// The closed drop-down list gets the requested height through the height of
+// its selection field: measure what a known item height gives, then correct.
+void FixClosedListHeight(HWND list, int32_t height) {
+  SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), kProbeItemHeight);
+  RECT rect;
+  if (!GetWindowRect(list, &rect)) return;
+  const int32_t measured = rect.bottom - rect.top;
+  SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - (measured - kProbeItemHeight));
+}
+
+// ------------------------------------------------------------ folder chooser
+
+// The program's visible, enabled top-level windows: disabled while the chooser
+// is open, so that no dialog of ours reacts behind it.
+BOOL CALLBACK CollectEnabled(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  }
+  return TRUE;
+}
+
+HWND ForegroundWindowOfOurs() {
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &process);
+  return process == GetCurrentProcessId() ? foreground : nullptr;
+}
+
+int CALLBACK SelectInitialPath(HWND browser, UINT message, LPARAM, LPARAM path) {
+  if (message == BFFM_INITIALIZED && path != 0) SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, path);
+  return 0;
+}
+
+// The folder browser wants COM on this thread; the program's start-up usually
+// has it already, in which case this leaves the count as it was.
+void EnsureCom() {
+  static bool ready = false;
+  if (ready) return;
+  const HRESULT result = CoInitialize(nullptr);
+  if (result == S_FALSE) CoUninitialize();
+  ready = SUCCEEDED(result);
+}
+
+using BrowseFunction = PIDLIST_ABSOLUTE(WINAPI*)(LPBROWSEINFOW);
+using PathFunction = BOOL(WINAPI*)(PCIDLIST_ABSOLUTE, LPWSTR);
+
+template <typename Function>
+Function Entry(HMODULE library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+}  // namespace
+
+Win32Windowing::~Win32Windowing() {
+  while (!windows_.empty()) DestroyWindow(windows_.back().hwnd);
+  if (tooltip_ != nullptr) ::DestroyWindow(tooltip_);
+}
+
+// ------------------------------------------------------------ windows
+
+WindowSize Win32Windowing::ScreenSize() {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+WindowSize Win32Windowing::OuterSize(WindowSize client) {
+  RECT rect = {0, 0, client.width, client.height};
+  if (!AdjustWindowRectEx(&rect, kWindowStyle, FALSE, 0)) return client;
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+bool Win32Windowing::RegisterWindowClass() {
+  if (class_registered_) return true;
+  WNDCLASSEXW window_class = {};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = WindowProcedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kWindowClass;
+  // Another instance of this backend may have registered it already.
+  class_registered_ = RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return class_registered_;
+}
+
+WindowHandle Win32Windowing::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
+  if (!RegisterWindowClass()) return nullptr;
+  HWND hwnd = CreateWindowExW(0, kWindowClass, Wide(title), kWindowStyle, position.x, position.y, outer.width,
+                              outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (hwnd == nullptr) return nullptr;
+  Window window;
+  window.hwnd = hwnd;
+  window.shortcuts = {{FVIRTKEY | FNOINVERT, VK_TAB, kFocusNext},
+                      {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kFocusPrevious}};
+  windows_.push_back(window);
+  RebuildAccelerators(windows_.back());
+  return hwnd;
+}
+
+WindowPoint Win32Windowing::WindowPosition(WindowHandle window) {
+  RECT rect;
+  if (!GetWindowRect(AsWindow(window), &rect)) return {};
+  return {rect.left, rect.top};
+}
+
+WindowSize Win32Windowing::ClientSize(WindowHandle window) {
+  RECT rect;
+  if (!GetClientRect(AsWindow(window), &rect)) return {};
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void Win32Windowing::PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) {
+  SetWindowPos(AsWindow(window), nullptr, position.x, position.y, outer.width, outer.height,
+               SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+void Win32Windowing::ShowWindow(WindowHandle window) {
+  if (window != nullptr) ::ShowWindow(AsWindow(window), SW_SHOWNORMAL);
+}
+
+void Win32Windowing::SetTitle(WindowHandle window, const Text& title) {
+  SetWindowTextW(AsWindow(window), Wide(title));
+}
+
+void Win32Windowing::ActivateWindow(WindowHandle window) {
+  if (window != nullptr) SetActiveWindow(AsWindow(window));
+}
+
+void Win32Windowing::DestroyWindow(WindowHandle handle) {
+  HWND hwnd = AsWindow(handle);
+  Window* window = WindowOf(hwnd);
+  if (window == nullptr) return;
+  // Tools of destroyed controls would stay in the program-wide tooltip.
+  if (tooltip_ != nullptr) {
+    for (const Control& control : window->controls) {
+      TOOLINFOW tool = {};
+      tool.cbSize = TTTOOLINFOW_V2_SIZE;
+      tool.hwnd = hwnd;
+      tool.uId = reinterpret_cast<UINT_PTR>(control.hwnd);
+      SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+  }
+  ::DestroyWindow(hwnd);
+  window = WindowOf(hwnd);  // messages sent while destroying may have moved the record
+  if (window != nullptr) {
+    if (window->accelerators != nullptr) DestroyAcceleratorTable(window->accelerators);
+    windows_.erase(windows_.begin() + (window - windows_.data()));
+  }
+  // Events of a window that is gone would reach the next dialog's loop.
+  for (auto it = events_.begin(); it != events_.end();) {
+    it = it->window == hwnd ? events_.erase(it) : it + 1;
+  }
+}
+
+int32_t Win32Windowing::MeasureTextHeight(WindowHandle window, const Text& text) {
+  if (window == nullptr || text.empty()) return 0;
+  HDC dc = GetDC(AsWindow(window));
+  if (dc == nullptr) return 0;
+  HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE size = {};
+  const bool measured = GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &size) != FALSE;
+  if (previous != nullptr) SelectObject(dc, previous);
+  ReleaseDC(AsWindow(window), dc);
+  return measured ? size.cy : 0;
+}
+
+// ------------------------------------------------------------ keyboard and events
+
+void Win32Windowing::RebuildAccelerators(Window& window) {
+  if (window.accelerators != nullptr) DestroyAcceleratorTable(window.accelerators);
+  window.accelerators =
+      CreateAcceleratorTableW(window.shortcuts.data(), static_cast<int>(window.shortcuts.size()));
+}
+
+void Win32Windowing::AddShortcut(WindowHandle handle, int key, int command) {
+  Window* window = WindowOf(AsWindow(handle));
+  if (window == nullptr) return;
+  const BYTE flags = FVIRTKEY | FNOINVERT;
+  const WORD number = static_cast<WORD>(command);
+  bool replaced = false;
+  for (ACCEL& entry : window->shortcuts) {
+    if (entry.fVirt == flags && entry.key == key) {
+      entry.cmd = number;
+      replaced = true;
+    }
+  }
+  if (!replaced) window->shortcuts.push_back({flags, static_cast<WORD>(key), number});
+  RebuildAccelerators(*window);
+}
+
+// The next (or previous) control that takes the focus, in creation order,
+// wrapping around; from no focused control, the first (or last).
+void Win32Windowing::MoveFocus(Window& window, bool forward) {
+  const int count = static_cast<int>(window.controls.size());
+  int index = -1;
+  HWND focus = GetFocus();
+  for (int i = 0; i < count; ++i) {
+    if (window.controls[i].hwnd == focus) index = i;
+  }
+  if (index < 0) index = forward ? -1 : count;
+  for (int step = 0; step < count; ++step) {
+    index = (index + (forward ? 1 : -1) + count) % count;
+    if (TakesTab(window.controls[index].hwnd)) {
+      SetFocus(window.controls[index].hwnd);
+      return;
+    }
+  }
+}
+
+LRESULT CALLBACK Win32Windowing::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Win32Windowing*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  Window* window = self != nullptr ? self->WindowOf(hwnd) : nullptr;
+  if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
+  return self->HandleMessage(*window, message, wparam, lparam);
+}
+
+LRESULT Win32Windowing::HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND: {
+      HWND control = reinterpret_cast<HWND>(lparam);
+      const WORD command = LOWORD(wparam);
+      WindowEvent event;
+      if (control != nullptr) {
+        if (ControlOf(control) == nullptr) return 0;
+        event.kind = WindowEvent::Kind::kControl;
+        event.control = control;
+      } else if (command == kFocusNext || command == kFocusPrevious) {
+        MoveFocus(window, command == kFocusNext);
+        return 0;
+      } else {
+        event.kind = WindowEvent::Kind::kCommand;
+        event.command = command;
+      }
+      events_.push_back({window.hwnd, event});
+      return 0;
+    }
+    case WM_CLOSE:  // the dialog decides whether and when the window goes
+      events_.push_back({window.hwnd, WindowEvent{}});
+      return 0;
+    case WM_ACTIVATE:
+      // Like a dialog box, a window that comes back keeps the control that had
+      // the focus, instead of taking the focus itself.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        window.focus_when_inactive = ControlOf(focus) != nullptr ? focus : nullptr;
+      } else if (window.focus_when_inactive != nullptr && IsWindow(window.focus_when_inactive)) {
+        SetFocus(window.focus_when_inactive);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window.hwnd, message, wparam, lparam);
+}
+
+WindowEvent Win32Windowing::WaitEvent() {
+  for (;;) {
+    if (!events_.empty()) {
+      WindowEvent event = events_.front().event;
+      events_.pop_front();
+      return event;
+    }
+    MSG message;
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // The program is asked to end: every wait from now on is a close request.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return WindowEvent{};
+    }
+    if (got == -1) return WindowEvent{};
+    HWND active = GetActiveWindow();
+    Window* window = WindowOf(active);
+    if (window != nullptr && window->accelerators != nullptr &&
+        TranslateAcceleratorW(active, window->accelerators, &message)) {
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+Win32Windowing::Window* Win32Windowing::WindowOf(HWND hwnd) {
+  if (hwnd == nullptr) return nullptr;
+  for (Window& window : windows_) {
+    if (window.hwnd == hwnd) return &window;
+  }
+  return nullptr;
+}
+
+const Win32Windowing::Control* Win32Windowing::ControlOf(HWND hwnd, Window** owner) {
+  if (hwnd == nullptr) return nullptr;
+  for (Window& window : windows_) {
+    for (const Control& control : window.controls) {
+      if (control.hwnd != hwnd) continue;
+      if (owner != nullptr) *owner = &window;
+      return &control;
+    }
+  }
+  return nullptr;
+}
+
+// ------------------------------------------------------------ controls
+
+ControlHandle Win32Windowing::CreateControl(WindowHandle handle, ControlKind kind, int32_t x, int32_t y,
+                                            int32_t width, int32_t height, const Text& text) {
+  Window* window = WindowOf(AsWindow(handle));
+  if (window == nullptr) return nullptr;
+  const ControlClass control_class = ClassOf(kind);
+  const bool list = kind == ControlKind::kDropDownList;
+  // Identities start above the ones a dialog box would give its standard buttons.
+  const int id = 100 + static_cast<int>(window->controls.size());
+  HWND hwnd = CreateWindowExW(control_class.extended_style, control_class.name, Wide(text), control_class.style,
+                              x, y, width, list ? kOpenedListHeight : height, window->hwnd,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                              nullptr);
+  if (hwnd == nullptr) return nullptr;
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  if (list) FixClosedListHeight(hwnd, height);
+  window->controls.push_back({hwnd, kind});
+  return hwnd;
+}
+
+void Win32Windowing::SetControlText(ControlHandle control, const Text& text) {
+  SetWindowTextW(AsWindow(control), Wide(text));
+}
+
+Text Win32Windowing::ControlText(ControlHandle control) {
+  const int length = GetWindowTextLengthW(AsWindow(control));
+  if (length <= 0) return Text();
+  Text text(static_cast<size_t>(length) + 1, u'\0');
+  const int copied = GetWindowTextW(AsWindow(control), reinterpret_cast<wchar_t*>(&text[0]), length + 1);
+  text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+  return text;
+}
+
+// Off for every radio button of the group: back to its first button, then
+// forward over the radio buttons created after it.
+void Win32Windowing::TurnRadioGroupOff(const Window& window, HWND radio) {
+  const auto& controls = window.controls;
+  size_t first = 0;
+  while (first < controls.size() && controls[first].hwnd != radio) ++first;
+  if (first == controls.size()) return;
+  while (first > 0 && controls[first].kind == ControlKind::kRadioButton && IsRadio(controls[first - 1].kind)) {
+    --first;
+  }
+  for (size_t i = first; i < controls.size(); ++i) {
+    if (i > first && controls[i].kind != ControlKind::kRadioButton) break;
+    SendMessageW(controls[i].hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+  }
+}
+
+void Win32Windowing::SetControlState(ControlHandle handle, int32_t state) {
+  Window* window = nullptr;
+  const Control* control = ControlOf(AsWindow(handle), &window);
+  if (control == nullptr) return;
+  HWND hwnd = control->hwnd;
+  if (control->kind == ControlKind::kDropDownList) {
+    SendMessageW(hwnd, CB_SETCURSEL, static_cast<WPARAM>(state), 0);
+  } else if (control->kind == ControlKind::kCheckBox) {
+    SendMessageW(hwnd, BM_SETCHECK, state != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+  } else if (IsRadio(control->kind)) {
+    if (state == 1) TurnRadioGroupOff(*window, hwnd);
+    SendMessageW(hwnd, BM_SETCHECK, state == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+int32_t Win32Windowing::ControlState(ControlHandle handle) {
+  const Control* control = ControlOf(AsWindow(handle));
+  if (control == nullptr) return 0;
+  if (control->kind == ControlKind::kDropDownList) {
+    return static_cast<int32_t>(SendMessageW(control->hwnd, CB_GETCURSEL, 0, 0));
+  }
+  if (control->kind == ControlKind::kCheckBox || IsRadio(control->kind)) {
+    return SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  }
+  return 0;
+}
+
+int32_t Win32Windowing::AddListItem(ControlHandle list, const Text& text) {
+  const LRESULT index = SendMessageW(AsWindow(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
+  return index >= 0 ? static_cast<int32_t>(index) : -1;
+}
+
+void Win32Windowing::SetListItemData(ControlHandle list, int32_t index, int32_t data) {
+  SendMessageW(AsWindow(list), CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+}
+
+int32_t Win32Windowing::ListItemData(ControlHandle list, int32_t index) {
+  return static_cast<int32_t>(SendMessageW(AsWindow(list), CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+}
+
+void Win32Windowing::EnableControl(ControlHandle control, bool enabled) {
+  EnableWindow(AsWindow(control), enabled ? TRUE : FALSE);
+}
+
+void Win32Windowing::FocusControl(ControlHandle control) {
+  if (control != nullptr) SetFocus(AsWindow(control));
+}
+
+ControlHandle Win32Windowing::FocusedControl() {
+  HWND focus = GetFocus();
+  return ControlOf(focus) != nullptr ? focus : nullptr;
+}
+
+void Win32Windowing::SetTooltip(ControlHandle control, const Text& text) {
+  if (control == nullptr) return;
+  if (tooltip_ == nullptr) {
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (tooltip_ == nullptr) return;
+  }
+  TOOLINFOW tool = {};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;  // understood by every version of the common controls
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = GetParent(AsWindow(control));
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = const_cast<wchar_t*>(Wide(text));
+  SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// ------------------------------------------------------------ folder chooser
+
+Text Win32Windowing::BrowseForFolder(const Text& title, const Text& initial_path) {
+  EnsureCom();
+  HMODULE shell = LoadLibraryW(L"SHELL32.DLL");
+  if (shell == nullptr) return Text();
+  auto browse = Entry<BrowseFunction>(shell, "SHBrowseForFolderW");
+  auto path_of = Entry<PathFunction>(shell, "SHGetPathFromIDListW");
+  if (browse == nullptr || path_of == nullptr) {
+    FreeLibrary(shell);
+    return Text();
+  }
+
+  BROWSEINFOW info = {};
+  info.hwndOwner = ForegroundWindowOfOurs();
+  info.lpszTitle = Wide(title);
+  info.ulFlags = BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+  info.lpfn = SelectInitialPath;
+  info.lParam = initial_path.empty() ? 0 : reinterpret_cast<LPARAM>(Wide(initial_path));
+
+  std::vector<HWND> disabled;
+  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled));
+  for (HWND window : disabled) EnableWindow(window, FALSE);
+  PIDLIST_ABSOLUTE chosen = browse(&info);
+  for (HWND window : disabled) EnableWindow(window, TRUE);
+
+  Text path;
+  if (chosen != nullptr) {
+    wchar_t buffer[MAX_PATH] = {};
+    if (path_of(chosen, buffer)) path = FromWide(buffer);
+    CoTaskMemFree(chosen);
+  }
+  FreeLibrary(shell);
+  return path;
+}
+
+}  // namespace rq
