@@ -1,0 +1,132 @@
+#include "ui/options_dialog.h"
+
+#include "config/syntax.h"
+#include "install/directory_checks.h"
+#include "ui/dialog_window.h"
+#include "ui/folder_choice.h"
+
+namespace rq {
+namespace {
+
+constexpr int kCommandConfirm = 0;
+constexpr int kCommandCancel = 1;
+
+struct OptionsDialog {
+  WindowHandle window = nullptr;
+  ControlHandle directory = nullptr;
+  ControlHandle choose = nullptr;
+  ControlHandle all_users = nullptr;
+  ControlHandle start_menu = nullptr;
+  ControlHandle folder = nullptr;
+  ControlHandle desktop = nullptr;
+  ControlHandle ok = nullptr;
+  ControlHandle cancel = nullptr;
+};
+
+// The low 32 bits of the setting's integer value.
+int32_t SettingState(const SettingsStore& settings, const Text& key) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(settings.Get(key)))));
+}
+
+void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, const Text& program_files,
+                    OptionsDialog& d) {
+  const SettingsStore& settings = session.settings;
+  const LanguageStrings& strings = session.strings;
+  const int32_t T = m.T(), F = m.F(), B = m.B(), W = m.W();
+  WindowHandle window = d.window;
+
+  w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, T, strings.Get(u"Label_Input_InstallDirectory"));
+  d.directory = w.CreateControl(window, ControlKind::kEdit, 15, T + 24, 330, F,
+                                program_files + u"\\" + settings.Get(u"InstallDirectoryName"));
+  d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, T + 24, 30, F, u"...");
+  w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
+  w.CreateControl(window, ControlKind::kLabel, 15, T + F + 54, 330, T, strings.Get(u"Heading_ShortcutsMode"));
+
+  ControlHandle current_user = w.CreateControl(window, ControlKind::kFirstRadioButton, 15, 2 * T + F + 59, 110, T,
+                                               strings.Get(u"Label_Option_CurrentUser"));
+  w.SetControlState(current_user, settings.ReadFlag(u"InstallForAllUsers") ? 0 : 1);
+  d.all_users = w.CreateControl(window, ControlKind::kRadioButton, 135, 2 * T + F + 59, 110, T,
+                                strings.Get(u"Label_Option_AllUsers"));
+  w.SetControlState(d.all_users, SettingState(settings, u"InstallForAllUsers") != 0 ? 1 : 0);
+
+  d.start_menu = w.CreateControl(window, ControlKind::kCheckBox, 15, 3 * T + F + 79, 300, T,
+                                 strings.Get(u"Label_Checkbox_StartMenuEntry"));
+  w.SetControlState(d.start_menu, SettingState(settings, u"CreateStartMenuEntry"));
+  w.CreateControl(window, ControlKind::kLabel, 15, 4 * T + F + 87, 330, T, strings.Get(u"Label_Input_StartMenuFolder"));
+  // 15 below the label whatever the text height.
+  d.folder = w.CreateControl(window, ControlKind::kEdit, 15, 4 * T + F + 102, 330, F,
+                             settings.Get(u"StartMenuFolderName"));
+  w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
+  d.desktop = w.CreateControl(window, ControlKind::kCheckBox, 15, 4 * T + 2 * F + 120, 300, T,
+                              strings.Get(u"Label_Checkbox_DesktopShortcut"));
+  w.SetControlState(d.desktop, SettingState(settings, u"CreateDesktopItem"));
+
+  const int32_t buttons_y = 5 * T + 2 * F + 142;
+  d.ok = w.CreateControl(window, ControlKind::kDefaultButton, 210, buttons_y, W, B, strings.Get(u"Text_Button_Ok"));
+  d.cancel = w.CreateControl(window, ControlKind::kPushButton, W + 220, buttons_y, W, B,
+                             strings.Get(u"Text_Button_Cancel"));
+}
+
+void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
+  SettingsStore& settings = session.settings;
+  settings.Set(u"InstallDirectoryName", w.ControlText(d.directory));
+  settings.Set(u"InstallForAllUsers", IntegerToText(w.ControlState(d.all_users)));
+  settings.Set(u"CreateStartMenuEntry", IntegerToText(w.ControlState(d.start_menu)));
+  settings.Set(u"CreateDesktopItem", IntegerToText(w.ControlState(d.desktop)));
+  settings.Set(u"StartMenuFolderName", w.ControlText(d.folder));
+}
+
+}  // namespace
+
+bool RunOptionsDialog(Session& session, const DialogState& state) {
+  Windowing* windowing = session.platform.windows;
+  if (windowing == nullptr) return false;
+  Windowing& w = *windowing;
+
+  OptionsDialog d;
+  d.window = OpenDialogWindow(w, 400, session.strings.Get(u"InstallTitle"));
+  if (d.window == nullptr) return false;
+  const LayoutMetrics& m = state.metrics;
+  const Text program_files = session.env().Variable(u"ProgramFiles");
+  CreateControls(session, w, m, program_files, d);
+
+  FinishDialogWindow(w, d.window, 5 * m.T() + 2 * m.F() + m.B() + 152);
+  w.ActivateWindow(d.window);
+  w.FocusControl(d.ok);
+  w.AddShortcut(d.window, kKeyReturn, kCommandConfirm);
+  w.AddShortcut(d.window, kKeyEscape, kCommandCancel);
+
+  bool confirmed = false;
+  for (;;) {
+    const WindowEvent event = w.WaitEvent();
+    bool check = false;
+    if (event.kind == WindowEvent::Kind::kClose) break;
+    if (event.kind == WindowEvent::Kind::kCommand) {
+      if (event.command == kCommandCancel) break;
+      if (event.command != kCommandConfirm) continue;
+      // Return on Cancel means Cancel; anywhere else it confirms.
+      if (w.FocusedControl() == d.cancel) break;
+      check = true;
+    } else if (event.control == nullptr) {
+      continue;
+    } else if (event.control == d.choose) {
+      const Text chosen = ChooseFolder(w, session.strings.Get(u"Heading_Dialog_ChooseInstallDirectory"), program_files);
+      if (!chosen.empty()) w.SetControlText(d.directory, chosen.substr(0, chosen.size() - 1));
+    } else if (event.control == d.start_menu) {
+      w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
+    } else if (event.control == d.cancel) {
+      break;
+    } else if (event.control == d.ok) {
+      check = true;
+    }
+    if (check && CheckInstallDirectory(session, w.ControlText(d.directory))) {
+      confirmed = true;
+      break;
+    }
+  }
+  if (confirmed) WriteChoices(session, w, d);
+  w.DestroyWindow(d.window);
+  return confirmed;
+}
+
+}  // namespace rq
