@@ -9,6 +9,9 @@
 #include "install/shortcuts.h"
 #include "install/work_directory.h"
 #include "payload/payload_container.h"
+#include "ui/dialog_state.h"
+#include "ui/language_dialog.h"
+#include "ui/options_dialog.h"
 
 namespace rq {
 namespace {
@@ -32,10 +35,13 @@ RunOutcome RunSteps(Session& session) {
   }
   // Without a single language there is nothing the dialogs could show.
   if (session.languages.empty()) return RunOutcome::kFailed;
-  // The language and options dialogs come next. A dialog whose window can't be
-  // created counts as cancelled, and so, until they exist, does every run that
-  // gets this far.
-  return RunOutcome::kCancelled;
+  // A dialog that is cancelled, closed, or whose window can't be created ends
+  // the run without installing anything.
+  DialogState dialogs;
+  if (!RunLanguageDialog(session, dialogs) || !RunOptionsDialog(session, dialogs)) {
+    return RunOutcome::kCancelled;
+  }
+  return RunInstallation(session) ? RunOutcome::kInstalled : RunOutcome::kFailed;
 }
 
 }  // namespace
