@@ -9,6 +9,7 @@
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_windowing.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   InitCommonControls();
@@ -18,7 +19,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   rq::Win32Environment env;
   rq::Win32Desktop desktop;
   rq::Win32Shell shell;
-  rq::Platform platform{files, env, desktop, shell};
+  rq::Win32Windowing windows;
+  rq::Platform platform{files, env, desktop, shell, &windows};
   {
     // The session's destructor closes the pack reader's archive and every file
     // still open before the program ends.
