@@ -1,44 +1,26 @@
 #include "platform/win32/win32_desktop.h"
 
+#include "platform/win32/modal_owner.h"
 #include "platform/win32/wide.h"
 
 #include <shellapi.h>
 
-#include <vector>
 
 namespace rq {
 namespace {
-
-// The program's visible, enabled top-level windows: the message box disables them
-// while it is shown, so that no dialog of ours reacts behind it.
-BOOL CALLBACK CollectEnabled(HWND window, LPARAM list) {
-  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  }
-  return TRUE;
-}
-
-HWND OwnerWindow() {
-  HWND foreground = GetForegroundWindow();
-  DWORD process = 0;
-  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &process);
-  return process == GetCurrentProcessId() ? foreground : nullptr;
-}
 
 const wchar_t* OrNull(const Text& text) { return text.empty() ? nullptr : Wide(text); }
 
 }  // namespace
 
 MessageAnswer Win32Desktop::ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) {
-  HWND owner = OwnerWindow();
-  std::vector<HWND> disabled;
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled));
-  for (HWND window : disabled) EnableWindow(window, FALSE);
-
-  UINT type = buttons == MessageButtons::kYesNo ? MB_YESNO : MB_OK;
-  int answer = MessageBoxW(owner, Wide(text), caption != nullptr ? Wide(*caption) : nullptr, type);
-
-  for (HWND window : disabled) EnableWindow(window, TRUE);
+  HWND owner = ForegroundWindowOfOurs();
+  int answer = 0;
+  {
+    OtherWindowsDisabled modal;
+    UINT type = buttons == MessageButtons::kYesNo ? MB_YESNO : MB_OK;
+    answer = MessageBoxW(owner, Wide(text), caption != nullptr ? Wide(*caption) : nullptr, type);
+  }
   if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
   return answer == IDYES ? MessageAnswer::kYes : MessageAnswer::kNo;
 }

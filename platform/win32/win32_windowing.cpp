@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/win32/modal_owner.h"
 #include "platform/win32/wide.h"
 
 namespace rq {
@@ -71,22 +72,6 @@ void FixClosedListHeight(HWND list, int32_t height) {
 }
 
 // ------------------------------------------------------------ folder chooser
-
-// The program's visible, enabled top-level windows: disabled while the chooser
-// is open, so that no dialog of ours reacts behind it.
-BOOL CALLBACK CollectEnabled(HWND window, LPARAM list) {
-  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-  }
-  return TRUE;
-}
-
-HWND ForegroundWindowOfOurs() {
-  HWND foreground = GetForegroundWindow();
-  DWORD process = 0;
-  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &process);
-  return process == GetCurrentProcessId() ? foreground : nullptr;
-}
 
 int CALLBACK SelectInitialPath(HWND browser, UINT message, LPARAM, LPARAM path) {
   if (message == BFFM_INITIALIZED && path != 0) SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, path);
@@ -509,11 +494,11 @@ Text Win32Windowing::BrowseForFolder(const Text& title, const Text& initial_path
   info.lpfn = SelectInitialPath;
   info.lParam = initial_path.empty() ? 0 : reinterpret_cast<LPARAM>(Wide(initial_path));
 
-  std::vector<HWND> disabled;
-  EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&disabled));
-  for (HWND window : disabled) EnableWindow(window, FALSE);
-  PIDLIST_ABSOLUTE chosen = browse(&info);
-  for (HWND window : disabled) EnableWindow(window, TRUE);
+  PIDLIST_ABSOLUTE chosen = nullptr;
+  {
+    OtherWindowsDisabled modal;
+    chosen = browse(&info);
+  }
 
   Text path;
   if (chosen != nullptr) {
