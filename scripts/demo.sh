@@ -113,6 +113,12 @@ prepare_prefix() {
     wineboot -i >"$DEMO/wineboot.log" 2>&1 || die "wineboot -i failed; see $DEMO/wineboot.log"
     wineserver -w
   fi
+  # The prefix's user folders (Desktop, Documents, ...) link to the home folder,
+  # where a desktop shortcut made here would land; real folders keep it inside.
+  local folder
+  for folder in "$WINEPREFIX/drive_c/users/$(whoami)"/*; do
+    if [[ -L $folder ]]; then rm "$folder" && mkdir "$folder"; fi
+  done
   local user
   user=$(whoami)
   rm -rf "$WINEPREFIX/drive_c/Program Files/Hello Sample" \
@@ -146,16 +152,49 @@ PY
 
 slug() { tr -c 'A-Za-z0-9\n' '-' <<<"$1" | tr -s '-' | sed 's/^-//; s/-$//' | cut -c1-40; }
 
+# The first visible window that is enabled (a dialog behind its message box is
+# not), as one JSON line; waits up to SECONDS.
+enabled_window() {
+  local deadline=$((SECONDS + $1)) found
+  while ((SECONDS < deadline)); do
+    found=$(driver list 2>/dev/null | tr -d '\r' | "$PYTHON" -c '
+import json, sys
+for line in sys.stdin:
+    line = line.strip()
+    if line.startswith("{") and json.loads(line).get("enabled", True):
+        print(line)
+        break')
+    if [[ -n $found ]]; then
+      printf '%s\n' "$found"
+      return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Waits until the window is gone, or disabled by a window that opened in front.
+wait_settled() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  while ((SECONDS < deadline)); do
+    driver list --hwnd "$1" 2>/dev/null | tr -d '\r' | "$PYTHON" -c '
+import json, sys
+sys.exit(1 if any(json.loads(l).get("enabled") for l in sys.stdin if l.strip().startswith("{")) else 0)' &&
+      return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # Answers every window that shows up until the installer has ended and no window
 # is left (the program it starts at the end shows one too).
 answer_windows() {
   local step=0 json hwnd title button
   while :; do
-    if ! json=$(driver wait-window --timeout 5 2>/dev/null); then
+    if ! json=$(enabled_window 5); then
       if kill -0 "$INSTALLER_PID" 2>/dev/null; then continue; fi
-      json=$(driver wait-window --timeout 10 2>/dev/null) || break
+      json=$(enabled_window 10) || break
     fi
-    json=$(head -n 1 <<<"$json" | tr -d '\r')
     step=$((step + 1))
     ((step <= 20)) || die "more than 20 windows; giving up"
     hwnd=$(json_get "$json" hwnd)
@@ -167,8 +206,7 @@ answer_windows() {
     say "window \"$title\" ($(json_get "$json" exe)): pressing $button; screenshot $shot.png"
     driver press --button "$button" --hwnd "$hwnd" --timeout "$E2E_TIMEOUT" >/dev/null ||
       die "could not press $button in '$title'"
-    driver wait-gone --hwnd "$hwnd" --timeout "$E2E_TIMEOUT" 2>/dev/null ||
-      die "window '$title' stayed after $button"
+    wait_settled "$hwnd" || die "window '$title' stayed after $button"
   done
   wait "$INSTALLER_PID" || true
   INSTALLER_PID=
@@ -223,6 +261,7 @@ main() {
   RQDRIVER=$WINDOWS/tests/e2e/driver/rqdriver.exe
   SCENARIO_DIR=$DEMO
   E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+  PYTHON=$(python3 -c 'import sys; print(sys.executable)')
   [[ -f $RQDRIVER ]] || die "no test driver at $RQDRIVER (make build)"
   # shellcheck source=../tests/e2e/lib.sh
   source "$E2E_DIR/lib.sh"

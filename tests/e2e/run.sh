@@ -125,6 +125,12 @@ make_prefix() {
     give_up "could not configure the prefix"
   interruptible wineserver -w
   [[ -d $WINEPREFIX/drive_c/users/$(whoami)/Temp ]] || give_up "the new prefix has no Temp directory"
+  # The prefix's user folders (Desktop, Documents, ...) link to the home folder,
+  # where a desktop shortcut made here would land; real folders keep it inside.
+  local folder
+  for folder in "$WINEPREFIX/drive_c/users/$(whoami)"/*; do
+    if [[ -L $folder ]]; then rm "$folder" && mkdir "$folder"; fi
+  done
 }
 
 # Runs one scenario file in a subshell; prints PASS or FAIL with its log's tail.
