@@ -59,7 +59,6 @@ bool LoadLanguageBlock(Session& session) {
 
 void LoadLanguage(Session& session, std::size_t position) {
   if (position >= session.languages.size()) return;
-  session.current_language = static_cast<int>(position);
   LoadLanguageFile(session.files(), LanguageFilePath(session, session.languages[position].identifier),
                    session.settings, session.strings, session.uninstall_strings);
 }

@@ -29,7 +29,6 @@ struct Session {
   Text work_directory;
   TextFile install_log;  // open only while the installation runs
   Text uninstaller_path;
-  int current_language = 0;
 };
 
 }  // namespace rq
