@@ -32,7 +32,7 @@ class BinaryTreeFinder {
   static constexpr uint32_t kMaxCandidates = 64;
 
  private:
-  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr uint32_t kNone = kNoPosition;
 
   uint32_t Walk(size_t pos, MatchCandidate* out);
 

@@ -66,11 +66,7 @@ uint32_t HashChainFinder::FindAndInsert(size_t pos, MatchCandidate* out) {
 }
 
 MatchCandidate HashChainFinder::FindPair(size_t pos, uint32_t max_offset) const {
-  if (pos + 2 > size_) return {0, 0};
-  uint32_t candidate = pair_head_[Read2(data_ + pos)];
-  if (candidate == kNone || candidate >= pos || pos - candidate > max_offset) return {0, 0};
-  uint32_t limit = static_cast<uint32_t>(std::min<size_t>(max_length_, size_ - pos));
-  return {MatchLength(data_, candidate, pos, limit), static_cast<uint32_t>(pos - candidate)};
+  return PairMatch(data_, size_, pair_head_.data(), pos, max_offset, max_length_);
 }
 
 }  // namespace rq::compressor

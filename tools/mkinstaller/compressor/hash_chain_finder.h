@@ -29,7 +29,7 @@ class HashChainFinder {
   static constexpr uint32_t kMaxCandidates = 64;
 
  private:
-  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+  static constexpr uint32_t kNone = kNoPosition;
 
   const uint8_t* data_;
   size_t size_;

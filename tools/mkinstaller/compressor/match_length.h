@@ -47,4 +47,17 @@ inline uint32_t HashLogFor(size_t size, uint32_t hash_log) {
 
 inline uint32_t Read2(const uint8_t* p) { return p[0] | (p[1] << 8); }
 
+// The last earlier position with the same two bytes as `pos` (from a table
+// indexed by Read2, kNoPosition where there is none), as a match of at least
+// two bytes, or {0, 0} when there is none within `max_offset`.
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+inline MatchCandidate PairMatch(const uint8_t* data, size_t size, const uint32_t* pair_head, size_t pos,
+                                uint32_t max_offset, uint32_t max_length) {
+  if (pos + 2 > size) return {0, 0};
+  const uint32_t candidate = pair_head[Read2(data + pos)];
+  if (candidate == kNoPosition || candidate >= pos || pos - candidate > max_offset) return {0, 0};
+  const uint32_t limit = static_cast<uint32_t>(max_length < size - pos ? max_length : size - pos);
+  return {MatchLength(data, candidate, pos, limit), static_cast<uint32_t>(pos - candidate)};
+}
+
 }  // namespace rq::compressor
