@@ -57,6 +57,7 @@ class Win32Windowing : public Windowing {
     HWND hwnd = nullptr;
     std::vector<Control> controls;  // in creation order, which is the Tab order
     std::vector<ACCEL> shortcuts;
+    std::vector<int> commands;  // the dialogs' command numbers, by private number
     HACCEL accelerators = nullptr;
     HWND focus_when_inactive = nullptr;
   };
