@@ -38,6 +38,7 @@ const char kMainHelp[] =
 
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [-l LEVEL] [-j JOBS]\n"
+    "                         [--strict]\n"
     "\n"
     "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\",\n"
     "files/ with the application's files, and uninstaller.exe. When settings.txt has\n"
@@ -52,7 +53,11 @@ const char kBuildHelp[] =
     "                         for build/native/mkinstaller)\n"
     "  -l, --level LEVEL      compression level, 1 (fastest) to 9 (smallest); default 6\n"
     "  -j, --jobs JOBS        entries compressed at once; default: all cores\n"
+    "  --strict               refuse the project when it draws any warning\n"
     "\n"
+    "The project is checked before it is packed: keys the installer would never read,\n"
+    "shortcut records it can't use, texts missing from a language or too long for\n"
+    "their controls each draw a warning naming the file and line.\n"
     "The output is the same, byte for byte, for the same inputs and level, whatever JOBS.\n";
 
 const char kInspectHelp[] =
@@ -90,11 +95,13 @@ bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 struct Arguments {
   std::vector<std::string> positional;
   std::vector<std::pair<std::string, std::string>> options;
+  std::vector<std::string> flags;
   bool help = false;
 };
 
 Arguments Parse(const std::vector<std::string>& args, std::size_t first,
-                const std::vector<std::string>& value_options) {
+                const std::vector<std::string>& value_options,
+                const std::vector<std::string>& flag_options = {}) {
   Arguments parsed;
   for (std::size_t i = first; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -106,6 +113,12 @@ Arguments Parse(const std::vector<std::string>& args, std::size_t first,
         if (arg == name) {
           if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
           parsed.options.emplace_back(name, args[++i]);
+          known = true;
+        }
+      }
+      for (const std::string& name : flag_options) {
+        if (arg == name) {
+          parsed.flags.push_back(name);
           known = true;
         }
       }
@@ -138,7 +151,8 @@ fs::path DefaultStub(const std::string& own_path) {
 }
 
 int Build(const std::vector<std::string>& args, CommandContext& context) {
-  Arguments parsed = Parse(args, 1, {"-o", "--output", "--stub", "-l", "--level", "-j", "--jobs"});
+  Arguments parsed = Parse(args, 1, {"-o", "--output", "--stub", "-l", "--level", "-j", "--jobs"},
+                           {"--strict"});
   if (parsed.help) {
     context.out << kBuildHelp;
     return kExitOk;
@@ -171,6 +185,9 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
       throw BuildError(Shown(options.stub) + ": no stub there; build it, pass --stub STUB.exe "
                        "or set RQ_STUB");
     }
+  }
+  for (const std::string& flag : parsed.flags) {
+    if (flag == "--strict") options.strict = true;
   }
   options.progress = context.err_is_terminal;
   BuildInstaller(options, context.out, context.err);

@@ -53,6 +53,11 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   for (const std::string& warning : project.warnings) {
     err << "mkinstaller: warning: " << warning << '\n';
   }
+  if (options.strict && !project.warnings.empty()) {
+    throw BuildError(std::to_string(project.warnings.size()) + " warning" +
+                     (project.warnings.size() == 1 ? "" : "s") +
+                     " under --strict; nothing was written");
+  }
   for (const std::string& note : project.notes) out << note << '\n';
   if (project.files_section_generated) {
     out << "settings.txt has no \"[files]\" section: generated one from files/ ("

@@ -21,6 +21,7 @@ struct BuildOptions {
   int level = 6;
   unsigned jobs = 1;
   bool progress = false;  // draw a progress bar on `err`
+  bool strict = false;    // a project that draws warnings is refused
 };
 
 // The stub followed by the payload and its trailer. Throws BuildError when the

@@ -8,8 +8,10 @@
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/files_section.h"
+#include "tools/mkinstaller/language_set_check.h"
 #include "tools/mkinstaller/pack_writer.h"
 #include "tools/mkinstaller/relative_path_check.h"
+#include "tools/mkinstaller/settings_check.h"
 #include "tools/mkinstaller/settings_view.h"
 #include "tools/mkinstaller/text_bytes.h"
 
@@ -118,6 +120,9 @@ Project LoadProject(const fs::path& dir) {
     throw BuildError(Shown(settings_path) + ": \"Languages\" is empty; the installer needs at "
                      "least one language");
   }
+  for (std::string& warning : CheckSettingsFile(Shown(settings_path), project.settings)) {
+    project.warnings.push_back(std::move(warning));
+  }
 
   if (!view.has_files_section) {
     std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
@@ -157,6 +162,13 @@ Project LoadProject(const fs::path& dir) {
                               "that the installer reads it as UTF-8");
     }
     project.languages.push_back(std::move(language));
+  }
+  std::vector<LanguageFileBytes> language_files;
+  for (const ProjectLanguage& language : project.languages) {
+    language_files.push_back({Shown(language.source), language.file.bytes});
+  }
+  for (std::string& warning : CheckLanguageSet(language_files)) {
+    project.warnings.push_back(std::move(warning));
   }
 
   project.uninstaller = dir / "uninstaller.exe";

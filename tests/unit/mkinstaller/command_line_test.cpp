@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Build", "build PROJECT -o OUT --stub STUB -j 3 -l 2", 0, ""},
         Call{"Inspect", "inspect GOOD", 0, ""},
         Call{"BrokenProject", "build BROKEN -o OUT --stub STUB", 1, "settings.txt"},
+        Call{"StrictOnACleanProject", "build PROJECT -o OUT --stub STUB --strict", 0, ""},
         Call{"MissingStub", "build PROJECT -o OUT --stub PROJECT/none.exe", 1, "none.exe: missing"},
         Call{"InspectNoInstaller", "inspect STUB", 1, "trailer"},
         Call{"DecompressNoStream", "decompress STUB OUT", 1, "no \"JC\" header"},
@@ -92,6 +93,23 @@ TEST(CommandLineTest, StubComesFromTheEnvironmentWhenNotGiven) {
                         "RQ_STUB=" + Quoted(project.stub()));
   EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(FileBytes(project.Out("a.exe")), project.Build(project.Out("b.exe")));
+}
+
+TEST(CommandLineTest, StrictTurnsTheProjectCheckWarningsIntoAnError) {
+  ProjectFixture project;
+  project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CreateDesktopIten = 1\n");
+  const std::string build = "build " + Quoted(project.dir()) + " --stub " + Quoted(project.stub()) + " -o ";
+
+  Outcome warned = RunProgram(project, build + Quoted(project.Out("warned.exe")));
+  EXPECT_EQ(warned.exit_code, 0) << warned.err;
+  EXPECT_NE(warned.err.find("warning: "), std::string::npos) << warned.err;
+  EXPECT_TRUE(std::filesystem::exists(project.Out("warned.exe")));
+
+  Outcome strict = RunProgram(project, build + Quoted(project.Out("strict.exe")) + " --strict");
+  EXPECT_EQ(strict.exit_code, 1) << strict.err;
+  EXPECT_NE(strict.err.find("CreateDesktopIten"), std::string::npos) << strict.err;
+  EXPECT_NE(strict.err.find("--strict"), std::string::npos) << strict.err;
+  EXPECT_FALSE(std::filesystem::exists(project.Out("strict.exe")));
 }
 
 TEST(CommandLineTest, CompressAndDecompressRoundTrip) {

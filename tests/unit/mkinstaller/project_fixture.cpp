@@ -24,7 +24,8 @@ ProjectFixture::ProjectFixture() {
         "[header]\r\nLanguage = English\r\n\r\n[install]\r\nInstallTitle = {{ApplicationTitle}} "
         "Setup\r\n\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\n");
   Write("lang/de.lng",
-        "[header]\r\nLanguage = Deutsch\r\n\r\n[install]\r\nInstallTitle = Einrichtung\r\n");
+        "[header]\r\nLanguage = Deutsch\r\n\r\n[install]\r\nInstallTitle = Einrichtung\r\n\r\n"
+        "[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\n");
   Write("files/bin/tool.exe", Pseudorandom(5000, 7));
   std::string text;
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i % 37) + " of the manual\n";

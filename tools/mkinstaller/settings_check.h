@@ -1,0 +1,17 @@
+// Warnings about a settings.txt that builds but would misbehave at the user's
+// desk: keys the installer never reads (misspelt, or cut off by a blank line),
+// shortcut records it can't use, and gaps in the Start-menu numbering.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rq {
+
+// `shown_name` names the file in the warnings; each warning names its line and
+// says what to write instead.
+std::vector<std::string> CheckSettingsFile(const std::string& shown_name,
+                                           const std::vector<uint8_t>& bytes);
+
+}  // namespace rq
