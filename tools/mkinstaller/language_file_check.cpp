@@ -33,8 +33,9 @@ void CheckSections(const std::string& shown_name, const std::vector<uint8_t>& by
   file.SkipByteOrderMark();
   int install_line = 0;
   int uninstall_line = 0;
+  LineCounter lines(bytes);
   while (!file.AtEndOfFile()) {
-    int line_number = LineNumberAt(bytes, static_cast<std::size_t>(file.FilePosition()));
+    int line_number = lines.LineAt(static_cast<std::size_t>(file.FilePosition()));
     Text line = file.ReadTextLine();
     Text trimmed = TrimSpaces(line);
     Text leading_trimmed = TrimLeadingSpaces(line);

@@ -22,13 +22,14 @@ SettingsView ReadSettingsView(const std::vector<uint8_t>& bytes) {
   TextFile file = TextFile::OpenFileForReading(files, path);
   view.has_files_section = file.IsOpen() && FindSection(file, u"files", true);
   if (!view.has_files_section) return view;
+  LineCounter lines(bytes);
   while (!file.AtEndOfFile()) {
     int64_t start = file.FilePosition();
     Text line = TrimSpaces(file.ReadTextLine());
     if (line.empty()) continue;
     if (line[0] == u'[') break;
     FilesLine files_line;
-    files_line.line_number = LineNumberAt(bytes, static_cast<std::size_t>(start));
+    files_line.line_number = lines.LineAt(static_cast<std::size_t>(start));
     files_line.entry = ParseFileEntry(line);
     files_line.path = TextToUtf8(files_line.entry.relative_path);
     view.files.push_back(std::move(files_line));

@@ -12,18 +12,20 @@ std::vector<uint8_t> ToCrLf(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-int LineNumberAt(const std::vector<uint8_t>& bytes, std::size_t position) {
-  int line = 1;
-  for (std::size_t i = 0; i < position && i < bytes.size(); ++i) {
-    uint8_t b = bytes[i];
-    if (b == '\r') {
-      ++line;
-      if (i + 1 < position && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else if (b == '\n' || b == 0) {
-      ++line;
-    }
+int LineCounter::LineAt(std::size_t position) {
+  if (position > bytes_.size()) position = bytes_.size();
+  if (position < counted_to_) {  // asked for an earlier line: count again from the start
+    counted_to_ = 0;
+    line_ = 1;
   }
-  return line;
+  // Each byte either ends a line or not; an LF ends none after a CR, whose line
+  // end it completes.
+  for (std::size_t i = counted_to_; i < position; ++i) {
+    uint8_t b = bytes_[i];
+    if (b == '\r' || b == 0 || (b == '\n' && (i == 0 || bytes_[i - 1] != '\r'))) ++line_;
+  }
+  counted_to_ = position;
+  return line_;
 }
 
 bool IsValidUtf8(const std::string& bytes) {

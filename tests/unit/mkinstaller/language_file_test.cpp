@@ -11,9 +11,12 @@
 #include "tools/mkinstaller/installer_image.h"
 #include "tools/mkinstaller/language_file_check.h"
 #include "tools/mkinstaller/memory_file_system.h"
+#include "tools/mkinstaller/text_bytes.h"
 
 namespace rq::test {
 namespace {
+
+using namespace std::string_literals;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -73,6 +76,15 @@ TEST(ByteOrderMarkTest, TheBuiltInstallerCarriesTheMarkedFileAndSaysSo) {
   EXPECT_EQ(InstallerDisplayName(check.blocks[1][0].content), "English");
 }
 
+TEST(LineCounterTest, CountsEveryKindOfLineEndAndMayBeAskedAgainFromTheStart) {
+  const std::vector<uint8_t> bytes = Bytes("a\r\nb\rc\nd\0e\r\r\nf"s);
+  LineCounter lines(bytes);
+  // Between the CR and the LF of a CR LF no new line has begun yet.
+  const std::pair<std::size_t, int> asked[] = {{0, 1}, {2, 2}, {3, 2}, {5, 3}, {7, 4},
+                                               {9, 5}, {11, 6}, {13, 7}, {99, 7}, {3, 2}};
+  for (auto [position, line] : asked) EXPECT_EQ(lines.LineAt(position), line) << position;
+}
+
 struct WarningCase {
   const char* name;
   std::string file;
@@ -105,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "en.lng:1: \"[uninstall]\" comes before \"[install]\" (line 4)"},
         WarningCase{"NoInstallSection", "[header]\r\nLanguage = English\r\n",
                     "no \"[install]\" section"},
-        WarningCase{"NotUtf8", "[install]\r\nA = caf\xE9\r\n", "not valid UTF-8"}),
+        WarningCase{"NotUtf8", "[install]\r\nA = caf\xE9\r\n", "not valid UTF-8"},
+        // Lines end in a lone CR, LF, a zero byte and CR LF; the mark is no line.
+        WarningCase{"MixedLineEnds", "\xEF\xBB\xBF[install]\rA = b\n\0C = d\r\n[uninstall] \r\n"s,
+                    "en.lng:5: \"[uninstall]\" has spaces"}),
     [](const testing::TestParamInfo<WarningCase>& info) { return info.param.name; });
 
 }  // namespace
