@@ -77,8 +77,10 @@ void ReportOutcome(Session& session, RunOutcome outcome) {
     case RunOutcome::kFailed:
       ShowInstallerMessage(session, u"Message_Result_Error", MessageButtons::kOk);
       // Roll-back: the uninstaller undoes what the log records. It is started
-      // only when a file with content lies where it was to be written.
-      if (QueryPathSize(session.files(), session.uninstaller_path) > 0) {
+      // only when a file with content lies where it was to be written, and not
+      // when this run wrote that file short (a full drive): a cut-off program
+      // can't run, and starting it only brings up an error.
+      if (!session.uninstaller_cut_short && QueryPathSize(session.files(), session.uninstaller_path) > 0) {
         StartProgram(session.platform.desktop, session.uninstaller_path, Text(), Text());
       }
       break;

@@ -10,8 +10,21 @@ void LogCreated(Session& session, CreatedKind kind, const Text& path) {
   session.install_log.WriteTextLine(line);
 }
 
+bool CreateRecordedPath(Session& session, const Text& directory) {
+  Text created;
+  if (CreatePath(session.files(), directory, &created)) {
+    LogCreated(session, CreatedKind::kPath, directory);
+    return true;
+  }
+  // The levels made before the failure stay on disk; unrecorded, no uninstaller
+  // would remove them.
+  if (!created.empty()) LogCreated(session, CreatedKind::kPath, created);
+  return false;
+}
+
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, bool write_always,
-                    bool log_as_created) {
+                    bool log_as_created, bool* cut_short) {
+  if (cut_short != nullptr) *cut_short = false;
   FileSystem& files = session.files();
   const uint8_t* entry = session.pack.NextPackEntry();
   if (entry == nullptr) return false;
@@ -23,8 +36,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
   if (separator != Text::npos) {
     Text directory = target_path.substr(0, separator + 1);
     if (QueryPathSize(files, target_path.substr(0, separator)) != kPathIsDirectory) {
-      if (!CreatePath(files, directory)) return false;
-      LogCreated(session, CreatedKind::kPath, directory);
+      if (!CreateRecordedPath(session, directory)) return false;
     }
   }
 
@@ -43,6 +55,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
   uint32_t written = 0;
   bool whole = files.Write(file, entry, size, &written) && written == size;
   files.Close(file);
+  if (cut_short != nullptr) *cut_short = !whole;
   if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
   return whole;
 }

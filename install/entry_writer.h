@@ -14,7 +14,15 @@ enum class CreatedKind { kPath, kFile };
 // open log; does nothing when no log is open.
 void LogCreated(Session& session, CreatedKind kind, const Text& path);
 
+// Creates the missing directories along a directory path that ends with a
+// separator and records them: on success one "CreatedPath" line for the whole
+// chain, naming `directory`; on failure one for the deepest directory it did
+// create, if any, so that the uninstaller still finds it.
+bool CreateRecordedPath(Session& session, const Text& directory);
+
+// Given `cut_short`, it is set when the target was opened and its write came up
+// short (the file then holds part of the entry), and cleared otherwise.
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, bool write_always,
-                    bool log_as_created);
+                    bool log_as_created, bool* cut_short = nullptr);
 
 }  // namespace rq

@@ -43,14 +43,25 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
 bool ExtractFiles(Session& session) {
   FileSystem& files = session.files();
   const Text pack_copy = InInstallDirectory(session, u"temp.pack");
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy)) return true;
+  // Only an empty files block and a settings file without "[files]" mean an
+  // installer without files. A block that can't be copied (a full drive, a
+  // directory in the way), a copy that can't be opened and a settings file that
+  // can't be read fail the step: its files were not installed. Whatever the
+  // outcome, the copy goes: it is not recorded, so nothing else would remove it.
+  bool empty_block = false;
+  if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy, &empty_block)) {
+    if (empty_block) return true;
+    files.RemoveFile(pack_copy);
+    return false;
+  }
   if (!session.pack.OpenPack(pack_copy)) {
     files.RemoveFile(pack_copy);
-    return true;
+    return false;
   }
 
   bool failed = false;
   TextFile settings = TextFile::OpenFileForReading(files, session.work_directory + u"\\settings.txt");
+  if (!settings.IsOpen()) failed = true;
   if (settings.IsOpen() && FindSection(settings, u"files", true)) {
     while (!settings.AtEndOfFile()) {
       const Text line = TrimSpaces(settings.ReadTextLine());
@@ -80,7 +91,8 @@ bool ExtractUninstaller(Session& session) {
   }
   session.uninstaller_path = InInstallDirectory(
       session, ExecutableBaseName(session.settings.Get(u"ExecutableFileName")) + u"_uninstall.exe");
-  const bool written = WritePackEntry(session, session.uninstaller_path, 0, false, true);
+  const bool written =
+      WritePackEntry(session, session.uninstaller_path, 0, false, true, &session.uninstaller_cut_short);
   session.pack.ClosePack();
   files.RemoveFile(pack_copy);
   return written;

@@ -18,8 +18,9 @@ Text ExecutableBaseName(const Text& file_name);
 // the line's pack entry unless the target is a directory.
 bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date);
 
-// Block 3 paired line by line with the "[files]" section of settings.txt. A
-// missing block, archive, settings file or section is nothing to extract.
+// Block 3 paired line by line with the "[files]" section of settings.txt. An
+// empty block or a settings file without "[files]" is nothing to extract; a
+// block, archive or settings file that can't be read fails.
 bool ExtractFiles(Session& session);
 
 // Block 4 becomes the uninstaller beside the installed files; sets

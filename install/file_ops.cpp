@@ -61,7 +61,8 @@ int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
   return kPathMissing;
 }
 
-bool CreatePath(FileSystem& files, const Text& path) {
+bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created) {
+  if (deepest_created != nullptr) deepest_created->clear();
   // A path that begins with a separator has an empty first prefix: the root of
   // the current drive (or "/" on POSIX), which exists. In a network path the
   // server and share prefixes are passed over as well; the first directory below
@@ -73,6 +74,7 @@ bool CreatePath(FileSystem& files, const Text& path) {
     if (prefix.empty() || at <= skip_until) continue;
     if (QueryPathSize(files, prefix) == kPathIsDirectory) continue;
     if (!files.MakeDirectory(WithoutTrailing(prefix, u" /\\"))) return false;
+    if (deepest_created != nullptr) *deepest_created = path.substr(0, at + 1);
   }
   return true;
 }

@@ -29,6 +29,7 @@ struct Session {
   Text work_directory;
   TextFile install_log;  // open only while the installation runs
   Text uninstaller_path;
+  bool uninstaller_cut_short = false;  // this run wrote it, and not whole
 };
 
 }  // namespace rq

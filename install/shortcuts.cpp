@@ -44,8 +44,7 @@ bool CreateStartMenuShortcuts(Session& session) {
     folder += subfolder;
     folder.push_back(u'\\');
     if (QueryPathSize(session.files(), folder) != kPathIsDirectory) {
-      if (!CreatePath(session.files(), folder)) return false;
-      LogCreated(session, CreatedKind::kPath, folder);
+      if (!CreateRecordedPath(session, folder)) return false;
     }
   }
 

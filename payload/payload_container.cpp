@@ -43,12 +43,17 @@ void LocatePayload(FileSystem& files, FileSystem::Handle installer) {
   if (start >= 0) files.Seek(installer, start, SeekFrom::kBegin);
 }
 
-bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path) {
+bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path,
+                      bool* empty_block) {
+  if (empty_block != nullptr) *empty_block = false;
   if (AtEnd(files, installer)) return false;
   uint32_t length = 0;
   if (!ReadLength(files, installer, &length)) return false;
+  if (length == 0) {
+    if (empty_block != nullptr) *empty_block = true;
+    return false;
+  }
   if (AtEnd(files, installer)) return false;
-  if (length == 0) return false;
 
   // A block that runs past the end cannot be read whole: the read would stop
   // at the end, so go there without taking memory for it.

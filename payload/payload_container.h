@@ -11,6 +11,9 @@ namespace rq {
 void LocatePayload(FileSystem& files, FileSystem::Handle installer);
 
 // Copies the next block's bytes into `target_path`, replacing any such file.
-bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path);
+// False when the block is empty or can't be read and written whole; given
+// `empty_block`, it tells the first case (a length of 0) from the others.
+bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path,
+                      bool* empty_block = nullptr);
 
 }  // namespace rq

@@ -54,6 +54,23 @@ TEST_F(Report, FailureLeavesAnEmptyUninstallerAlone) {
   EXPECT_TRUE(desktop_.starts.empty());
 }
 
+TEST_F(Report, FailureStartsNoUninstallerThisRunWroteShort) {
+  const struct {
+    const char* name;
+    bool cut_short;
+    bool started;
+  } cases[] = {{"written short in this run", true, false}, {"not written by this run", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop_.starts.clear();
+    test::WriteBytes(temp_.PosixJoin("u.exe"), "MZ");
+    session_.uninstaller_path = temp_.Join("u.exe");
+    session_.uninstaller_cut_short = c.cut_short;
+    ReportOutcome(session_, RunOutcome::kFailed);
+    EXPECT_EQ(desktop_.starts.size(), c.started ? 1u : 0u);
+  }
+}
+
 TEST_F(Report, SuccessAnsweredYesStartsTheProgramInItsDirectory) {
   session_.settings.Set(u"InstallDirectoryName", u"C:\\Program Files\\Viewer");
   session_.settings.Set(u"ExecutableFileName", u"bin\\viewer.exe");

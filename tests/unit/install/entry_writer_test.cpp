@@ -18,6 +18,16 @@
 namespace rq {
 namespace {
 
+// Refuses to make any directory whose name ends in "bad", as a file system
+// refuses a name it can't hold.
+class RefusingFileSystem : public PosixFileSystem {
+ public:
+  bool MakeDirectory(const Text& path) override {
+    if (path.size() >= 3 && path.compare(path.size() - 3, 3, u"bad") == 0) return false;
+    return PosixFileSystem::MakeDirectory(path);
+  }
+};
+
 class EntryWriter : public ::testing::Test {
  protected:
   void OpenArchive(const std::vector<std::string>& entries) {
@@ -38,8 +48,14 @@ class EntryWriter : public ::testing::Test {
     return Utf8ToText(temp_.path()) + u"\\" + Utf8ToText(relative);
   }
 
+  std::string Recorded(const std::string& relative) const {
+    std::string path = temp_.path() + "/" + relative;
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return "CreatedPath\t" + path + "\r\n";
+  }
+
   test::TempDir temp_;
-  PosixFileSystem files_;
+  RefusingFileSystem files_;
   test::FakeEnvironment env_;
   test::FakeDesktop desktop_;
   test::FakeShell shell_;
@@ -57,6 +73,36 @@ TEST_F(EntryWriter, CreatesMissingDirectoriesAndRecordsTheDeepestOnce) {
   for (char& c : base) c = c == '/' ? '\\' : c;
   EXPECT_EQ(CloseLog(), "CreatedPath\t" + base + "\\sub\\dir\\\r\n" +
                             "CreatedFile\t" + base + "\\sub\\dir\\file.txt\r\n");
+}
+
+// A chain that breaks off still names the levels it made: they stay on disk.
+TEST_F(EntryWriter, DirectoriesMadeBeforeAFailureAreRecorded) {
+  mkdir(temp_.PosixJoin("have").c_str(), 0755);
+  const struct {
+    const char* directory;
+    bool result;
+    const char* recorded;  // "" for nothing
+  } cases[] = {
+      {"new/dir/", true, "new/dir/"},
+      {"top/bad/deeper/", false, "top/"},
+      {"one/two/bad/", false, "one/two/"},
+      {"bad/x/", false, ""},
+      {"have/bad/", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    OpenLog();
+    EXPECT_EQ(CreateRecordedPath(session_, Target(c.directory)), c.result);
+    EXPECT_EQ(CloseLog(), *c.recorded ? Recorded(c.recorded) : "");
+    test::WriteBytes(temp_.PosixJoin("log.txt"), "");
+  }
+}
+
+TEST_F(EntryWriter, FileBelowADirectoryThatCantBeMadeFailsAndRecordsWhatWasMade) {
+  OpenArchive({"hello"});
+  OpenLog();
+  EXPECT_FALSE(WritePackEntry(session_, Target("made/bad/file.txt"), 0, true, true));
+  EXPECT_EQ(CloseLog(), Recorded("made/"));
 }
 
 TEST_F(EntryWriter, ExistingFileOfTheEntrysSizeStaysWhenNotWritingAlways) {

@@ -14,6 +14,7 @@
 #include "install/session.h"
 #include "payload/payload_container.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/unit/payload/recording_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
@@ -27,6 +28,37 @@ using test::CrLfLines;
 using test::StoredArchive;
 
 constexpr DateValue kPackaged = 1300000000;
+
+// A drive that holds only `room` bytes more: writes to files opened below
+// `full_directory` stop there, while the work directory elsewhere has space.
+class FullDriveFileSystem : public test::RecordingFileSystem {
+ public:
+  Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
+              unsigned flags) override {
+    Handle h = RecordingFileSystem::Open(path, access, share, disposition, flags);
+    if (h != nullptr && !full_directory.empty() && path.compare(0, full_directory.size(), full_directory) == 0) {
+      on_full_drive_.push_back(h);
+    }
+    return h;
+  }
+  bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) override {
+    bool full = false;
+    for (Handle h : on_full_drive_) full = full || h == file;
+    if (!full || size <= room) return RecordingFileSystem::Write(file, data, size, done);
+    RecordingFileSystem::Write(file, data, room, done);
+    return false;
+  }
+  void Close(Handle file) override {
+    for (Handle& h : on_full_drive_) h = h == file ? nullptr : h;
+    RecordingFileSystem::Close(file);
+  }
+
+  Text full_directory;
+  uint32_t room = 0;
+
+ private:
+  std::vector<Handle> on_full_drive_;
+};
 
 class Extraction : public ::testing::Test {
  protected:
@@ -47,10 +79,15 @@ class Extraction : public ::testing::Test {
     test::WriteBytes(temp_.PosixJoin("work/settings.txt"), CrLfLines(lines));
     PrepareInstaller(files_block, uninstaller_block);
   }
-  void PrepareInstaller(const std::string& files_block, const std::string& uninstaller_block) {
-    test::WriteBytes(temp_.PosixJoin("setup.exe"),
-                     test::InstallerFile("MZ stub", {StoredArchive({"settings"}), StoredArchive({"language"}),
-                                                     files_block, uninstaller_block}));
+  // Without `tail_blocks` the payload ends after block 2.
+  void PrepareInstaller(const std::string& files_block, const std::string& uninstaller_block,
+                        bool tail_blocks = true) {
+    std::vector<std::string> blocks = {StoredArchive({"settings"}), StoredArchive({"language"})};
+    if (tail_blocks) {
+      blocks.push_back(files_block);
+      blocks.push_back(uninstaller_block);
+    }
+    test::WriteBytes(temp_.PosixJoin("setup.exe"), test::InstallerFile("MZ stub", blocks));
     session_.installer_file =
         FileHandle(files_, files_.Open(temp_.Join("setup.exe"), kAccessRead, kShareRead,
                                        Disposition::kOpenExisting, kFlagNone));
@@ -83,7 +120,7 @@ class Extraction : public ::testing::Test {
   DateValue DateOf(const std::string& relative) { return GetFileModifiedDate(files_, env_, Target(relative)); }
 
   test::TempDir temp_;
-  PosixFileSystem files_;
+  FullDriveFileSystem files_;
   test::FakeEnvironment env_;
   test::FakeDesktop desktop_;
   test::FakeShell shell_;
@@ -230,7 +267,6 @@ TEST_F(Extraction, NothingToExtractIsSuccessAndLeavesTheNextBlockInPlace) {
   };
   const Case cases[] = {
       {"files block of length 0", true, true, true},
-      {"no settings.txt", false, false, true},
       {"no [files] section", false, true, false},
   };
   for (const Case& c : cases) {
@@ -245,6 +281,43 @@ TEST_F(Extraction, NothingToExtractIsSuccessAndLeavesTheNextBlockInPlace) {
     EXPECT_FALSE(test::Exists(Installed("temp.pack")));
     EXPECT_TRUE(ExtractUninstaller(session_));
     std::remove(Installed("App_uninstall.exe").c_str());
+  }
+}
+
+// Every other way the files can't be installed fails the step (nothing was
+// installed, which is no success), and no pack copy is left behind.
+TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
+  enum class Fault { kNoBlock, kPackCopyIsADirectory, kFullDrive, kCopyUnreadable, kNoSettingsFile };
+  const struct {
+    const char* name;
+    Fault fault;
+  } cases[] = {
+      {"payload ends before the files block", Fault::kNoBlock},
+      {"a directory named temp.pack", Fault::kPackCopyIsADirectory},
+      {"pack copy cut short by a full drive", Fault::kFullDrive},
+      {"pack copy can't be opened", Fault::kCopyUnreadable},
+      {"settings.txt can't be opened", Fault::kNoSettingsFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare({"a.txt\t4\t0"}, StoredArchive({"AAAA"}));
+    if (c.fault == Fault::kNoBlock) PrepareInstaller("", "", false);
+    if (c.fault == Fault::kPackCopyIsADirectory) mkdir(Installed("temp.pack").c_str(), 0755);
+    if (c.fault == Fault::kFullDrive) files_.full_directory = temp_.Join("inst"), files_.room = 10;
+    if (c.fault == Fault::kCopyUnreadable) files_.refused_dispositions = {Disposition::kOpenExisting};
+    if (c.fault == Fault::kNoSettingsFile) std::remove(temp_.PosixJoin("work/settings.txt").c_str());
+    OpenLog();
+
+    EXPECT_FALSE(ExtractFiles(session_));
+    files_.full_directory.clear();
+    files_.refused_dispositions.clear();
+    EXPECT_FALSE(test::Exists(Installed("a.txt")));
+    EXPECT_EQ(CloseLog(), "");
+    EXPECT_FALSE(session_.pack.NextPackEntry() != nullptr) << "the pack was left open";
+    struct stat st;
+    const bool pack_copy_left = stat(Installed("temp.pack").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    EXPECT_FALSE(pack_copy_left);
+    rmdir(Installed("temp.pack").c_str());
   }
 }
 
@@ -289,6 +362,35 @@ TEST_F(Extraction, ExistingUninstallerStaysWhenItsSizeMatchesAndIsReplacedOtherw
     EXPECT_TRUE(ExtractUninstaller(session_));
     EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), c.after);
     EXPECT_EQ(CloseLog(), c.recorded ? Recorded("CreatedFile", "App_uninstall.exe") : "");
+  }
+}
+
+// The roll-back must know whether this run left a cut-off uninstaller behind.
+TEST_F(Extraction, UninstallerCutShortIsMarkedAsSuch) {
+  const struct {
+    const char* name;
+    uint32_t room;  // on the installation drive
+    bool directory_in_the_way;
+    bool written;
+    bool cut_short;
+  } cases[] = {
+      {"written whole", UINT32_MAX, false, true, false},
+      {"cut short by a full drive", 4, false, false, true},
+      {"not written at all", UINT32_MAX, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.directory_in_the_way) mkdir(Installed("App_uninstall.exe").c_str(), 0755);
+    Prepare({}, StoredArchive({}), StoredArchive({"UNINSTALLER"}));
+    ASSERT_TRUE(ExtractFiles(session_));
+    files_.full_directory = temp_.Join("inst");
+    files_.room = c.room;
+    session_.uninstaller_cut_short = !c.cut_short;
+    EXPECT_EQ(ExtractUninstaller(session_), c.written);
+    files_.full_directory.clear();
+    EXPECT_EQ(session_.uninstaller_cut_short, c.cut_short);
+    std::remove(Installed("App_uninstall.exe").c_str());
+    rmdir(Installed("App_uninstall.exe").c_str());
   }
 }
 

@@ -167,6 +167,30 @@ TEST_F(FileOpsTest, CreatePathStopsAtTheFirstFailureAndKeepsWhatItMade) {
   EXPECT_EQ(mapped_.created.back(), u"X:\\a\\b\\c");
 }
 
+// What the call itself created, for the record, also when it fails later on.
+TEST_F(FileOpsTest, CreatePathNamesTheDeepestDirectoryItCreated) {
+  const struct {
+    const char16_t* path;
+    const char16_t* refused;
+    bool result;
+    const char16_t* deepest;
+  } cases[] = {
+      {u"X:\\a\\b\\c\\", u"", true, u"X:\\a\\b\\c\\"},
+      {u"X:/a/p/q/", u"", true, u"X:/a/p/q/"},
+      {u"X:\\a\\", u"", true, u""},  // there already
+      {u"X:\\a\\m\\n\\o\\", u"X:\\a\\m\\n", false, u"X:\\a\\m\\"},
+      {u"X:\\a\\k\\l\\", u"X:\\a\\k", false, u""},
+      {u"X:\\file\\sub\\", u"", false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(TextToUtf8(c.path));
+    mapped_.refused = c.refused;
+    Text deepest = u"stale";
+    EXPECT_EQ(CreatePath(mapped_, c.path, &deepest), c.result);
+    EXPECT_EQ(deepest, Text(c.deepest));
+  }
+}
+
 TEST_F(FileOpsTest, CreatePathFailsWhereAPrefixIsAFileOrNothingCanBeMade) {
   const Text cases[] = {u"X:\\file\\sub\\", u"Q:\\a\\", u"\\\\server\\other\\n\\"};
   for (const Text& path : cases) EXPECT_FALSE(CreatePath(mapped_, path)) << TextToUtf8(path);
