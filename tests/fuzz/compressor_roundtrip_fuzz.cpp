@@ -1,5 +1,6 @@
 // Any bytes at any level must come back unchanged through the stub's decoder.
 // The first input byte picks the level, the rest is compressed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,11 +10,23 @@
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/compressor/compressor.h"
 
+namespace {
+
+// Longer inputs are cut to this, so that each run takes about a millisecond
+// and the fuzzer gets deep into the parsers instead of spending its time on
+// kilobytes of the same kind: the optimal parser's levels cost several times
+// the fast ones per byte.
+constexpr size_t kMaxFastInput = 2048;
+constexpr size_t kMaxOptimalInput = 768;
+constexpr int kFirstOptimalLevel = 6;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int level = rq::kMinLevel + data[0] % (rq::kMaxLevel - rq::kMinLevel + 1);
   const uint8_t* input = data + 1;
-  const size_t length = size - 1;
+  const size_t length = std::min(size - 1, level >= kFirstOptimalLevel ? kMaxOptimalInput : kMaxFastInput);
 
   std::vector<uint8_t> stream = rq::CompressPackStream(input, length, level);
   if (stream.size() < rq::pack::kHeaderSize || (stream.size() - rq::pack::kHeaderSize) % 4 != 0) abort();

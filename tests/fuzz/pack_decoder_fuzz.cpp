@@ -1,11 +1,13 @@
-// Arbitrary bytes as a pack stream: the decoder must stay inside the source and
-// the output, and its two results must agree.
+// Arbitrary bytes as a pack stream, decoded by the stub's decoder and by the
+// plain reference decoder: both results and every decoded byte must agree, and
+// the stub's decoder must stay inside the source and the output.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "payload/pack_decoder.h"
+#include "tests/reference/reference_pack_decoder.h"
 
 namespace {
 
@@ -21,18 +23,22 @@ uint32_t SizeField(const uint8_t* data, size_t size) {
          static_cast<uint32_t>(data[4]) << 16 | static_cast<uint32_t>(data[5]) << 24;
 }
 
-// Decodes into a buffer of exactly `capacity` bytes, so that the sanitizer
-// catches any write past it.
+// Decodes into buffers of exactly `capacity` bytes, so that the sanitizer
+// catches any write past them.
 void DecodeWith(const uint8_t* data, uint32_t size, uint32_t capacity) {
+  std::unique_ptr<uint8_t[]> expected(new uint8_t[capacity]);
+  const rq::reference::ReferenceDecode want =
+      rq::reference::DecodeReference(data, size, expected.get(), capacity);
+
   std::unique_ptr<uint8_t[]> out(new uint8_t[capacity]);
   const uint32_t result = rq::DecodePackStream(data, size, out.get(), capacity);
-  Check(result <= capacity);
-  if (result != 0) Check(result == SizeField(data, size));
+  Check(result == want.result);
+  if (want.reached_end) Check(std::memcmp(out.get(), expected.get(), want.decoded) == 0);
+
   std::unique_ptr<uint8_t[]> again(new uint8_t[capacity]);
   const bool whole = rq::DecodePackStreamWhole(data, size, again.get(), capacity);
-  if (whole) Check(result == capacity);
-  if (result != 0 && result == capacity) Check(whole);
-  if (whole && capacity != 0) Check(std::memcmp(out.get(), again.get(), capacity) == 0);
+  Check(whole == want.whole);
+  if (want.reached_end) Check(std::memcmp(again.get(), expected.get(), want.decoded) == 0);
 }
 
 }  // namespace

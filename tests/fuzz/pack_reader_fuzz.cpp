@@ -1,5 +1,7 @@
 // Arbitrary bytes as a pack archive file: the reader must hand out exactly the
-// entries that are whole, each in its place, and nothing after the last.
+// entries that are whole, each in its place, and nothing after the last. What
+// a compressed entry holds comes from the plain reference decoder, so a wrong
+// byte from the stub's decoder shows here too.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,9 +13,10 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "payload/pack_decoder.h"
 #include "payload/pack_reader.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/fuzz/pack_repair.h"
+#include "tests/reference/reference_pack_decoder.h"
 
 namespace {
 
@@ -47,6 +50,16 @@ struct Expected {
 
 }  // namespace
 
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+// Three mutants in four get their entries' sizes and checksums repaired; the
+// rest stay as mutated, so that inconsistent entries keep being tried too.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
+  size = LLVMFuzzerMutate(data, size, max_size);
+  if (seed % 4 != 0) rq::fuzz::RepairPackArchive(data, size, kMaxUnpacked);
+  return size;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What the reader should give, walked independently: one entry per whole
   // header, present when its data are whole and stored or decode exactly.
@@ -69,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // decodes to nothing is a whole empty entry.
         uint8_t spare = 0;
         uint8_t* output = unpacked != 0 ? e.bytes.data() : &spare;
-        e.present = rq::DecodePackStreamWhole(stream.data(), packed, output, unpacked);
+        e.present = rq::reference::DecodeReference(stream.data(), packed, output, unpacked).whole;
       }
     }
     expected.push_back(std::move(e));
