@@ -18,6 +18,15 @@ Text LanguageFilePath(const Session& session, const Text& identifier) {
   return InWorkDirectory(session, identifier + u".lng");
 }
 
+// The language file is written as the identifier plus ".lng" in the work
+// directory; a separator, a drive colon, "." or ".." would put it elsewhere, in
+// a folder that the clean-up then leaves behind. The builder refuses such
+// identifiers, and so does the installer for a payload made by other means.
+bool IsPlainIdentifier(const Text& identifier) {
+  return !identifier.empty() && identifier != u"." && identifier != u".." &&
+         identifier.find_first_of(u"/\\:") == Text::npos;
+}
+
 }  // namespace
 
 bool ExtractSettingsBlock(Session& session) {
@@ -45,6 +54,10 @@ bool LoadLanguageBlock(Session& session) {
   // Entries pair with identifiers by position; a language whose file can't be
   // written is left out, and its entry is not offered to the next one.
   for (const Text& identifier : identifiers) {
+    if (!IsPlainIdentifier(identifier)) {
+      session.pack.NextPackEntry();  // its entry is used up, as by a failed write
+      continue;
+    }
     const Text path = LanguageFilePath(session, identifier);
     if (WritePackEntry(session, path, 0, true, true)) {
       session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(session.files(), path)});

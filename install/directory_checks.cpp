@@ -21,6 +21,13 @@ bool Refused(Session& session, const Text& key) {
 bool CheckInstallDirectory(Session& session, const Text& directory) {
   if (directory.empty()) return false;
   FileSystem& files = session.files();
+  // A relative directory would be taken below whatever the installer's current
+  // directory is, and recorded and linked to as relative paths. Only a full
+  // path is accepted; any other is refused like one that can't be created.
+  if (!files.IsFullPath(directory)) {
+    ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
+    return false;
+  }
 
   if (QueryPathSize(files, directory) != kPathIsDirectory) {
     if (session.settings.ReadFlag(u"InstallDirectory_CheckForNew") && Refused(session, u"Message_NewDirectory")) {

@@ -67,6 +67,17 @@ class FileSystem {
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
   virtual unsigned DriveType(const Text& root) = 0;
+
+  // Whether `path` names the same place whatever the current directory and
+  // drive are. Windows: a drive letter and colon, alone or followed by a
+  // separator, or a network path (two separators). Other hosts have their own.
+  virtual bool IsFullPath(const Text& path) const {
+    auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
+    const char16_t letter = path.empty() ? 0 : static_cast<char16_t>(path[0] | 0x20);
+    return path.size() >= 2 && letter >= u'a' && letter <= u'z' && path[1] == u':' &&
+           (path.size() == 2 || separator(path[2]));
+  }
 };
 
 // Owns an open file and closes it when it goes out of scope.

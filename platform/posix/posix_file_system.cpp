@@ -167,4 +167,8 @@ uint32_t PosixFileSystem::Attributes(const Text& path) {
 
 unsigned PosixFileSystem::DriveType(const Text& /*root*/) { return kDriveNoRootDir; }  // no drive letters here
 
+bool PosixFileSystem::IsFullPath(const Text& path) const {
+  return !path.empty() && (path[0] == u'/' || path[0] == u'\\');
+}
+
 }  // namespace rq

@@ -24,6 +24,8 @@ class PosixFileSystem : public FileSystem {
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
   unsigned DriveType(const Text& root) override;
+  // From the root: "/" (or "\\", which the backend maps to "/") first.
+  bool IsFullPath(const Text& path) const override;
 };
 
 // Seconds and nanoseconds since 1970 UTC to a Windows file time and back.

@@ -44,7 +44,10 @@ bool Win32Desktop::StartProcess(const Text& command_line, const Text& working_di
 bool Win32Desktop::OpenWithShell(const Text& file, const Text& parameters, const Text& working_directory) {
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  // No box of the shell's own when the file can't be opened: the installer
+  // says nothing when a program can't be started, and the roll-back's failure
+  // is already reported.
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = nullptr;  // the file's default action
   info.lpFile = Wide(file);
   info.lpParameters = OrNull(parameters);

@@ -261,11 +261,9 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
     throw BuildError(in + ": the header gives " + std::to_string(size) +
                      " bytes, more than this machine can hold");
   }
-  uint32_t decoded = DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()),
-                                      output.data(), size);
-  if (decoded != size) {
-    throw BuildError(in + ": the stream is malformed or fails its checksum (" +
-                     std::to_string(decoded) + " of " + std::to_string(size) + " bytes)");
+  if (!DecodesWhole(stream.data(), static_cast<uint32_t>(stream.size()), &output)) {
+    throw BuildError(in + ": the stream is malformed or fails its checksum (it does not decode to " +
+                     std::to_string(size) + " bytes)");
   }
   WriteFileBytes(parsed.positional[1], output);
   return kExitOk;

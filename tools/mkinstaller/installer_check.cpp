@@ -53,6 +53,12 @@ void CheckCount(const InstallerCheck& check, std::size_t block, std::size_t want
 
 }  // namespace
 
+bool DecodesWhole(const uint8_t* stream, uint32_t length, std::vector<uint8_t>* content) {
+  uint8_t nothing = 0;  // the decoder wants somewhere to write, also for 0 bytes
+  uint8_t* output = content->empty() ? &nothing : content->data();
+  return DecodePackStreamWhole(stream, length, output, static_cast<uint32_t>(content->size()));
+}
+
 bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::string* problem) {
   if (entry.stored()) {
     content->assign(entry.data, entry.data + entry.packed);
@@ -76,19 +82,18 @@ bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::st
     *problem = "not enough memory to decode " + std::to_string(entry.unpacked) + " bytes";
     return false;
   }
-  uint32_t decoded = DecodePackStream(entry.data, entry.packed, content->data(), entry.unpacked);
+  const bool whole = DecodesWhole(entry.data, entry.packed, content);
   if (stream_size != entry.unpacked) {
     *problem = "the stream header gives " + std::to_string(stream_size) +
                " bytes, the entry " + std::to_string(entry.unpacked);
     return false;
   }
-  if (decoded == entry.unpacked) return true;
+  if (whole) return true;
 
   // Tell a wrong checksum from a broken stream: decode once more without it.
   std::vector<uint8_t> unchecked(entry.data, entry.data + entry.packed);
   std::memset(unchecked.data() + 6, 0, 4);
-  uint32_t plain = DecodePackStream(unchecked.data(), entry.packed, content->data(), entry.unpacked);
-  if (plain == entry.unpacked) {
+  if (DecodesWhole(unchecked.data(), entry.packed, content)) {
     *problem = "checksum mismatch: the stream gives " + Hex(stored_checksum) +
                ", the decoded bytes give " + Hex(PackChecksum(content->data(), entry.unpacked));
   } else {

@@ -31,6 +31,11 @@ struct InstallerCheck {
 
 InstallerCheck CheckInstaller(InstallerImage image);
 
+// Expands a stream into `content`, which holds the expected size already. True
+// only when it decodes whole (end marker, size, checksum), as the installer
+// takes it: a count of bytes can't tell a broken stream of nothing from a good one.
+bool DecodesWhole(const uint8_t* stream, uint32_t length, std::vector<uint8_t>* content);
+
 // Decodes one entry into `content`; false with `problem` set when it can't.
 bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::string* problem);
 

@@ -141,6 +141,24 @@ TEST_F(InstallerRun, ExtraIdentifiersFindNoEntryAndAreLeftOut) {
   EXPECT_EQ(session_.languages[1].identifier, u"fr");
 }
 
+// An identifier that would put its language file outside the work directory is
+// left out with its entry; the languages after it keep theirs.
+TEST_F(InstallerRun, IdentifiersThatAreNoPlainFileNamesAreLeftOut) {
+  const char* const refused[] = {"sub\\de", "sub/de", "c:de", ".", ".."};
+  for (const char* identifier : refused) {
+    SCOPED_TRACE(identifier);
+    session_.languages.clear();
+    Run(InstallerFile(kStub, Blocks(SettingsText(std::string("en ") + identifier + " fr"),
+                                    {LanguageText("English"), LanguageText("Other"), LanguageText("Francais")})));
+    ASSERT_EQ(session_.languages.size(), 2u);
+    EXPECT_EQ(session_.languages[0].display_name, u"English");
+    EXPECT_EQ(session_.languages[1].identifier, u"fr");
+    EXPECT_EQ(session_.languages[1].display_name, u"Francais");
+    EXPECT_TRUE(LeftInTemp().empty());
+    EXPECT_FALSE(std::filesystem::exists(temp_.PosixJoin("de.lng")));
+  }
+}
+
 TEST_F(InstallerRun, BytesBeforeThePayloadAreNeverRead) {
   std::string installer = InstallerFile(kStub + std::string(64, '\0') + test::Le32(0),
                                         Blocks(SettingsText("en"), {LanguageText("English")}));

@@ -152,6 +152,39 @@ TEST_F(DirectoryCheckFailures, EmptyTextIsRefusedSilently) {
   EXPECT_TRUE(desktop_.messages.empty());
 }
 
+// On Windows a directory counts only when it names one place wherever the
+// installer was started from.
+TEST(FullPath, WindowsAcceptsADriveWithItsRootOrANetworkPath) {
+  const struct {
+    const char16_t* path;
+    bool full;
+  } cases[] = {
+      {u"C:", true},           {u"c:\\", true},          {u"D:\\Apps\\Tool", true}, {u"z:/apps", true},
+      {u"\\\\server\\share", true}, {u"//server/share", true},
+      {u"relative\\dir", false}, {u"C:relative", false}, {u"\\Apps", false},       {u"/apps", false},
+      {u".\\here", false},     {u"1:\\x", false},        {u":\\x", false},          {u"C", false},
+      {u"", false},
+  };
+  PosixFileSystem files;
+  for (const auto& c : cases) {
+    EXPECT_EQ(files.FileSystem::IsFullPath(c.path), c.full) << TextToUtf8(c.path);
+  }
+}
+
+TEST_F(DirectoryCheckFailures, RelativeDirectoryIsRefusedAndNothingIsCreated) {
+  const std::string start = std::filesystem::current_path();
+  std::filesystem::current_path(temp_.path());
+  for (const char16_t* relative : {u"relative\\dir", u"relative/dir", u"dir"}) {
+    SCOPED_TRACE(TextToUtf8(relative));
+    desktop_.messages.clear();
+    session_.settings.Set(u"InstallDirectory_CheckForNew", u"0");
+    EXPECT_FALSE(CheckInstallDirectory(session_, relative));
+    EXPECT_EQ(Shown(), std::vector<Text>{u"Message_Error_CreateDirectory"});
+    EXPECT_TRUE(Contents(temp_.path()).empty());
+  }
+  std::filesystem::current_path(start);
+}
+
 TEST_F(DirectoryCheckFailures, DirectoryWithoutWriteAccessShowsTheError) {
   for (bool open_fails : {true, false}) {
     SCOPED_TRACE(open_fails ? "file can't be created" : "byte can't be written");

@@ -6,6 +6,7 @@
 
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/commands.h"
 #include "tools/mkinstaller/installer_check.h"
 #include "tools/mkinstaller/installer_extractor.h"
 #include "tools/mkinstaller/installer_image.h"
@@ -211,6 +212,44 @@ INSTANTIATE_TEST_SUITE_P(
                          "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t2\t0", {"x"},
                          "gives the size 2"}),
     [](const testing::TestParamInfo<HostileInstaller>& info) { return info.param.name; });
+
+// A stream whose header promises nothing but that lacks its end: the
+// installer's reader refuses it, so inspect, extract and decompress must too
+// (a decoded count of 0 looked like the whole of nothing).
+TEST(BrokenStreamOfNothing, IsBrokenForInspectExtractAndDecompress) {
+  const std::vector<uint8_t> stream = {'J', 'C', 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> nothing;
+  ASSERT_FALSE(DecodesWhole(stream.data(), static_cast<uint32_t>(stream.size()), &nothing));
+
+  auto entry = [](const std::string& bytes) {
+    return PackEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 6);
+  };
+  std::vector<std::vector<PackedEntry>> blocks(4);
+  blocks[0].push_back(entry("[settings]\r\nLanguages = en\r\n\r\n[files]\r\nempty.txt\t0\t0\r\n"));
+  blocks[1].push_back(entry("[install]\r\n"));
+  blocks[2].push_back(PackedEntry{0, stream});
+  blocks[3].push_back(entry("MZ"));
+  TempDir dir;
+  const std::string installer = dir.PosixJoin("broken.exe");
+  std::vector<uint8_t> bytes = AssembleInstaller({'M', 'Z'}, blocks);
+  WriteBytes(installer, std::string(bytes.begin(), bytes.end()));
+
+  InstallerCheck check = CheckInstaller(ParseInstallerImage(bytes));
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_NE(check.problems[0].find("block 3 entry 1"), std::string::npos) << check.problems[0];
+
+  std::ostringstream out;
+  EXPECT_THROW(ExtractInstaller(installer, dir.PosixJoin("out"), out), BuildError);
+  EXPECT_FALSE(fs::exists(dir.PosixJoin("out")));
+
+  WriteBytes(dir.PosixJoin("nothing.jc"), std::string(stream.begin(), stream.end()));
+  std::ostringstream err;
+  CommandContext context{out, err, false, ""};
+  EXPECT_EQ(RunMkinstaller({"decompress", dir.PosixJoin("nothing.jc"), dir.PosixJoin("nothing.txt")}, context),
+            kExitBadInput);
+  EXPECT_NE(err.str().find("malformed"), std::string::npos) << err.str();
+  EXPECT_FALSE(fs::exists(dir.PosixJoin("nothing.txt")));
+}
 
 }  // namespace
 }  // namespace rq::test
