@@ -2,7 +2,7 @@
 // The day count follows the well-known civil-from-days scheme: shift the year to
 // start in March, so that the leap day is the last day of a year, and count in
 // 400-year eras of 146097 days.
-#include "install/file_ops.h"
+#include "base/date.h"
 
 namespace rq {
 namespace {

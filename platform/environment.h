@@ -3,19 +3,11 @@
 
 #include <cstdint>
 
+#include "base/date.h"
 #include "base/text.h"
 #include "platform/file_system.h"
 
 namespace rq {
-
-struct DateFields {
-  int year = 1970;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
 
 class Environment {
  public:

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <tuple>
 
-#include "install/file_ops.h"
+#include "base/date.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/pack_writer.h"

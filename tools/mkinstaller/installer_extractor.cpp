@@ -7,7 +7,7 @@
 #include <ctime>
 #include <map>
 
-#include "install/file_ops.h"
+#include "base/date.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/installer_check.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "install/file_ops.h"
+#include "base/date.h"
 
 namespace rq {
 namespace {
