@@ -1,17 +1,13 @@
 #include "install/file_ops.h"
 
+#include "base/path.h"
+
 namespace rq {
 namespace {
 
-// The length of a path buffer on Windows; longer paths are cut here, as the
-// Windows calls the installer makes would see them.
-constexpr std::size_t kMaxPath = 260;
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
 bool IsDriveOnly(const Text& path) {
   if (path.size() < 2 || path.size() > 3 || path[1] != u':') return false;
-  return path.size() == 2 || IsSeparator(path[2]);
+  return path.size() == 2 || IsPathSeparator(path[2]);
 }
 
 // "*" and "?" are in no file name, but a lookup would take them as wildcards and
@@ -30,10 +26,10 @@ Text WithoutTrailing(Text path, const char16_t* characters) {
 // the server and the share, which exist or not but can never be created; 0 for
 // any other path.
 std::size_t NetworkRootLength(const Text& path) {
-  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+  if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) return 0;
   std::size_t at = 2;
   for (int part = 0; part < 2; ++part) {
-    while (at < path.size() && !IsSeparator(path[at])) ++at;
+    while (at < path.size() && !IsPathSeparator(path[at])) ++at;
     if (part == 0 && at < path.size()) ++at;
   }
   return at;
@@ -69,7 +65,7 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created) {
   // the share is the first one that can be created.
   const std::size_t skip_until = NetworkRootLength(path);
   for (std::size_t at = 0; at < path.size(); ++at) {
-    if (!IsSeparator(path[at])) continue;
+    if (!IsPathSeparator(path[at])) continue;
     const Text prefix = path.substr(0, at);
     if (prefix.empty() || at <= skip_until) continue;
     if (QueryPathSize(files, prefix) == kPathIsDirectory) continue;

@@ -1,17 +1,15 @@
 #include "install/work_directory.h"
 
+#include "base/path.h"
 #include "config/syntax.h"
 #include "install/file_ops.h"
 
 namespace rq {
 namespace {
 
-constexpr std::size_t kMaxPath = 260;
 // Deadlines are compared by the signed difference of two tick counts, which
 // holds across the counter's wrap only for spans below 2^31 milliseconds.
 constexpr uint32_t kLongestLimit = 0x7FFFFFFFu;
-
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // Tries names formed from the tick count until one is free or the limit has
 // passed. The loop does not pause: the tick counter advances every few
@@ -57,7 +55,7 @@ Text UniqueFileName(FileSystem& files, Environment& env, const Text& prefix, con
 
 bool CreateOneDirectory(FileSystem& files, const Text& path) {
   Text name = path.substr(0, kMaxPath);
-  while (!name.empty() && (name.back() == u' ' || IsSeparator(name.back()))) name.pop_back();
+  while (!name.empty() && (name.back() == u' ' || IsPathSeparator(name.back()))) name.pop_back();
   return !name.empty() && files.MakeDirectory(name);
 }
 

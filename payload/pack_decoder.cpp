@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "payload/pack_format.h"
 
 namespace rq {
 namespace {
-
-inline uint32_t LoadLittle32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 inline uint32_t RotateLeft1(uint32_t w) { return (w << 1) | (w >> 31); }
 
@@ -49,7 +45,7 @@ inline void CopyMatch(uint8_t* output, uint32_t pos, uint32_t distance, uint32_t
   do {                                              \
     if (count < (n)) {                              \
       if (end - next < 4) return false;             \
-      bits = (bits << 32) | LoadLittle32(next);     \
+      bits = (bits << 32) | ReadLittle32(next);     \
       next += 4;                                    \
       count += 32;                                  \
     }                                               \
@@ -119,12 +115,12 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
             uint32_t* written) {
   *written = 0;
   if (source == nullptr || output == nullptr) return false;
-  if (source_length < pack::kHeaderSize) return false;
+  if (source_length < pack::kStreamHeaderSize) return false;
   if (source[0] != pack::kMagic0 || source[1] != pack::kMagic1) return false;
-  const uint32_t size = LoadLittle32(source + 2);
-  const uint32_t checksum = LoadLittle32(source + 6);
+  const uint32_t size = ReadLittle32(source + pack::kStreamSizeAt);
+  const uint32_t checksum = ReadLittle32(source + pack::kStreamChecksumAt);
 
-  const uint8_t* next = source + pack::kHeaderSize;
+  const uint8_t* next = source + pack::kStreamHeaderSize;
   const uint8_t* const end = source + source_length;
   uint64_t bits = 0;
   uint32_t count = 0;
@@ -280,8 +276,8 @@ uint32_t PackChecksum(const uint8_t* data, uint32_t size) {
     sum ^= RotateLeft1(w) + 1;
   };
   uint32_t at = 0;
-  for (; size - at >= 4; at += 4) mix(LoadLittle32(data + at));
-  if (at != size) mix(LoadLittle32(data + size - 4));
+  for (; size - at >= 4; at += 4) mix(ReadLittle32(data + at));
+  if (at != size) mix(ReadLittle32(data + size - 4));
   return sum;
 }
 

@@ -2,19 +2,15 @@
 
 #include <cstdlib>
 
+#include "base/little_endian.h"
 #include "payload/pack_decoder.h"
+#include "payload/pack_format.h"
 
 namespace rq {
 namespace {
 
-constexpr uint32_t kEntryHeaderSize = 8;
-// Sizes are handed out as signed 32-bit numbers; larger ones are never whole.
-constexpr uint32_t kMaxEntrySize = 0x7FFFFFFFu;
-
-uint32_t Little32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+using pack::kEntryHeaderSize;
+using pack::kMaxEntrySize;
 
 // Owns one malloc'd block.
 struct MallocBuffer {
@@ -49,8 +45,8 @@ const uint8_t* PackReader::NextPackEntry() {
     return nullptr;
   }
   FreeEntry();
-  const uint32_t unpacked = Little32(header);
-  const uint32_t packed = Little32(header + 4);
+  const uint32_t unpacked = ReadLittle32(header);
+  const uint32_t packed = ReadLittle32(header + 4);
 
   // From here every way out leaves the file after this entry's data, whether
   // the entry is returned or refused, so that the next entry is read from its

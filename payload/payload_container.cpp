@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/little_endian.h"
+#include "payload/pack_format.h"
+
 namespace rq {
 namespace {
 
-uint32_t Little32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Reads a 32-bit little-endian number; false when fewer than 4 bytes came.
+// Reads a length field; false when fewer than its 4 bytes came.
 bool ReadLength(FileSystem& files, FileSystem::Handle file, uint32_t* value) {
-  uint8_t bytes[4];
+  uint8_t bytes[pack::kLengthFieldSize];
   uint32_t got = 0;
-  if (!files.Read(file, bytes, 4, &got) || got != 4) return false;
-  *value = Little32(bytes);
+  if (!files.Read(file, bytes, pack::kLengthFieldSize, &got) || got != pack::kLengthFieldSize) {
+    return false;
+  }
+  *value = ReadLittle32(bytes);
   return true;
 }
 
@@ -31,7 +31,8 @@ bool AtEnd(FileSystem& files, FileSystem::Handle file) {
 void LocatePayload(FileSystem& files, FileSystem::Handle installer) {
   const int64_t size = files.Size(installer);
   uint32_t trailer = 0;
-  if (size < 4 || files.Seek(installer, size - 4, SeekFrom::kBegin) < 0 ||
+  if (size < pack::kLengthFieldSize ||
+      files.Seek(installer, size - pack::kLengthFieldSize, SeekFrom::kBegin) < 0 ||
       !ReadLength(files, installer, &trailer)) {
     files.Seek(installer, 0, SeekFrom::kEnd);  // no payload: the first copy finds the end
     return;
@@ -39,7 +40,7 @@ void LocatePayload(FileSystem& files, FileSystem::Handle installer) {
   // The trailer counts as a signed 32-bit number, so a value of 2^31 or more
   // points past the end. A start before the file's beginning leaves the
   // position at the end, where the trailer's read put it.
-  const int64_t start = size - static_cast<int64_t>(static_cast<int32_t>(trailer)) - 4;
+  const int64_t start = size - static_cast<int64_t>(static_cast<int32_t>(trailer)) - pack::kLengthFieldSize;
   if (start >= 0) files.Seek(installer, start, SeekFrom::kBegin);
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "base/path.h"
 #include "base/utf8.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_path.h"
@@ -64,7 +65,7 @@ bool PosixEnvironment::LongPathName(const Text& path, Text* long_path) {
   }
   std::string out = resolved;
   // Keep the final separator that the short form had.
-  if (!path.empty() && (path.back() == u'\\' || path.back() == u'/') && out.back() != '/') out.push_back('/');
+  if (!path.empty() && IsPathSeparator(path.back()) && out.back() != '/') out.push_back('/');
   *long_path = Utf8ToText(out);
   return true;
 }

@@ -1,11 +1,10 @@
 #include "platform/win32/win32_environment.h"
 
+#include "base/path.h"
 #include "platform/win32/wide.h"
 
 namespace rq {
 namespace {
-
-constexpr DWORD kMaxPath = 260;
 
 DateFields FieldsOf(const SYSTEMTIME& st) {
   DateFields f;

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = std::min(size - 1, level >= kFirstOptimalLevel ? kMaxOptimalInput : kMaxFastInput);
 
   std::vector<uint8_t> stream = rq::CompressPackStream(input, length, level);
-  if (stream.size() < rq::pack::kHeaderSize || (stream.size() - rq::pack::kHeaderSize) % 4 != 0) abort();
+  if (stream.size() < rq::pack::kStreamHeaderSize || (stream.size() - rq::pack::kStreamHeaderSize) % 4 != 0) abort();
 
   std::vector<uint8_t> output(length + 1);
   uint32_t written = rq::DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()), output.data(),

@@ -1,10 +1,12 @@
-// Whole files in and out of memory, and little-endian numbers in byte buffers.
+// Whole files in and out of memory, and little-endian numbers appended to byte buffers.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "base/little_endian.h"
 
 namespace rq {
 
@@ -16,13 +18,11 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 // so that a failed write never leaves a half-written file under the final name.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 
-inline uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void PutU32(Bytes& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
+// Appends a 32-bit little-endian number.
+inline void AppendLittle32(Bytes& out, uint32_t value) {
+  uint8_t bytes[4];
+  WriteLittle32(bytes, value);
+  out.insert(out.end(), bytes, bytes + 4);
 }
 
 // A path for messages: as the user wrote it, without quoting.

@@ -249,11 +249,11 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
   if (parsed.positional.size() != 2) throw UsageError("decompress takes IN and OUT");
   const std::string& in = parsed.positional[0];
   Bytes stream = ReadFileBytes(in);
-  if (stream.size() < pack::kHeaderSize || stream[0] != pack::kMagic0 || stream[1] != pack::kMagic1) {
+  if (stream.size() < pack::kStreamHeaderSize || stream[0] != pack::kMagic0 || stream[1] != pack::kMagic1) {
     throw BuildError(in + ": not a compressed stream (no \"JC\" header)");
   }
   if (stream.size() > 0xFFFFFFFFu) throw BuildError(in + ": too large for a stream");
-  uint32_t size = GetU32(stream.data() + 2);
+  uint32_t size = ReadLittle32(stream.data() + pack::kStreamSizeAt);
   Bytes output;
   try {
     output.assign(size, 0);

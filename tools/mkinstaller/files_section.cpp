@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "base/date.h"
+#include "payload/pack_format.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/pack_writer.h"
@@ -73,7 +74,7 @@ std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
     if (stat(source.c_str(), &st) != 0) {
       throw BuildError(Shown(source) + ": can't be read: " + std::strerror(errno));
     }
-    if (static_cast<uint64_t>(st.st_size) > kMaxEntrySize) {
+    if (static_cast<uint64_t>(st.st_size) > pack::kMaxEntrySize) {
       throw BuildError(Shown(source) + ": " + std::to_string(st.st_size) +
                        " bytes; files must stay below 2 GiB");
     }

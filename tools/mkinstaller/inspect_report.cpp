@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "payload/pack_format.h"
+
 namespace rq {
 
 namespace {
-
-const char* const kBlockNames[] = {"settings", "languages", "files", "uninstaller"};
 
 std::string Row(std::size_t index, const CheckedEntry& entry) {
   const ImageEntry& e = entry.where;
@@ -29,12 +29,12 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
   if (!image.blocks.empty()) {
     out << "stub: " << image.stub_size << " bytes\n";
     out << "payload: " << image.trailer << " bytes at offset " << image.stub_size
-        << ", trailer at offset " << image.bytes.size() - 4 << "\n";
+        << ", trailer at offset " << image.bytes.size() - pack::kLengthFieldSize << "\n";
   }
   std::size_t entries = 0;
   for (std::size_t b = 0; b < check.blocks.size(); ++b) {
     const ImageBlock& block = image.blocks[b];
-    out << "block " << b + 1 << " (" << kBlockNames[b] << "): " << block.length
+    out << "block " << b + 1 << " (" << pack::kBlockNames[b] << "): " << block.length
         << " bytes at offset " << block.offset << ", " << check.blocks[b].size()
         << (check.blocks[b].size() == 1 ? " entry\n" : " entries\n");
     if (!check.blocks[b].empty()) {

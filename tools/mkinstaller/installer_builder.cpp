@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "payload/pack_format.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/parallel_packer.h"
@@ -12,8 +13,6 @@
 namespace rq {
 
 namespace {
-
-const char* const kBlockNames[kBlockCount] = {"settings", "languages", "files", "uninstaller"};
 
 std::string Percent(uint64_t part, uint64_t whole) {
   char text[32];
@@ -27,24 +26,26 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
                                        const std::vector<std::vector<PackedEntry>>& blocks) {
   uint64_t payload_size = 0;
   for (const std::vector<PackedEntry>& block : blocks) {
-    payload_size += 4;
-    for (const PackedEntry& entry : block) payload_size += 8 + entry.data.size();
+    payload_size += pack::kLengthFieldSize;
+    for (const PackedEntry& entry : block) payload_size += pack::kEntryHeaderSize + entry.data.size();
   }
-  if (payload_size > kMaxEntrySize) {
+  if (payload_size > pack::kMaxPayloadSize) {
     throw BuildError("the payload would be " + std::to_string(payload_size) +
                      " bytes; it must stay below 2 GiB, since the installer reads its length "
                      "as a signed 32-bit number");
   }
   std::vector<uint8_t> installer;
-  installer.reserve(stub.size() + payload_size + 4);
+  installer.reserve(stub.size() + payload_size + pack::kLengthFieldSize);
   installer.insert(installer.end(), stub.begin(), stub.end());
   for (const std::vector<PackedEntry>& block : blocks) {
     uint32_t length = 0;
-    for (const PackedEntry& entry : block) length += 8 + static_cast<uint32_t>(entry.data.size());
-    PutU32(installer, length);
+    for (const PackedEntry& entry : block) {
+      length += pack::kEntryHeaderSize + static_cast<uint32_t>(entry.data.size());
+    }
+    AppendLittle32(installer, length);
     for (const PackedEntry& entry : block) AppendPackEntry(entry, &installer);
   }
-  PutU32(installer, static_cast<uint32_t>(payload_size));
+  AppendLittle32(installer, static_cast<uint32_t>(payload_size));
   return installer;
 }
 
@@ -90,7 +91,7 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
     packed = PackAll(jobs, options.level, options.jobs, &progress);
   }
 
-  std::vector<std::vector<PackedEntry>> blocks(kBlockCount);
+  std::vector<std::vector<PackedEntry>> blocks(pack::kBlockCount);
   for (std::size_t i = 0; i < packed.size(); ++i) blocks[block_of[i]].push_back(std::move(packed[i]));
   std::vector<uint8_t> installer = AssembleInstaller(stub, blocks);
   WriteFileBytes(options.output, installer);
@@ -98,7 +99,7 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   out << "wrote " << Shown(options.output) << ": " << installer.size() << " bytes (stub "
       << stub.size() << ", payload " << installer.size() - stub.size() - 4 << ", level "
       << options.level << ")\n";
-  for (int b = 0; b < kBlockCount; ++b) {
+  for (int b = 0; b < pack::kBlockCount; ++b) {
     uint64_t unpacked = 0, stored_bytes = 0;
     int compressed = 0;
     for (const PackedEntry& entry : blocks[b]) {
@@ -106,7 +107,7 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
       stored_bytes += entry.data.size();
       if (!entry.stored()) ++compressed;
     }
-    out << "  block " << b + 1 << " (" << kBlockNames[b] << "): " << blocks[b].size()
+    out << "  block " << b + 1 << " (" << pack::kBlockNames[b] << "): " << blocks[b].size()
         << (blocks[b].size() == 1 ? " entry, " : " entries, ") << unpacked << " -> "
         << stored_bytes << " bytes (" << Percent(stored_bytes, unpacked) << "), " << compressed
         << " compressed\n";

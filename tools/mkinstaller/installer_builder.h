@@ -12,8 +12,6 @@
 
 namespace rq {
 
-constexpr int kBlockCount = 4;
-
 struct BuildOptions {
   std::filesystem::path project_dir;
   std::filesystem::path output;

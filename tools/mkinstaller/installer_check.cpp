@@ -64,18 +64,18 @@ bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::st
     content->assign(entry.data, entry.data + entry.packed);
     return true;
   }
-  if (entry.unpacked > 0x7FFFFFFFu) {
+  if (entry.unpacked > pack::kMaxEntrySize) {
     *problem = "its unpacked size " + std::to_string(entry.unpacked) +
                " is 2 GiB or more; the installer reads it as a negative number";
     return false;
   }
-  if (entry.packed < pack::kHeaderSize || entry.data[0] != pack::kMagic0 ||
+  if (entry.packed < pack::kStreamHeaderSize || entry.data[0] != pack::kMagic0 ||
       entry.data[1] != pack::kMagic1) {
     *problem = "P differs from U, but the data are no compressed stream (no \"JC\" header)";
     return false;
   }
-  uint32_t stream_size = GetU32(entry.data + 2);
-  uint32_t stored_checksum = GetU32(entry.data + 6);
+  uint32_t stream_size = ReadLittle32(entry.data + pack::kStreamSizeAt);
+  uint32_t stored_checksum = ReadLittle32(entry.data + pack::kStreamChecksumAt);
   try {
     content->assign(entry.unpacked, 0);
   } catch (const std::bad_alloc&) {
@@ -126,8 +126,8 @@ InstallerCheck CheckInstaller(InstallerImage image) {
       CheckedEntry entry;
       entry.where = found[i];
       entry.name = EntryName(b, i, check);
-      entry.has_checksum = !found[i].stored() && found[i].packed >= pack::kHeaderSize &&
-                           GetU32(found[i].data + 6) != 0;
+      entry.has_checksum = !found[i].stored() && found[i].packed >= pack::kStreamHeaderSize &&
+                           ReadLittle32(found[i].data + pack::kStreamChecksumAt) != 0;
       entry.ok = DecodeEntry(found[i], &entry.content, &entry.problem);
       if (!entry.ok) check.problems.push_back(Place(b, i, entry) + ": " + entry.problem);
       entries.push_back(std::move(entry));

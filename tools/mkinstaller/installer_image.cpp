@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "payload/pack_format.h"
 #include "tools/mkinstaller/byte_io.h"
 
 namespace rq {
@@ -21,13 +22,13 @@ InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
   image.bytes = std::move(bytes);
   const uint64_t size = image.bytes.size();
   const uint8_t* base = image.bytes.data();
-  if (size < 4) {
+  if (size < pack::kLengthFieldSize) {
     image.problems.push_back("the file is too short to end in a trailer");
     return image;
   }
-  const uint64_t trailer_at = size - 4;
-  image.trailer = GetU32(base + trailer_at);
-  if (image.trailer > 0x7FFFFFFFu) {
+  const uint64_t trailer_at = size - pack::kLengthFieldSize;
+  image.trailer = ReadLittle32(base + trailer_at);
+  if (image.trailer > pack::kMaxPayloadSize) {
     image.problems.push_back("the trailer at " + OffsetText(trailer_at) + " gives " +
                              std::to_string(image.trailer) +
                              ", 2 GiB or more: the installer would look for its payload past the "
@@ -44,46 +45,46 @@ InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
   image.stub_size = trailer_at - image.trailer;
 
   uint64_t position = image.stub_size;
-  for (int b = 0; b < 4; ++b) {
+  for (int b = 0; b < pack::kBlockCount; ++b) {
     std::string block_name = "block " + std::to_string(b + 1);
-    if (trailer_at - position < 4) {
+    if (trailer_at - position < pack::kLengthFieldSize) {
       image.problems.push_back(block_name + ": its length field at " + OffsetText(position) +
                                " runs into the trailer");
       return image;
     }
     ImageBlock block;
     block.offset = position;
-    block.length = GetU32(base + position);
-    position += 4;
+    block.length = ReadLittle32(base + position);
+    position += pack::kLengthFieldSize;
     if (block.length > trailer_at - position) {
       image.problems.push_back(block_name + " at " + OffsetText(block.offset) + ": its length " +
                                std::to_string(block.length) + " runs past the trailer");
       return image;
     }
-    if (block.length == 0 && b != 2) {
+    if (block.length == 0 && b != pack::kFilesBlock) {
       image.problems.push_back(block_name + " at " + OffsetText(block.offset) +
                                " is empty; the installer can't copy an empty block");
     }
     const uint64_t block_end = position + block.length;
     while (position < block_end) {
       std::string entry_name = block_name + " entry " + std::to_string(block.entries.size() + 1);
-      if (block_end - position < 8) {
+      if (block_end - position < pack::kEntryHeaderSize) {
         image.problems.push_back(entry_name + " at " + OffsetText(position) +
                                  ": the entry header is cut short by the block's end");
         break;
       }
       ImageEntry entry;
       entry.offset = position;
-      entry.unpacked = GetU32(base + position);
-      entry.packed = GetU32(base + position + 4);
-      if (entry.packed > block_end - position - 8) {
+      entry.unpacked = ReadLittle32(base + position);
+      entry.packed = ReadLittle32(base + position + 4);
+      if (entry.packed > block_end - position - pack::kEntryHeaderSize) {
         image.problems.push_back(entry_name + " at " + OffsetText(position) + ": its " +
                                  std::to_string(entry.packed) +
                                  " data bytes run past the block's end");
         break;
       }
-      entry.data = base + position + 8;
-      position += 8 + entry.packed;
+      entry.data = base + position + pack::kEntryHeaderSize;
+      position += pack::kEntryHeaderSize + entry.packed;
       block.entries.push_back(entry);
     }
     position = block_end;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "payload/pack_decoder.h"
+#include "payload/pack_format.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/compressor/compressor.h"
@@ -11,7 +12,7 @@
 namespace rq {
 
 PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level) {
-  if (size > kMaxEntrySize) {
+  if (size > pack::kMaxEntrySize) {
     throw BuildError("an entry of " + std::to_string(size) +
                      " bytes is too large: entries must stay below 2 GiB");
   }
@@ -36,8 +37,8 @@ PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level) {
 }
 
 void AppendPackEntry(const PackedEntry& entry, std::vector<uint8_t>* archive) {
-  PutU32(*archive, entry.unpacked_size);
-  PutU32(*archive, static_cast<uint32_t>(entry.data.size()));
+  AppendLittle32(*archive, entry.unpacked_size);
+  AppendLittle32(*archive, static_cast<uint32_t>(entry.data.size()));
   archive->insert(archive->end(), entry.data.begin(), entry.data.end());
 }
 

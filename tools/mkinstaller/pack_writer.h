@@ -8,9 +8,6 @@
 
 namespace rq {
 
-// Entry sizes are read back as signed 32-bit numbers.
-constexpr uint64_t kMaxEntrySize = 0x7FFFFFFFu;
-
 struct PackedEntry {
   uint32_t unpacked_size = 0;  // U
   std::vector<uint8_t> data;   // P bytes: the entry itself when stored, else a stream

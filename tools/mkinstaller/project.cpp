@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "config/syntax.h"
+#include "payload/pack_format.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/files_section.h"
@@ -60,7 +61,7 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
     }
     uint64_t size = fs::file_size(source, ec);
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
-    if (size > kMaxEntrySize) {
+    if (size > pack::kMaxEntrySize) {
       throw BuildError(where + Shown(source) + ": " + std::to_string(size) +
                        " bytes; files must stay below 2 GiB");
     }
@@ -176,7 +177,7 @@ Project LoadProject(const fs::path& dir) {
     throw BuildError(Shown(project.uninstaller) + ": missing");
   }
   project.uninstaller_size = fs::file_size(project.uninstaller, ec);
-  if (project.uninstaller_size > kMaxEntrySize) {
+  if (project.uninstaller_size > pack::kMaxEntrySize) {
     throw BuildError(Shown(project.uninstaller) + ": files must stay below 2 GiB");
   }
   return project;

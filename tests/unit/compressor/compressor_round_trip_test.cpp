@@ -107,8 +107,8 @@ TEST_P(RoundTrip, DecodesToTheSameBytes) {
   if (std::string(input.name) == "LicenseText" && data.empty()) GTEST_SKIP() << "no license texts";
 
   Bytes stream = CompressPackStream(data.data(), data.size(), level);
-  ASSERT_GE(stream.size(), pack::kHeaderSize + 4);
-  EXPECT_EQ((stream.size() - pack::kHeaderSize) % 4, 0u);
+  ASSERT_GE(stream.size(), pack::kStreamHeaderSize + 4);
+  EXPECT_EQ((stream.size() - pack::kStreamHeaderSize) % 4, 0u);
   EXPECT_EQ(stream[0], pack::kMagic0);
   EXPECT_EQ(stream[1], pack::kMagic1);
   EXPECT_EQ(HeaderField(stream, 2), data.size());

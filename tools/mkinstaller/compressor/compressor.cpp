@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/little_endian.h"
 #include "payload/pack_decoder.h"
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/compressor/block_choices.h"
@@ -28,13 +29,6 @@ using compressor::TokenList;
 // Literal format and offset width are chosen again for every block of this
 // many input bytes, so that a change of content inside an entry pays off.
 constexpr size_t kBlockSize = size_t{1} << 14;
-
-void PutLittle32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 bool HasLongMatch(const TokenList& tokens) {
   return std::any_of(tokens.begin(), tokens.end(),
@@ -94,8 +88,8 @@ std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, i
   }
   if (data == nullptr && size != 0) throw std::invalid_argument("no input bytes");
 
-  std::vector<uint8_t> out(pack::kHeaderSize, 0);
-  out.reserve(pack::kHeaderSize + size / 2 + 64);
+  std::vector<uint8_t> out(pack::kStreamHeaderSize, 0);
+  out.reserve(pack::kStreamHeaderSize + size / 2 + 64);
   StreamWriter writer(out, data);
   if (params.parser == ParserKind::kOptimal) {
     CompressOptimal(data, size, params, writer);
@@ -108,8 +102,8 @@ std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, i
 
   out[0] = pack::kMagic0;
   out[1] = pack::kMagic1;
-  PutLittle32(&out[2], static_cast<uint32_t>(size));
-  PutLittle32(&out[6], size == 0 ? 0 : PackChecksum(data, static_cast<uint32_t>(size)));
+  WriteLittle32(&out[pack::kStreamSizeAt], static_cast<uint32_t>(size));
+  WriteLittle32(&out[pack::kStreamChecksumAt], size == 0 ? 0 : PackChecksum(data, static_cast<uint32_t>(size)));
   return out;
 }
 
