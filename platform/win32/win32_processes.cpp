@@ -1,0 +1,63 @@
+#include "platform/win32/win32_processes.h"
+
+#include "platform/win32/wide.h"
+
+namespace rq {
+
+Text QuoteArgument(const Text& argument) {
+  Text out = u"\"";
+  std::size_t backslashes = 0;
+  for (char16_t c : argument) {
+    if (c == u'\\') {
+      ++backslashes;
+      out.push_back(c);
+      continue;
+    }
+    if (c == u'"') out.append(backslashes + 1, u'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes, u'\\');  // so that the closing quote stays a quote
+  out.push_back(u'"');
+  return out;
+}
+
+uint32_t Win32Processes::CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) {
+  Text command_line = QuoteArgument(program);
+  for (const Text& argument : arguments) command_line += u" " + QuoteArgument(argument);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(Wide(program), reinterpret_cast<wchar_t*>(&command_line[0]), nullptr, nullptr, FALSE,
+                      NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  bool finished = true;
+  if (exit_code != nullptr) {
+    DWORD code = 0;
+    finished = WaitForSingleObject(process.hProcess, INFINITE) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process.hProcess, &code);
+    *exit_code = static_cast<int>(code);
+  }
+  CloseHandle(process.hProcess);
+  return finished;
+}
+
+bool Win32Processes::WaitForExit(uint32_t process_id, uint32_t timeout_ms) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
+  if (process == nullptr) return true;  // no such process (any more)
+  const bool ended = WaitForSingleObject(process, timeout_ms) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+bool Win32Processes::CopyProgramFile(const Text& from, const Text& to) {
+  return CopyFileW(Wide(from), Wide(to), TRUE) != FALSE;
+}
+
+void Win32Processes::Pause(uint32_t milliseconds) { Sleep(milliseconds); }
+
+}  // namespace rq

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/processes.h"
+
+namespace rq {
+
+class Win32Processes : public Processes {
+ public:
+  uint32_t CurrentProcessId() override;
+  bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) override;
+  bool WaitForExit(uint32_t process_id, uint32_t timeout_ms) override;
+  bool CopyProgramFile(const Text& from, const Text& to) override;
+  void Pause(uint32_t milliseconds) override;
+};
+
+// One argument as the C runtime's command-line splitter reads it back: in
+// double quotes, with the backslashes before a quote doubled.
+Text QuoteArgument(const Text& argument);
+
+}  // namespace rq

@@ -1,0 +1,56 @@
+// The Linux build's process calls that the uninstaller relies on: arguments
+// reach the program one by one, the exit code comes back, a process that is
+// not our child is waited for, and a program copy never replaces a file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/utf8.h"
+#include "platform/posix/posix_processes.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq {
+namespace {
+
+TEST(PosixProcessesTest, RunPassesEachArgumentWholeAndReturnsTheExitCode) {
+  test::TempDir temp;
+  PosixProcesses processes;
+  const std::string out = temp.PosixJoin("out.txt");
+  int code = -1;
+  ASSERT_TRUE(processes.Run(u"/bin/sh", {u"-c", u"printf '%s|' \"$@\" > \"$0\"; exit 3", Utf8ToText(out), u"a b", u"/S"},
+                            &code));
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(test::ReadBytes(out), "a b|/S|");
+  EXPECT_FALSE(processes.Run(Utf8ToText(temp.PosixJoin("missing")), {}, &code));
+}
+
+TEST(PosixProcessesTest, WaitForExitReturnsOnceAProcessEndsAndTimesOutWhileItRuns) {
+  PosixProcesses processes;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    usleep(300000);
+    _exit(0);
+  }
+  EXPECT_FALSE(processes.WaitForExit(static_cast<uint32_t>(child), 20));
+  int status = 0;
+  waitpid(child, &status, 0);  // reaped: the id is gone
+  EXPECT_TRUE(processes.WaitForExit(static_cast<uint32_t>(child), 5000));
+}
+
+TEST(PosixProcessesTest, CopyProgramFileMakesAStartableCopyAndNeverReplacesAFile) {
+  test::TempDir temp;
+  PosixProcesses processes;
+  test::WriteBytes(temp.PosixJoin("prog"), "#!/bin/sh\nexit 5\n");
+  chmod(temp.PosixJoin("prog").c_str(), 0755);
+  ASSERT_TRUE(processes.CopyProgramFile(temp.Join("prog"), temp.Join("copy")));
+  int code = -1;
+  ASSERT_TRUE(processes.Run(temp.Join("copy"), {}, &code));
+  EXPECT_EQ(code, 5);
+  EXPECT_FALSE(processes.CopyProgramFile(temp.Join("prog"), temp.Join("copy")));
+  EXPECT_FALSE(processes.CopyProgramFile(temp.Join("none"), temp.Join("other")));
+}
+
+}  // namespace
+}  // namespace rq

@@ -1,0 +1,145 @@
+// The removal plan's order and what carrying it out leaves: on the POSIX file
+// system seen as drive C, with files held open as a running program holds them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/utf8.h"
+#include "tests/unit/support/temp_dir.h"
+#include "tests/unit/uninstaller/drive_mapped_file_system.h"
+#include "tests/unit/uninstaller/fake_processes.h"
+#include "uninstaller/known_roots.h"
+#include "uninstaller/removal.h"
+#include "uninstaller/removal_plan.h"
+
+namespace rq {
+namespace {
+
+LogRecord Record(std::vector<LogEntry> entries) { return LogRecord{u"[2024-01-01_00:00:00]", std::move(entries)}; }
+LogEntry File(const Text& path) { return LogEntry{false, path}; }
+LogEntry Dir(const Text& path) { return LogEntry{true, path}; }
+
+TEST(RemovalPlan, FilesNewestRecordFirstAndBackwardsWithinEachDirectoriesDeepestFirst) {
+  UninstallLog log;
+  log.records.push_back(Record({Dir(u"C:\\App\\a\\"), File(u"C:\\App\\a\\1"), File(u"C:\\App\\2"),
+                                Dir(u"C:\\App\\a\\b\\c\\"), File(u"C:\\App\\a\\b\\c\\3"),
+                                File(u"C:\\App\\App_uninstall.exe")}));
+  log.records.push_back(Record({Dir(u"C:\\App\\x\\"), File(u"C:\\App\\x\\4"), File(u"C:\\App\\5"),
+                                File(u"C:\\App\\2")}));
+  const RemovalPlan plan = PlanRemoval(log, u"c:\\app\\APP_UNINSTALL.EXE");
+  EXPECT_EQ(plan.files, (std::vector<Text>{u"C:\\App\\2", u"C:\\App\\5", u"C:\\App\\x\\4", u"C:\\App\\a\\b\\c\\3",
+                                           u"C:\\App\\a\\1"}));
+  EXPECT_EQ(plan.directories, (std::vector<Text>{u"C:\\App\\a\\b\\c\\", u"C:\\App\\x\\", u"C:\\App\\a\\"}));
+}
+
+TEST(KnownRootsTest, DrivesSharesAndTheMachinesFoldersRegardlessOfCaseAndSeparators) {
+  KnownRoots roots({u"C:\\Program Files", u"C:\\Users\\me\\Start Menu\\Programs\\", Text()});
+  struct Case {
+    const char16_t* path;
+    bool root;
+  } cases[] = {
+      {u"C:", true},
+      {u"d:\\", true},
+      {u"\\\\server\\share", true},
+      {u"\\\\server\\share\\dir", false},
+      {u"c:\\program files\\", true},
+      {u"C:/Program Files", true},
+      {u"C:\\Program Files\\App", false},
+      {u"C:\\Users\\me\\Start Menu\\Programs", true},
+      {u"C:\\Users\\me\\Start Menu", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(roots.Contains(c.path), c.root) << TextToUtf8(c.path);
+}
+
+class Removal : public ::testing::Test {
+ protected:
+  void Make(const std::string& relative) {
+    std::string path = temp_.path();
+    std::size_t at = 0;
+    while ((at = relative.find('/', at)) != std::string::npos) {
+      mkdir((path + "/" + relative.substr(0, at)).c_str(), 0755);
+      ++at;
+    }
+    if (relative.back() != '/') test::WriteBytes(path + "/" + relative, "x");
+  }
+  bool Exists(const std::string& relative) const { return test::Exists(temp_.PosixJoin(relative)); }
+  RemovalOutcome Remove(const RemovalPlan& plan) { return CarryOutRemoval(files_, processes_, plan, roots_); }
+
+  test::TempDir temp_;
+  test::DriveMappedFileSystem files_{temp_};
+  test::FakeProcesses processes_;
+  KnownRoots roots_{{u"C:\\Program Files", u"C:\\Menu\\Programs"}};
+};
+
+TEST_F(Removal, RemovesRecordedItemsAndTheParentsLeftEmptyUpToAKnownRoot) {
+  Make("Program Files/App/docs/readme.txt");
+  Make("Program Files/App/app.exe");
+  Make("Program Files/Other/keep.txt");
+  Make("Menu/Programs/Vendor/App/App.lnk");
+  Make("Menu/Programs/Vendor/App/Uninstall.lnk");
+  const RemovalOutcome outcome =
+      Remove({{u"C:\\Menu\\Programs\\Vendor\\App\\Uninstall.lnk", u"C:\\Menu\\Programs\\Vendor\\App\\App.lnk",
+               u"C:\\Program Files\\App\\app.exe", u"C:\\Program Files\\App\\docs\\readme.txt"},
+              {u"C:\\Program Files\\App\\docs\\", u"C:\\Menu\\Programs\\Vendor\\App\\"}});
+  EXPECT_TRUE(outcome.left.empty());
+  EXPECT_TRUE(outcome.kept_directories.empty());
+  // Vendor was created with App and goes with it; the programs folder is a root.
+  EXPECT_FALSE(Exists("Menu/Programs/Vendor"));
+  EXPECT_TRUE(Exists("Menu/Programs"));
+  // The installation folder was not recorded: empty now, it went as the parent of docs;
+  // Program Files stays, a root even when empty.
+  EXPECT_FALSE(Exists("Program Files/App"));
+  EXPECT_TRUE(Exists("Program Files/Other/keep.txt"));
+}
+
+TEST_F(Removal, AFolderWithAFileOfTheUsersStaysWithThatFileAndIsNoFailure) {
+  Make("App/data/recorded.txt");
+  Make("App/data/mine.txt");
+  Make("App/log.txt");
+  const RemovalOutcome outcome = Remove({{u"C:\\App\\data\\recorded.txt"}, {u"C:\\App\\data\\"}});
+  EXPECT_TRUE(outcome.left.empty());
+  EXPECT_EQ(outcome.kept_directories, std::vector<Text>{u"C:\\App\\data\\"});
+  EXPECT_FALSE(Exists("App/data/recorded.txt"));
+  EXPECT_TRUE(Exists("App/data/mine.txt"));
+  EXPECT_TRUE(Exists("App/log.txt"));
+}
+
+TEST_F(Removal, AFileHeldBrieflyGoesOnARetryOneHeldForGoodIsLeftAndTheRestStillGoes) {
+  Make("App/brief.txt");
+  Make("App/held/locked.txt");
+  Make("App/other.txt");
+  files_.Hold(u"C:\\App\\brief.txt", 2);
+  files_.Hold(u"C:\\App\\held\\locked.txt");
+  const RemovalOutcome outcome = Remove({{u"C:\\App\\brief.txt", u"C:\\App\\held\\locked.txt", u"C:\\App\\other.txt"},
+                                         {u"C:\\App\\held\\"}});
+  EXPECT_EQ(outcome.left, std::vector<Text>{u"C:\\App\\held\\locked.txt"});
+  EXPECT_EQ(outcome.kept_directories, std::vector<Text>{u"C:\\App\\held\\"});
+  EXPECT_FALSE(Exists("App/brief.txt"));
+  EXPECT_FALSE(Exists("App/other.txt"));
+  EXPECT_TRUE(Exists("App/held/locked.txt"));
+  // The retries are bounded: the default rounds, one pause each, for all files at once.
+  RetryPolicy policy;
+  EXPECT_EQ(processes_.paused_ms, policy.rounds * policy.pause_ms);
+}
+
+TEST_F(Removal, AReadOnlyFileIsLeftAndFilesAlreadyGoneCountAsRemoved) {
+  Make("App/readonly.txt");
+  chmod(temp_.PosixJoin("App/readonly.txt").c_str(), 0444);
+  const RemovalOutcome outcome = Remove({{u"C:\\App\\readonly.txt", u"C:\\App\\gone.txt"}, {u"C:\\App\\gone\\"}});
+  EXPECT_EQ(outcome.left, std::vector<Text>{u"C:\\App\\readonly.txt"});
+  EXPECT_TRUE(Exists("App/readonly.txt"));
+}
+
+TEST_F(Removal, ARecordedRootIsNeverRemoved) {
+  Make("Program Files/");
+  Make("Menu/Programs/");
+  const RemovalOutcome outcome = Remove({{}, {u"C:\\Program Files\\", u"C:\\Menu\\Programs\\", u"C:\\"}});
+  EXPECT_TRUE(outcome.left.empty());
+  EXPECT_TRUE(Exists("Program Files"));
+  EXPECT_TRUE(Exists("Menu/Programs"));
+}
+
+}  // namespace
+}  // namespace rq

@@ -1,0 +1,222 @@
+// The uninstaller's run in its three roles: the original that asks and hands
+// the removal to its copy, the copy that removes and reports, and the copy
+// that deletes the original once it has ended.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "base/utf8.h"
+#include "tests/unit/support/fake_desktop.h"
+#include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/temp_dir.h"
+#include "tests/unit/uninstaller/drive_mapped_file_system.h"
+#include "tests/unit/uninstaller/fake_processes.h"
+#include "uninstaller/uninstall_texts.h"
+#include "uninstaller/uninstaller_main.h"
+
+namespace rq {
+namespace {
+
+const Text kOriginal = u"C:\\App\\Tool_uninstall.exe";
+const std::string kHead = "\xEF\xBB\xBF[uninstall]\r\nUninstallTitle = Tool Removal\r\n"
+                          "Message_UninstallDone = Tool is gone.\r\n\r\n";
+const std::string kRecord = "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\docs\\\r\n"
+                            "CreatedFile\tC:\\App\\docs\\readme.txt\r\nCreatedFile\tC:\\App\\Tool_uninstall.exe\r\n"
+                            "CreatedFile\tC:\\Menu\\Tool.lnk\r\n\r\n";
+
+TEST(LogPathForUninstallerTest, TheLogBesideTheUninstallerOfTheSameBaseName) {
+  EXPECT_EQ(LogPathForUninstaller(u"C:\\App\\Tool_uninstall.exe"), u"C:\\App\\Tool_install_log.txt");
+  EXPECT_EQ(LogPathForUninstaller(u"C:\\App\\TOOL_UNINSTALL.EXE"), u"C:\\App\\TOOL_install_log.txt");
+  EXPECT_EQ(LogPathForUninstaller(u"C:\\App\\_uninstall.exe"), u"C:\\App\\_install_log.txt");
+  EXPECT_EQ(LogPathForUninstaller(u"C:\\App\\uninstall.exe"), Text());
+  EXPECT_EQ(LogPathForUninstaller(u"C:\\Temp\\rq_uninstall_5.exe"), Text());
+}
+
+class UninstallerRun : public ::testing::Test {
+ protected:
+  UninstallerRun() {
+    Make("App/docs/readme.txt");
+    Make("App/Tool_uninstall.exe");
+    Make("Menu/Tool.lnk");
+    Make("Temp/");
+    test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"), kHead + kRecord);
+    env_.module_path = kOriginal;
+    env_.temp_path = u"C:\\Temp\\";
+    shell_.folders[kFolderPrograms] = u"C:\\Menu";
+  }
+  void Make(const std::string& relative) {
+    std::size_t at = 0;
+    while ((at = relative.find('/', at)) != std::string::npos) {
+      mkdir(temp_.PosixJoin(relative.substr(0, at)).c_str(), 0755);
+      ++at;
+    }
+    if (relative.back() != '/') test::WriteBytes(temp_.PosixJoin(relative), "x");
+  }
+  bool Exists(const std::string& relative) const { return test::Exists(temp_.PosixJoin(relative)); }
+  int Main(std::vector<Text> arguments) { return UninstallerMain(platform_, processes_, arguments); }
+  // The copy's role, as the original starts it.
+  int RemovingCopy(bool quiet = false) {
+    env_.module_path = u"C:\\Temp\\rq_uninstall_1.exe";
+    std::vector<Text> arguments{u"--remove-for", kOriginal, u"--owner", u"77"};
+    if (quiet) arguments.push_back(u"/S");
+    return Main(arguments);
+  }
+
+  test::TempDir temp_;
+  test::DriveMappedFileSystem files_{temp_};
+  test::FakeEnvironment env_;
+  test::FakeDesktop desktop_;
+  test::FakeShell shell_;
+  test::FakeProcesses processes_;
+  Platform platform_{files_, env_, desktop_, shell_};
+};
+
+TEST_F(UninstallerRun, OriginalAsksInTheLogsLanguageAndNoRemovesNothing) {
+  desktop_.answer = MessageAnswer::kNo;
+  EXPECT_EQ(Main({}), kUninstallIncomplete);
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(*desktop_.messages[0].caption, u"Tool Removal");
+  EXPECT_EQ(desktop_.messages[0].text, BuiltInUninstallText(UninstallText::kConfirm));
+  EXPECT_EQ(desktop_.messages[0].buttons, MessageButtons::kYesNo);
+  EXPECT_TRUE(processes_.started.empty());
+  EXPECT_TRUE(Exists("App/docs/readme.txt"));
+}
+
+TEST_F(UninstallerRun, OriginalHandsTheRemovalToACopyInTheTemporaryFolderAndReturnsItsResult) {
+  for (int copy_result : {0, 1, 2, -1073741819}) {
+    processes_ = test::FakeProcesses();
+    processes_.exit_code = copy_result;
+    desktop_.answer = MessageAnswer::kYes;
+    const int expected = copy_result == -1073741819 ? kUninstallIncomplete : copy_result;
+    EXPECT_EQ(Main({}), expected);
+    ASSERT_EQ(processes_.copied.size(), 1u);
+    EXPECT_EQ(processes_.copied[0].from, kOriginal);
+    EXPECT_EQ(processes_.copied[0].to.rfind(u"C:\\Temp\\rq_uninstall_", 0), 0u);
+    ASSERT_EQ(processes_.started.size(), 1u);
+    EXPECT_EQ(processes_.started[0].program, processes_.copied[0].to);
+    EXPECT_EQ(processes_.started[0].arguments, (std::vector<Text>{u"--remove-for", kOriginal, u"--owner", u"4242"}));
+    EXPECT_TRUE(processes_.started[0].waited);
+  }
+  // The original itself removed nothing.
+  EXPECT_TRUE(Exists("App/docs/readme.txt"));
+}
+
+TEST_F(UninstallerRun, QuietOriginalAsksNothingAndPassesQuietOn) {
+  EXPECT_EQ(Main({u"/s"}), kUninstallComplete);
+  EXPECT_TRUE(desktop_.messages.empty());
+  ASSERT_EQ(processes_.started.size(), 1u);
+  EXPECT_EQ(processes_.started[0].arguments.back(), u"/S");
+}
+
+TEST_F(UninstallerRun, CopyRemovesWhatIsRecordedReportsAndStartsItselfToFinish) {
+  EXPECT_EQ(RemovingCopy(), kUninstallComplete);
+  EXPECT_FALSE(Exists("App/docs"));
+  EXPECT_FALSE(Exists("Menu/Tool.lnk"));
+  EXPECT_TRUE(Exists("Menu"));
+  // The original's file and the log wait for the original's end.
+  EXPECT_TRUE(Exists("App/Tool_uninstall.exe"));
+  EXPECT_TRUE(Exists("App/Tool_install_log.txt"));
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(desktop_.messages[0].text, u"Tool is gone.");
+  ASSERT_EQ(processes_.started.size(), 1u);
+  EXPECT_EQ(processes_.started[0].program, u"C:\\Temp\\rq_uninstall_1.exe");
+  EXPECT_EQ(processes_.started[0].arguments, (std::vector<Text>{u"--finish-for", kOriginal, u"--after", u"77"}));
+  EXPECT_FALSE(processes_.started[0].waited);
+}
+
+TEST_F(UninstallerRun, CopyLeavingAHeldFileListsItKeepsOnlyItInTheLogAndTheUninstaller) {
+  files_.Hold(u"C:\\App\\docs\\readme.txt");
+  EXPECT_EQ(RemovingCopy(), kUninstallIncomplete);
+  EXPECT_FALSE(Exists("Menu/Tool.lnk"));
+  EXPECT_TRUE(Exists("App/docs/readme.txt"));
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(desktop_.messages[0].text,
+            Text(BuiltInUninstallText(UninstallText::kPartial)) + u"\r\n\r\nC:\\App\\docs\\readme.txt");
+  EXPECT_TRUE(processes_.started.empty());  // the uninstaller stays for a second run
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("App/Tool_install_log.txt")),
+            kHead + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\docs\\\r\n"
+                    "CreatedFile\tC:\\App\\docs\\readme.txt\r\nCreatedFile\tC:\\App\\Tool_uninstall.exe\r\n\r\n");
+
+  // Once the file is free, a second run finishes the job.
+  files_.Release(u"C:\\App\\docs\\readme.txt");
+  desktop_.messages.clear();
+  EXPECT_EQ(RemovingCopy(true), kUninstallComplete);
+  EXPECT_FALSE(Exists("App/docs"));
+  EXPECT_TRUE(desktop_.messages.empty());
+}
+
+TEST_F(UninstallerRun, FinishingCopyDeletesTheOriginalTheLogAndTheEmptyFolderOnceTheOriginalEnded) {
+  ASSERT_EQ(RemovingCopy(true), kUninstallComplete);
+  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
+  EXPECT_EQ(processes_.waited_for, std::vector<uint32_t>{77});
+  EXPECT_FALSE(Exists("App"));
+}
+
+TEST_F(UninstallerRun, FinishingCopyLeavesAFolderThatStillHoldsSomething) {
+  Make("App/mine.txt");
+  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
+  EXPECT_FALSE(Exists("App/Tool_uninstall.exe"));
+  EXPECT_FALSE(Exists("App/Tool_install_log.txt"));
+  EXPECT_TRUE(Exists("App/mine.txt"));
+}
+
+TEST_F(UninstallerRun, WithoutACopyTheRemovalRunsInPlaceAndTheUninstallerStaysListed) {
+  processes_.copies = false;
+  desktop_.answer = MessageAnswer::kYes;
+  EXPECT_EQ(Main({}), kUninstallIncomplete);
+  EXPECT_FALSE(Exists("App/docs"));
+  EXPECT_TRUE(Exists("App/Tool_uninstall.exe"));
+  ASSERT_EQ(desktop_.messages.size(), 2u);
+  EXPECT_EQ(desktop_.messages[1].text, Text(BuiltInUninstallText(UninstallText::kPartial)) + u"\r\n\r\n" + kOriginal);
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("App/Tool_install_log.txt")),
+            kHead + "[2024-01-01_00:00:00]\r\nCreatedFile\tC:\\App\\Tool_uninstall.exe\r\n\r\n");
+}
+
+TEST_F(UninstallerRun, NoUsableLogShowsOneBoxRemovesNothingAndExitsTwo) {
+  struct Case {
+    const char* name;
+    Text module;
+    std::string log;  // empty: no log file
+  } cases[] = {
+      {"missing", kOriginal, ""},
+      {"no record", kOriginal, kHead},
+      {"other name", u"C:\\App\\setup.exe", kHead + kRecord},
+  };
+  for (const Case& c : cases) {
+    desktop_.messages.clear();
+    processes_ = test::FakeProcesses();
+    env_.module_path = c.module;
+    const std::string log = temp_.PosixJoin("App/Tool_install_log.txt");
+    if (c.log.empty()) {
+      unlink(log.c_str());
+    } else {
+      test::WriteBytes(log, c.log);
+    }
+    EXPECT_EQ(Main({}), kUninstallNoLog) << c.name;
+    ASSERT_EQ(desktop_.messages.size(), 1u) << c.name;
+    EXPECT_EQ(desktop_.messages[0].buttons, MessageButtons::kOk);
+    EXPECT_EQ(desktop_.messages[0].text.rfind(BuiltInUninstallText(UninstallText::kNoLog), 0), 0u) << c.name;
+    EXPECT_TRUE(processes_.started.empty()) << c.name;
+    EXPECT_TRUE(Exists("App/docs/readme.txt")) << c.name;
+  }
+  desktop_.messages.clear();
+  EXPECT_EQ(Main({u"--quiet"}), kUninstallNoLog);
+  EXPECT_TRUE(desktop_.messages.empty());
+}
+
+TEST_F(UninstallerRun, UsageBoxForQuestionMarkAndUnknownArgumentsRemoveNothing) {
+  EXPECT_EQ(Main({u"/?"}), kUninstallComplete);
+  EXPECT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(Main({u"/silent"}), kUninstallIncomplete);
+  EXPECT_EQ(desktop_.messages.size(), 2u);
+  EXPECT_EQ(Main({u"/S", u"/silent"}), kUninstallIncomplete);
+  EXPECT_EQ(desktop_.messages.size(), 2u);  // quiet: no box
+  EXPECT_TRUE(processes_.started.empty());
+  EXPECT_TRUE(Exists("App/docs/readme.txt"));
+}
+
+}  // namespace
+}  // namespace rq

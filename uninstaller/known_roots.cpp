@@ -1,0 +1,34 @@
+#include "uninstaller/known_roots.h"
+
+#include "uninstaller/path_rules.h"
+
+namespace rq {
+
+KnownRoots::KnownRoots(std::vector<Text> folders) {
+  for (const Text& folder : folders) {
+    const Text folded = ComparablePath(folder);
+    if (!folded.empty()) folders_.push_back(folded);
+  }
+}
+
+KnownRoots KnownRoots::OfThisMachine(Environment& env, Shell& shell) {
+  std::vector<Text> folders;
+  for (const char16_t* name : {u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432", u"USERPROFILE"}) {
+    folders.push_back(env.Variable(name));
+  }
+  for (int folder : {kFolderPrograms, kFolderCommonPrograms, kFolderDesktopDirectory, kFolderCommonDesktopDirectory}) {
+    folders.push_back(shell.FolderPath(folder));
+  }
+  return KnownRoots(folders);
+}
+
+bool KnownRoots::Contains(const Text& path) const {
+  if (IsDriveOrShareRoot(path)) return true;
+  const Text folded = ComparablePath(path);
+  for (const Text& folder : folders_) {
+    if (folder == folded) return true;
+  }
+  return false;
+}
+
+}  // namespace rq

@@ -1,0 +1,39 @@
+// Carries out a removal plan. A file that won't go (held open by a running
+// program, read-only, access denied) is tried again a few times after short
+// pauses and is then reported as left; everything else is still removed.
+// A directory goes only when it is empty, never with its contents; after each
+// removed directory its parents go too while they are empty, up to a known root.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/file_system.h"
+#include "platform/processes.h"
+#include "uninstaller/known_roots.h"
+#include "uninstaller/removal_plan.h"
+
+namespace rq {
+
+struct RetryPolicy {
+  int rounds = 8;  // further attempts after the first, for every file still there
+  uint32_t pause_ms = 250;
+};
+
+struct RemovalOutcome {
+  // Recorded items that are still there and should not be: files, and empty
+  // directories that could not be removed.
+  std::vector<Text> left;
+  // Recorded directories that stay because they still hold something.
+  std::vector<Text> kept_directories;
+};
+
+RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const RemovalPlan& plan,
+                               const KnownRoots& roots, const RetryPolicy& retry = RetryPolicy());
+
+bool PathExists(FileSystem& files, const Text& path);
+// Removes the directory when it is empty; true when it is gone afterwards.
+bool RemoveDirectoryIfEmpty(FileSystem& files, const Text& directory);
+
+}  // namespace rq

@@ -1,0 +1,107 @@
+#include "uninstaller/uninstall_log.h"
+
+#include "config/syntax.h"
+#include "config/text_file.h"
+#include "uninstaller/path_rules.h"
+
+namespace rq {
+namespace {
+
+constexpr char16_t kCreatedFile[] = u"CreatedFile";
+constexpr char16_t kCreatedPath[] = u"CreatedPath";
+
+// One recorded line: the kind, a tab, the path. False for anything else.
+bool ParseRecordedLine(const Text& line, LogEntry* entry) {
+  const std::size_t tab = line.find(u'\t');
+  if (tab == Text::npos) return false;
+  const Text kind = line.substr(0, tab);
+  if (kind == kCreatedFile) {
+    entry->is_directory = false;
+  } else if (kind == kCreatedPath) {
+    entry->is_directory = true;
+  } else {
+    return false;
+  }
+  entry->path = line.substr(tab + 1);
+  return true;
+}
+
+}  // namespace
+
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  if (!file.IsOpen()) return false;
+
+  Text pending;  // a line read ahead that belongs to the records
+  bool have_pending = false;
+  if (FindSection(file, u"uninstall", true)) {
+    // The texts run up to the empty line that ends the head; a dated line
+    // right after them (a head written without its empty line) ends them too.
+    while (!file.AtEndOfFile()) {
+      const Text line = file.ReadTextLine();
+      Text key, value;
+      if (!ParseKeyValueLine(line, &key, &value)) {
+        if (!TrimSpaces(line).empty()) {
+          pending = line;
+          have_pending = true;
+        }
+        break;
+      }
+      log->text_lines.push_back(line);
+      if (!key.empty()) log->texts.Set(key, value);
+    }
+  } else {
+    // No head: the records are read from the first line on.
+    file.SeekFile(0);
+    file.SkipByteOrderMark();
+  }
+
+  LogRecord* record = nullptr;
+  while (have_pending || !file.AtEndOfFile()) {
+    const Text line = have_pending ? pending : file.ReadTextLine();
+    have_pending = false;
+    const Text trimmed = TrimSpaces(line);
+    if (trimmed.empty()) {
+      record = nullptr;  // the empty line that ends a record
+      continue;
+    }
+    if (trimmed[0] == u'[') {
+      log->records.push_back(LogRecord{trimmed, {}});
+      record = &log->records.back();
+      continue;
+    }
+    LogEntry entry;
+    if (record == nullptr || !ParseRecordedLine(line, &entry) || !IsActionablePath(entry.path)) {
+      ++log->skipped_lines;
+      continue;
+    }
+    record->entries.push_back(entry);
+  }
+  return true;
+}
+
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log,
+                         const std::function<bool(const LogEntry&)>& keep) {
+  TextFile file = TextFile::Open(files, path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+  if (!file.IsOpen()) return false;
+  file.WriteByteOrderMark();
+  file.WriteTextLine(u"[uninstall]");
+  for (const Text& line : log.text_lines) file.WriteTextLine(line);
+  file.WriteTextLine(Text());
+  for (const LogRecord& record : log.records) {
+    std::vector<const LogEntry*> kept;
+    for (const LogEntry& entry : record.entries) {
+      if (keep(entry)) kept.push_back(&entry);
+    }
+    if (kept.empty()) continue;
+    file.WriteTextLine(record.date_line);
+    for (const LogEntry* entry : kept) {
+      file.WriteTextLine((entry->is_directory ? Text(kCreatedPath) : Text(kCreatedFile)) + u"\t" + entry->path);
+    }
+    file.WriteTextLine(Text());
+  }
+  file.CloseFile();
+  return true;
+}
+
+}  // namespace rq

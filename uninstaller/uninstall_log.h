@@ -1,0 +1,44 @@
+// The installation log as the uninstaller reads it: the "[uninstall]" texts of
+// its head, then one record per installation run (a dated line, the created
+// directories and files, an empty line). After a partial removal the log is
+// written anew with only what is left, so that a later run can finish the job.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/text.h"
+#include "config/string_map.h"
+#include "platform/file_system.h"
+
+namespace rq {
+
+struct LogEntry {
+  bool is_directory = false;  // "CreatedPath"; otherwise "CreatedFile"
+  Text path;
+};
+
+struct LogRecord {
+  Text date_line;  // "[2024-03-07_09:05:41]" as written
+  std::vector<LogEntry> entries;  // in the order of creation
+};
+
+struct UninstallLog {
+  StringMap texts;  // a key given twice keeps its later text (the language chosen last)
+  std::vector<Text> text_lines;  // the head's text lines as they stand, for a rewrite
+  std::vector<LogRecord> records;  // oldest first
+  // Lines of a record that name no created item, or whose path is not one the
+  // uninstaller acts on (relative, or with a "." or ".." part).
+  int skipped_lines = 0;
+};
+
+// False when the file can't be opened; a log that holds no dated record is
+// read all the same (`records` stays empty).
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log);
+
+// Writes the log again, keeping the head and, of every record, only the
+// entries `keep` accepts; a record left without entries is dropped whole.
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log,
+                         const std::function<bool(const LogEntry&)>& keep);
+
+}  // namespace rq

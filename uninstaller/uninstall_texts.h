@@ -1,0 +1,17 @@
+// The uninstaller's texts: from the log's "[uninstall]" section, in the
+// language the user installed in, each falling back to built-in English when
+// the log lacks it (or gives it empty). "\n" in a text stands for a line break.
+#pragma once
+
+#include "base/text.h"
+#include "config/string_map.h"
+
+namespace rq {
+
+enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog };
+
+const char16_t* UninstallTextKey(UninstallText which);
+const char16_t* BuiltInUninstallText(UninstallText which);
+Text LookUpUninstallText(const StringMap& texts, UninstallText which);
+
+}  // namespace rq

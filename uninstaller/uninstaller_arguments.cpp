@@ -1,0 +1,39 @@
+#include "uninstaller/uninstaller_arguments.h"
+
+#include "config/syntax.h"
+#include "uninstaller/path_rules.h"
+
+namespace rq {
+
+const char16_t kQuietSwitch[] = u"/S";
+const char16_t kRemoveForSwitch[] = u"--remove-for";
+const char16_t kOwnerSwitch[] = u"--owner";
+const char16_t kFinishForSwitch[] = u"--finish-for";
+const char16_t kAfterSwitch[] = u"--after";
+
+UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments) {
+  UninstallerArguments parsed;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const Text word = FoldCase(arguments[i]);
+    const bool has_value = i + 1 < arguments.size();
+    if (word == u"/s" || word == u"--quiet") {
+      parsed.quiet = true;
+    } else if (word == u"/?" || word == u"-h" || word == u"--help") {
+      parsed.usage = true;
+    } else if (word == kRemoveForSwitch && has_value) {
+      parsed.role = UninstallerRole::kRemovingCopy;
+      parsed.original = arguments[++i];
+    } else if (word == kFinishForSwitch && has_value) {
+      parsed.role = UninstallerRole::kFinishingCopy;
+      parsed.original = arguments[++i];
+    } else if ((word == kOwnerSwitch || word == kAfterSwitch) && has_value) {
+      parsed.process_id = static_cast<uint32_t>(ParseInteger(arguments[++i]));
+    } else {
+      parsed.usage = true;
+      parsed.unknown = true;
+    }
+  }
+  return parsed;
+}
+
+}  // namespace rq

@@ -1,0 +1,35 @@
+// The uninstaller's command line. Users and scripts pass "/S" or "--quiet"
+// (no questions, no boxes) and "/?" (a usage box). The other two forms are the
+// uninstaller's own: the original starts its copy in the temporary directory
+// with "--remove-for ORIGINAL --owner PID", and the copy starts itself again
+// with "--finish-for ORIGINAL --after PID" to delete the original once it ended.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/text.h"
+
+namespace rq {
+
+enum class UninstallerRole { kOriginal, kRemovingCopy, kFinishingCopy };
+
+struct UninstallerArguments {
+  UninstallerRole role = UninstallerRole::kOriginal;
+  bool quiet = false;
+  bool usage = false;  // "/?", or an argument the uninstaller does not know
+  bool unknown = false;  // such an argument: nothing is removed
+  Text original;  // the original uninstaller's path, for the copy's roles
+  uint32_t process_id = 0;  // --owner / --after
+};
+
+// `arguments` without the program's own name.
+UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments);
+
+extern const char16_t kQuietSwitch[];
+extern const char16_t kRemoveForSwitch[];
+extern const char16_t kOwnerSwitch[];
+extern const char16_t kFinishForSwitch[];
+extern const char16_t kAfterSwitch[];
+
+}  // namespace rq

@@ -1,0 +1,186 @@
+#include "uninstaller/uninstaller_main.h"
+
+#include "config/syntax.h"
+#include "uninstaller/known_roots.h"
+#include "uninstaller/path_rules.h"
+#include "uninstaller/removal.h"
+#include "uninstaller/removal_plan.h"
+#include "uninstaller/uninstall_log.h"
+#include "uninstaller/uninstall_texts.h"
+#include "uninstaller/uninstaller_arguments.h"
+
+namespace rq {
+namespace {
+
+constexpr char16_t kUninstallerEnding[] = u"_uninstall.exe";
+constexpr char16_t kLogEnding[] = u"_install_log.txt";
+constexpr char16_t kCopyPrefix[] = u"rq_uninstall_";
+constexpr std::size_t kListedAtMost = 20;
+// The original ends right after its copy; this only bounds a wait gone wrong.
+constexpr uint32_t kOriginalEndTimeoutMs = 60000;
+
+constexpr char16_t kUsage[] =
+    u"Removes what the installation recorded in its log, then itself.\r\n\r\n"
+    u"/S or --quiet:  remove without questions or messages\r\n"
+    u"/?:  this text\r\n\r\n"
+    u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
+
+class Run {
+ public:
+  Run(Platform& platform, Processes& processes, const UninstallerArguments& arguments)
+      : p_(platform), processes_(processes), args_(arguments) {}
+
+  int Original();
+  int RemovingCopy();
+  int FinishingCopy();
+
+ private:
+  bool ReadLog(const Text& uninstaller);
+  int ReportNoLog(const Text& uninstaller);
+  bool StartCopy(const Text& own, int* exit_code);
+  int RemoveAndReport(const Text& original, bool in_place);
+  void Show(UninstallText which, const Text& details);
+
+  Platform& p_;
+  Processes& processes_;
+  const UninstallerArguments& args_;
+  Text log_path_;
+  UninstallLog log_;
+};
+
+void Run::Show(UninstallText which, const Text& details) {
+  if (args_.quiet) return;
+  const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
+  Text text = LookUpUninstallText(log_.texts, which);
+  if (!details.empty()) text += u"\r\n\r\n" + details;
+  p_.desktop.ShowMessage(&caption, text, MessageButtons::kOk);
+}
+
+// A log without a dated record holds nothing this uninstaller could act on,
+// and is treated as no log, keeping the uninstaller that belongs to it.
+bool Run::ReadLog(const Text& uninstaller) {
+  log_path_ = LogPathForUninstaller(uninstaller);
+  return !log_path_.empty() && ReadUninstallLog(p_.files, log_path_, &log_) && !log_.records.empty();
+}
+
+int Run::ReportNoLog(const Text& uninstaller) {
+  Show(UninstallText::kNoLog, log_path_.empty() ? uninstaller : log_path_);
+  return kUninstallNoLog;
+}
+
+bool Run::StartCopy(const Text& own, int* exit_code) {
+  const Text temp = p_.env.TempPath();
+  if (temp.empty()) return false;
+  const uint32_t start = p_.env.TickCount();
+  Text copy;
+  for (uint32_t attempt = 0; attempt < 100; ++attempt) {
+    Text candidate = temp + kCopyPrefix + IntegerToText(start + attempt) + u".exe";
+    if (processes_.CopyProgramFile(own, candidate)) {
+      copy = candidate;
+      break;
+    }
+    if (!PathExists(p_.files, candidate)) return false;  // not a name clash: copying fails as such
+  }
+  if (copy.empty()) return false;
+
+  std::vector<Text> arguments{kRemoveForSwitch, own, kOwnerSwitch, IntegerToText(processes_.CurrentProcessId())};
+  if (args_.quiet) arguments.push_back(kQuietSwitch);
+  if (!processes_.Run(copy, arguments, exit_code)) {
+    p_.files.RemoveFile(copy);
+    return false;
+  }
+  return true;
+}
+
+int Run::RemoveAndReport(const Text& original, bool in_place) {
+  const RemovalPlan plan = PlanRemoval(log_, original);
+  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan, KnownRoots::OfThisMachine(p_.env, p_.shell));
+  // Run in place, the uninstaller can't remove its own file.
+  if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
+
+  if (outcome.left.empty()) {
+    Show(UninstallText::kDone, Text());
+    // The original's file, the log and the folder go once the original has ended.
+    processes_.Run(p_.env.ModulePath(),
+                   {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
+    return kUninstallComplete;
+  }
+
+  FileSystem& files = p_.files;
+  RewriteUninstallLog(files, log_path_, log_, [&files](const LogEntry& entry) { return PathExists(files, entry.path); });
+  Text listed;
+  for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
+    if (i > 0) listed += u"\r\n";
+    listed += outcome.left[i];
+  }
+  if (outcome.left.size() > kListedAtMost) listed += u"\r\n\u2026";
+  Show(UninstallText::kPartial, listed);
+  return kUninstallIncomplete;
+}
+
+int Run::Original() {
+  const Text own = p_.env.ModulePath();
+  if (!ReadLog(own)) return ReportNoLog(own);
+  if (!args_.quiet) {
+    const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
+    const Text question = LookUpUninstallText(log_.texts, UninstallText::kConfirm);
+    if (p_.desktop.ShowMessage(&caption, question, MessageButtons::kYesNo) != MessageAnswer::kYes) {
+      return kUninstallIncomplete;
+    }
+  }
+  int exit_code = kUninstallIncomplete;
+  if (StartCopy(own, &exit_code)) {
+    return exit_code == kUninstallComplete || exit_code == kUninstallNoLog ? exit_code : kUninstallIncomplete;
+  }
+  // Without a copy the removal runs here, and this program's own file stays.
+  return RemoveAndReport(own, true);
+}
+
+int Run::RemovingCopy() {
+  if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
+  return RemoveAndReport(args_.original, false);
+}
+
+int Run::FinishingCopy() {
+  processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
+  // Windows may hold on to a program's file for a moment after it ended.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (p_.files.RemoveFile(args_.original) || !PathExists(p_.files, args_.original)) break;
+    processes_.Pause(250);
+  }
+  const Text log_path = LogPathForUninstaller(args_.original);
+  if (!log_path.empty()) p_.files.RemoveFile(log_path);
+  const Text folder = ParentDirectory(args_.original);
+  if (!folder.empty() && !KnownRoots::OfThisMachine(p_.env, p_.shell).Contains(folder)) {
+    RemoveDirectoryIfEmpty(p_.files, folder);
+  }
+  return kUninstallComplete;
+}
+
+}  // namespace
+
+Text LogPathForUninstaller(const Text& uninstaller_path) {
+  const Text ending = kUninstallerEnding;
+  if (!EndsWithIgnoringCase(uninstaller_path, ending)) return Text();
+  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + kLogEnding;
+}
+
+int UninstallerMain(Platform& platform, Processes& processes, const std::vector<Text>& arguments) {
+  const UninstallerArguments args = ParseUninstallerArguments(arguments);
+  if (args.usage) {
+    if (!args.unknown || !args.quiet) {
+      const Text caption = BuiltInUninstallText(UninstallText::kTitle);
+      platform.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+    }
+    return args.unknown ? kUninstallIncomplete : kUninstallComplete;
+  }
+  Run run(platform, processes, args);
+  switch (args.role) {
+    case UninstallerRole::kRemovingCopy: return run.RemovingCopy();
+    case UninstallerRole::kFinishingCopy: return run.FinishingCopy();
+    case UninstallerRole::kOriginal: break;
+  }
+  return run.Original();
+}
+
+}  // namespace rq
