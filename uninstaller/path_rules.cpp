@@ -1,19 +1,19 @@
 #include "uninstaller/path_rules.h"
 
+#include "base/path.h"
+
 namespace rq {
 namespace {
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
-
 bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
-bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsSeparator(path[0]) && IsSeparator(path[1]); }
+bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]); }
 
 }  // namespace
 
 bool IsActionablePath(const Text& path) {
   std::size_t parts_start;
-  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && IsSeparator(path[2])) {
+  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && IsPathSeparator(path[2])) {
     parts_start = 3;
   } else if (IsNetworkPath(path)) {
     parts_start = 2;
@@ -23,7 +23,7 @@ bool IsActionablePath(const Text& path) {
   std::size_t begin = parts_start;
   while (begin <= path.size()) {
     std::size_t end = begin;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     const Text part = path.substr(begin, end - begin);
     if (part == u"." || part == u"..") return false;
     begin = end + 1;
@@ -33,7 +33,7 @@ bool IsActionablePath(const Text& path) {
 
 Text WithoutTrailingSeparators(const Text& path) {
   std::size_t end = path.size();
-  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  while (end > 0 && IsPathSeparator(path[end - 1])) --end;
   return path.substr(0, end);
 }
 
@@ -52,7 +52,7 @@ bool IsDriveOrShareRoot(const Text& path) {
   // "\\server\share": exactly one separator after the server's name.
   int separators = 0;
   for (std::size_t i = 2; i < trimmed.size(); ++i) {
-    if (IsSeparator(trimmed[i])) ++separators;
+    if (IsPathSeparator(trimmed[i])) ++separators;
   }
   return separators <= 1;
 }
@@ -85,7 +85,7 @@ int PathDepth(const Text& path) {
   const Text trimmed = WithoutTrailingSeparators(path);
   int depth = 0;
   for (char16_t c : trimmed) {
-    if (IsSeparator(c)) ++depth;
+    if (IsPathSeparator(c)) ++depth;
   }
   return depth;
 }
