@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build native windows fuzz-build test unit-test fuzz-test e2e-test demo clean
+.PHONY: all deps build native windows fuzz-build test layer-check unit-test fuzz-test e2e-test demo clean
 
 all: build
 
@@ -32,7 +32,11 @@ fuzz-build:
 	cmake --build build/fuzz -j $(JOBS)
 
 test: deps build fuzz-build
-	$(MAKE) --no-print-directory unit-test fuzz-test e2e-test
+	$(MAKE) --no-print-directory layer-check unit-test fuzz-test e2e-test
+
+# No include of the core points up a layer (scripts/check-layers.sh lists them).
+layer-check:
+	scripts/check-layers.sh
 
 unit-test:
 	ctest --test-dir build/native --output-on-failure -j $(JOBS)
