@@ -14,4 +14,7 @@ constexpr std::size_t kMaxPath = 260;
 
 inline bool IsPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+// `name` inside `directory`, joined by one "\"; `directory` comes without its final one.
+inline Text JoinPath(const Text& directory, const Text& name) { return directory + u"\\" + name; }
+
 }  // namespace rq

@@ -1,6 +1,7 @@
 #include "driver/installer_main.h"
 
 #include "driver/program_start.h"
+#include "config/installer_files.h"
 #include "install/configuration_steps.h"
 #include "install/extraction.h"
 #include "install/file_ops.h"
@@ -60,7 +61,7 @@ RunOutcome RunInstaller(Session& session) {
 
   RunOutcome outcome = RunOutcome::kFailed;
   session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),
-                                               u"rq_installer_temp_", kNameSearchLimitMs);
+                                               kWorkDirectoryPrefix, kNameSearchLimitMs);
   if (!CreateOneDirectory(files, session.work_directory)) {
     ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
   } else {

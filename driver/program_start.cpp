@@ -1,5 +1,7 @@
 #include "driver/program_start.h"
 
+#include "base/path.h"
+
 namespace rq {
 Text BuildCommandLine(const Text& file, const Text& parameters) {
   Text command = (!file.empty() && file[0] == u'"') ? file : u"\"" + file + u"\"";
@@ -19,7 +21,7 @@ bool StartProgram(Desktop& desktop, const Text& file, const Text& parameters, co
 }
 
 void LaunchInstalledProgram(Session& session) {
-  const Text file = session.settings.Get(u"InstallDirectoryName") + u"\\" + session.settings.Get(u"ExecutableFileName");
+  const Text file = JoinPath(session.settings.Get(u"InstallDirectoryName"), session.settings.Get(u"ExecutableFileName"));
   Text directory = DirectoryPart(file);
   if (!directory.empty() && directory[0] == u'"') directory.erase(0, 1);
   StartProgram(session.platform.desktop, file, Text(), directory);

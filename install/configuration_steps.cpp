@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/path.h"
+#include "config/installer_files.h"
 #include "config/settings.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
@@ -11,11 +13,11 @@ namespace rq {
 namespace {
 
 Text InWorkDirectory(const Session& session, const Text& name) {
-  return session.work_directory + u"\\" + name;
+  return JoinPath(session.work_directory, name);
 }
 
 Text LanguageFilePath(const Session& session, const Text& identifier) {
-  return InWorkDirectory(session, identifier + u".lng");
+  return InWorkDirectory(session, identifier + kLanguageFileExtension);
 }
 
 // The language file is written as the identifier plus ".lng" in the work
@@ -30,25 +32,25 @@ bool IsPlainIdentifier(const Text& identifier) {
 }  // namespace
 
 bool ExtractSettingsBlock(Session& session) {
-  const Text pack_copy = InWorkDirectory(session, u"temp.pack");
+  const Text pack_copy = InWorkDirectory(session, kPackCopyName);
   if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), pack_copy)) return false;
   // An archive that can't be opened yields no entry, and the write below fails.
   session.pack.OpenPack(pack_copy);
-  bool written = WritePackEntry(session, InWorkDirectory(session, u"settings.txt"), 0, true, true);
+  bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, true, true);
   session.pack.ClosePack();
   session.files().RemoveFile(pack_copy);
   return written;
 }
 
 bool LoadSettingsFile(Session& session) {
-  return LoadSettings(session.files(), InWorkDirectory(session, u"settings.txt"), session.settings);
+  return LoadSettings(session.files(), InWorkDirectory(session, kSettingsFileName), session.settings);
 }
 
 bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
   SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
 
-  const Text pack_copy = InWorkDirectory(session, u"temp.pack");
+  const Text pack_copy = InWorkDirectory(session, kPackCopyName);
   if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), pack_copy)) return false;
   if (!session.pack.OpenPack(pack_copy)) return false;
   // Entries pair with identifiers by position; a language whose file can't be

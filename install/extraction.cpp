@@ -1,5 +1,7 @@
 #include "install/extraction.h"
 
+#include "base/path.h"
+#include "config/installer_files.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "install/entry_writer.h"
@@ -9,18 +11,10 @@ namespace rq {
 namespace {
 
 Text InInstallDirectory(const Session& session, const Text& name) {
-  return session.settings.Get(u"InstallDirectoryName") + u"\\" + name;
+  return JoinPath(session.settings.Get(u"InstallDirectoryName"), name);
 }
 
 }  // namespace
-
-Text ExecutableBaseName(const Text& file_name) {
-  const Text trimmed = TrimSpaces(file_name);
-  if (trimmed.empty()) return Text();
-  const std::size_t separator = trimmed.find_last_of(u"/\\");
-  const Text name = separator == Text::npos ? trimmed : trimmed.substr(separator + 1);
-  return name.substr(0, name.find(u'.'));
-}
 
 bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date) {
   FileSystem& files = session.files();
@@ -42,7 +36,7 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
 
 bool ExtractFiles(Session& session) {
   FileSystem& files = session.files();
-  const Text pack_copy = InInstallDirectory(session, u"temp.pack");
+  const Text pack_copy = InInstallDirectory(session, kPackCopyName);
   // Only an empty files block and a settings file without "[files]" mean an
   // installer without files. A block that can't be copied (a full drive, a
   // directory in the way), a copy that can't be opened and a settings file that
@@ -60,7 +54,7 @@ bool ExtractFiles(Session& session) {
   }
 
   bool failed = false;
-  TextFile settings = TextFile::OpenFileForReading(files, session.work_directory + u"\\settings.txt");
+  TextFile settings = TextFile::OpenFileForReading(files, JoinPath(session.work_directory, kSettingsFileName));
   if (!settings.IsOpen()) failed = true;
   if (settings.IsOpen() && FindSection(settings, u"files", true)) {
     while (!settings.AtEndOfFile()) {
@@ -83,14 +77,14 @@ bool ExtractFiles(Session& session) {
 
 bool ExtractUninstaller(Session& session) {
   FileSystem& files = session.files();
-  const Text pack_copy = session.work_directory + u"\\temp.pack";
+  const Text pack_copy = JoinPath(session.work_directory, kPackCopyName);
   if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy)) return false;
   if (!session.pack.OpenPack(pack_copy)) {
     files.RemoveFile(pack_copy);
     return false;
   }
-  session.uninstaller_path = InInstallDirectory(
-      session, ExecutableBaseName(session.settings.Get(u"ExecutableFileName")) + u"_uninstall.exe");
+  session.uninstaller_path =
+      InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
   const bool written =
       WritePackEntry(session, session.uninstaller_path, 0, false, true, &session.uninstaller_cut_short);
   session.pack.ClosePack();

@@ -10,10 +10,6 @@
 
 namespace rq {
 
-// The name part of `file_name` up to its first ".", spaces trimmed: the base of
-// the uninstaller's and the installation log's names.
-Text ExecutableBaseName(const Text& file_name);
-
 // Applies the update rule to one "[files]" line whose target is built; consumes
 // the line's pack entry unless the target is a directory.
 bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date);

@@ -3,8 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/path.h"
 #include "base/utf8.h"
-#include "install/extraction.h"
+#include "config/installer_files.h"
 
 namespace rq {
 namespace {
@@ -34,8 +35,8 @@ Text Digits(int value, std::size_t width) {
 }  // namespace
 
 bool OpenInstallLog(Session& session) {
-  const Text path = session.settings.Get(u"InstallDirectoryName") + u"\\" +
-                    ExecutableBaseName(session.settings.Get(u"ExecutableFileName")) + u"_install_log.txt";
+  const Text path = JoinPath(session.settings.Get(u"InstallDirectoryName"),
+                             InstallLogName(session.settings.Get(u"ExecutableFileName")));
   TextFile log = TextFile::Open(session.files(), path, kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
   if (!log.IsOpen()) return false;
 

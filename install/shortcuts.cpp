@@ -1,5 +1,6 @@
 #include "install/shortcuts.h"
 
+#include "base/path.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
 #include "install/file_ops.h"
@@ -21,8 +22,8 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
 bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& record) {
   const ShortcutSpec shortcut = ParseShortcutSpec(record);
   const Text& install_directory = session.settings.Get(u"InstallDirectoryName");
-  return CreateShortcut(session, install_directory + u"\\" + shortcut.target, folder + shortcut.name + u".lnk",
-                        install_directory + u"\\" + shortcut.icon_file, shortcut.icon_index);
+  return CreateShortcut(session, JoinPath(install_directory, shortcut.target), folder + shortcut.name + u".lnk",
+                        JoinPath(install_directory, shortcut.icon_file), shortcut.icon_index);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/options_dialog.h"
 
+#include "base/path.h"
 #include "config/syntax.h"
 #include "install/directory_checks.h"
 #include "ui/dialog_window.h"
@@ -37,7 +38,7 @@ void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, cons
 
   w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, T, strings.Get(u"Label_Input_InstallDirectory"));
   d.directory = w.CreateControl(window, ControlKind::kEdit, 15, T + 24, 330, F,
-                                program_files + u"\\" + settings.Get(u"InstallDirectoryName"));
+                                JoinPath(program_files, settings.Get(u"InstallDirectoryName")));
   d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, T + 24, 30, F, u"...");
   w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
   w.CreateControl(window, ControlKind::kLabel, 15, T + F + 54, 330, T, strings.Get(u"Heading_ShortcutsMode"));

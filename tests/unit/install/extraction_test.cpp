@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "config/installer_files.h"
 #include "install/extraction.h"
 #include "install/file_ops.h"
 #include "install/session.h"

@@ -1,0 +1,27 @@
+// The files the installer makes for itself, named in one place: the steps that
+// write them and the builder, which keeps a project's files clear of them, read
+// the same names.
+#pragma once
+
+#include "base/text.h"
+
+namespace rq {
+
+// The work directory under the temporary directory: this prefix and the tick count.
+inline constexpr char16_t kWorkDirectoryPrefix[] = u"rq_installer_temp_";
+// In the work directory: block 1's first entry, and each language's file.
+inline constexpr char16_t kSettingsFileName[] = u"settings.txt";
+inline constexpr char16_t kLanguageFileExtension[] = u".lng";
+// The copy of a payload block being read: in the work directory for blocks 1,
+// 2 and 4, in the installation directory for block 3 (the files).
+inline constexpr char16_t kPackCopyName[] = u"temp.pack";
+
+// The name part of `file_name` up to its first ".", spaces trimmed: the base of
+// the uninstaller's and the installation log's names.
+Text ExecutableBaseName(const Text& file_name);
+
+// In the installation directory, both named after "ExecutableFileName".
+Text InstallLogName(const Text& executable_file_name);
+Text UninstallerName(const Text& executable_file_name);
+
+}  // namespace rq
