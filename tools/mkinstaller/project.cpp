@@ -50,11 +50,18 @@ std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
 
 void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                      const fs::path& files_dir, Project* project) {
+  const std::string executable_file_name = TextToUtf8(view.settings.Get(u"ExecutableFileName"));
   for (const FilesLine& line : view.files) {
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
     std::string problem = CheckRelativePath(line.path);
     if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
     fs::path source = SourceOf(files_dir, line.path);
+    problem = CheckInstallerFileCollision(line.path, executable_file_name);
+    if (!problem.empty()) {
+      // A generated line stands for a file of files/: that file is named.
+      throw BuildError((project->files_section_generated ? Shown(source) + ": " : where) + "\"" +
+                       line.path + "\": " + problem);
+    }
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) {
       throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");

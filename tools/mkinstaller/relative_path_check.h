@@ -10,6 +10,14 @@ namespace rq {
 // Empty when the path (UTF-8) is fine; otherwise what is wrong, for a message.
 std::string CheckRelativePath(const std::string& path);
 
+// Empty when the path does not name one of the files the installer writes into
+// the installation directory for itself (the files block's copy, the log, the
+// uninstaller; the latter two named after `executable_file_name`). Names are
+// compared as Windows compares them: letter case, "." and ".." parts and
+// trailing dots do not count. Otherwise which file it is, for a message.
+std::string CheckInstallerFileCollision(const std::string& path,
+                                        const std::string& executable_file_name);
+
 // A name that stays in the folder it is joined to: no separator, not "." or "..".
 bool IsPlainFileName(const std::string& name);
 

@@ -56,6 +56,23 @@ Refusal BadLine(const char* name, const std::string& path, const std::string& re
           {"settings.txt:6:", reason}};
 }
 
+// A file in files/ named like a file the installer writes for itself into the
+// installation directory (the fixture's ExecutableFileName is bin\\tool.exe).
+Refusal OwnFile(const char* name, const std::string& file, const std::string& which) {
+  return {name, [file](const ProjectFixture& p) { p.Write("files/" + file, "x"); },
+          {"files/" + file, which, "installation directory"}};
+}
+
+// The same for a written "[files]" line (line 6).
+Refusal OwnFileLine(const char* name, const std::string& path, const std::string& which) {
+  return {name,
+          [path](const ProjectFixture& p) {
+            WriteSettings(p, "[settings]\nExecutableFileName = bin\\tool.exe\nLanguages = en\n\n[files]\n" +
+                                 path + "\t1\t0\n");
+          },
+          {"settings.txt:6:", "\"" + path + "\"", which, "installation directory"}};
+}
+
 const Refusal kRefusals[] = {
     {"MissingSettingsSection",
      [](const ProjectFixture& p) { WriteSettings(p, "[Settings]\nLanguages = en\n"); },
@@ -102,6 +119,14 @@ const Refusal kRefusals[] = {
     BadName("NameHoldsCarriageReturn", "a\rb.txt", "carriage return"),
     BadName("NameHoldsLineFeed", "a\nb.txt", "line feed"),
     BadName("NameHoldsBackslash", "a\\b.txt", "\"\\\""),
+    OwnFile("PackCopyAtTheTop", "temp.pack", "\"temp.pack\""),
+    OwnFile("PackCopyInCapitals", "TEMP.PACK", "\"temp.pack\""),
+    OwnFile("LogNameInOtherCase", "Tool_Install_Log.TXT", "\"tool_install_log.txt\""),
+    OwnFile("UninstallerNameInOtherCase", "TOOL_uninstall.EXE", "\"tool_uninstall.exe\""),
+    OwnFileLine("PackCopyLine", "temp.pack", "\"temp.pack\""),
+    OwnFileLine("LogNameLineThroughASubfolderAndBack", "doc\\..\\tool_install_log.txt",
+                "\"tool_install_log.txt\""),
+    OwnFileLine("UninstallerLineWithTrailingDot", "./Tool_Uninstall.exe.", "\"tool_uninstall.exe\""),
     {"FileOf2GiB",
      [](const ProjectFixture& p) {
        fs::path big = p.dir() / "files/big.bin";
@@ -122,6 +147,17 @@ TEST(RefusalTest, PathsInsideTheInstallationDirectoryAreAccepted) {
     project.Write("files/doc/sub/keep", "");
     project.Write("settings.txt", WithFilesLine(std::string(path) + "\t8690\t0"));
     EXPECT_EQ(project.BuildMessage(), "") << path;
+  }
+}
+
+// The installer's own names count at the top of the installation directory
+// only; a file of that name in a subfolder is an ordinary file.
+TEST(RefusalTest, OwnFileNamesInASubfolderAreAccepted) {
+  for (const char* file : {"files/sub/temp.pack", "files/bin/tool_install_log.txt",
+                           "files/doc/TOOL_UNINSTALL.EXE"}) {
+    ProjectFixture project;
+    project.Write(file, "x");
+    EXPECT_EQ(project.BuildMessage(), "") << file;
   }
 }
 
