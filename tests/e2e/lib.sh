@@ -25,6 +25,12 @@ fail() {
 
 note() { echo "$*" >&2; }
 
+# skip REASON: the scenario can't run on this machine; the runner says why.
+skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
 # rqdriver in the scenario's Wine session. Its complaints go to the scenario log.
 driver() { wine "$RQDRIVER" "$@"; }
 
@@ -197,6 +203,34 @@ screenshot() {
   import -display "$DISPLAY" -window root "$file" || note "no screenshot $file"
 }
 
+# through_both_dialogs: the language dialog and then the options dialog are
+# confirmed as they open (the options dialog given DIRECTORY first, if any).
+through_both_dialogs() {
+  local title=$1 directory=${2:-} language_dialog
+  expect_window --title "$title"
+  language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+  press_button OK
+  driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+  expect_window --title "$title"
+  [[ -z $directory ]] || set_text 101 "$directory"
+  press_button OK
+}
+
+# STARTED_MARKER: a program that leaves FILE.started beside itself when started
+# (an uninstaller or program that shows whether the installer started it).
+STARTED_MARKER=$SAMPLES/rq_started_marker.exe
+
+# expect_not_started LINUX_PATH: the marker program at that path never ran.
+expect_not_started() {
+  [[ ! -e $1.started ]] || fail "$1 was started"
+}
+
+# expect_log_closed LINUX_PATH: the installation log ends with its empty line.
+expect_log_closed() {
+  [[ -f $1 ]] || fail "no installation log at $1"
+  [[ $(tail -c 4 "$1" | od -An -tx1 | tr -d ' \n') == 0d0a0d0a ]] || fail "the log does not end with an empty line"
+}
+
 # ------------------------------------------------------------------ the prefix
 
 expect_no_work_dir() {
@@ -226,7 +260,7 @@ expect_no_path() {
 # ended (it is this scenario's own process), and a failure leaves a screenshot.
 scenario_exit() {
   local status=$?
-  if ((status != 0)); then screenshot failure; fi
+  if ((status != 0 && status != 77)); then screenshot failure; fi
   if [[ -n $INSTALLER_PID ]] && kill -0 "$INSTALLER_PID" 2>/dev/null; then
     kill "$INSTALLER_PID"
     wait "$INSTALLER_PID" 2>/dev/null

@@ -162,6 +162,10 @@ run_scenario() {
     say "PASS $name ($((SECONDS - start))s)"
     return 0
   fi
+  if ((status == 77)); then
+    say "SKIP $name: $(grep '^SKIP: ' "$dir/log" | tail -n 1 | cut -c 7-)"
+    return 0
+  fi
   say "FAIL $name ($((SECONDS - start))s), log $dir/log:"
   tail -n 15 "$dir/log" | sed 's/^/    /'
   return 1

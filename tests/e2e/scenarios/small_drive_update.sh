@@ -1,0 +1,51 @@
+# A reinstall onto a small drive that has filled up since the first
+# installation: the files block's copy comes up short, so the run fails with
+# "Message_Result_Error" instead of the success question, starts nothing (the
+# first installation's uninstaller lies there), closes the log with its empty
+# line and leaves no temp.pack filling the drive. The drive is a 4 MiB tmpfs
+# mapped to the Wine drive R:.
+[[ $(id -u) == 0 ]] || skip "a small drive needs root (mount -t tmpfs); not run"
+DRIVE=$E2E_OUT/small_drive
+LINK=$WINEPREFIX/dosdevices/r:
+APP=$DRIVE/App
+release_drive() {
+  rm -f "$LINK"
+  if mountpoint -q "$DRIVE"; then umount "$DRIVE" 2>/dev/null || umount -l "$DRIVE"; fi
+}
+trap 'status=$?; release_drive; (exit $status); scenario_exit' EXIT
+release_drive
+mkdir -p "$DRIVE"
+mount -t tmpfs -o size=4m tmpfs "$DRIVE" || fail "could not mount a tmpfs at $DRIVE"
+ln -s "$DRIVE" "$LINK" || fail "could not map R: to $DRIVE"
+
+# One file of 1 MiB, which doesn't compress; the uninstaller records its start.
+head -c 1048576 /dev/urandom >"$SCENARIO_DIR/big.bin"
+settings=$SCENARIO_DIR/settings.txt
+sed -e 's/^ExecutableFileName = .*/ExecutableFileName = big.bin/' -e '/^readme.txt/d' \
+  "$FIXTURES/minimal/settings.txt" >"$settings"
+printf 'big.bin\t1048576\t0\n' >>"$settings"
+make_fixture small_drive --settings "$settings" --lang "$FIXTURES/minimal/en.lng" \
+  --file "$SCENARIO_DIR/big.bin" --uninstaller "$STARTED_MARKER"
+
+run_installer "$FIXTURE"
+through_both_dialogs "Minimal Sample Setup" 'R:\App'
+expect_message "Minimal Sample Setup" $'Setup is complete.\r\nStart the program now?' Yes,No
+press_button No
+expect_exit_code 0
+cmp -s "$APP/big.bin" "$SCENARIO_DIR/big.bin" || fail "the first installation did not install big.bin"
+[[ -f $APP/big_uninstall.exe ]] || fail "the first installation wrote no uninstaller"
+
+# Fill the drive up to 256 KiB, far less than the files block needs.
+avail=$(df -B1 --output=avail "$DRIVE" | tail -n 1)
+head -c $((avail - 262144)) /dev/zero >"$DRIVE/filler" || fail "could not fill the drive"
+note "free on R: before the update: $(df -B1 --output=avail "$DRIVE" | tail -n 1) bytes"
+
+run_installer "$FIXTURE"
+through_both_dialogs "Minimal Sample Setup" 'R:\App'
+expect_message "Minimal Sample Setup" "Setup failed." OK
+press_button OK
+expect_exit_code 0
+expect_no_work_dir
+[[ ! -e $APP/temp.pack ]] || fail "temp.pack was left on the drive ($(stat -c %s "$APP/temp.pack") bytes)"
+expect_not_started "$APP/big_uninstall.exe"
+expect_log_closed "$APP/big_install_log.txt"
