@@ -63,11 +63,17 @@ bool SpawnDetached(std::vector<std::string> words, const std::string& directory)
 
 MessageAnswer PosixDesktop::ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) {
   std::string title = caption != nullptr ? TextToUtf8(*caption) : "Installer";
-  fprintf(stderr, "[%s] %s\n", title.c_str(), TextToUtf8(text).c_str());
+  fprintf(messages_, "[%s] %s\n", title.c_str(), TextToUtf8(text).c_str());
   if (buttons == MessageButtons::kOk) return MessageAnswer::kOk;
-  fprintf(stderr, "(y/n) ");
-  int c = getchar();
-  return (c == 'y' || c == 'Y') ? MessageAnswer::kYes : MessageAnswer::kNo;
+  fprintf(messages_, "(y/n) ");
+  fflush(messages_);
+  // The whole line is the answer, so that its line end is not taken for the
+  // answer to the next question. Yes when it begins with "y" after any spaces.
+  int first = EOF;
+  for (int c = getc(answers_); c != EOF && c != '\n'; c = getc(answers_)) {
+    if (first == EOF && c != ' ' && c != '\t') first = c;
+  }
+  return (first == 'y' || first == 'Y') ? MessageAnswer::kYes : MessageAnswer::kNo;
 }
 
 bool PosixDesktop::StartProcess(const Text& command_line, const Text& working_directory) {

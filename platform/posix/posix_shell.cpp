@@ -18,6 +18,19 @@ std::string HomeOr(const char* variable, const std::string& below_home) {
   return std::string(home != nullptr ? home : "") + below_home;
 }
 
+// The shortcut's name as the user sees it: the link file's name without its
+// folder and without ".lnk".
+std::string ShortcutName(const Text& link_file) {
+  std::string name = TextToUtf8(link_file);
+  const std::size_t separator = name.find_last_of("/\\");
+  if (separator != std::string::npos) name.erase(0, separator + 1);
+  const std::string ending = ".lnk";
+  if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+    name.erase(name.size() - ending.size());
+  }
+  return name;
+}
+
 }  // namespace
 
 Text PosixShell::FolderPath(int folder) {
@@ -33,7 +46,7 @@ bool PosixShell::CreateShellLink(const Text& target, const Text& working_directo
                                  const Text& icon_file, int /*icon_index*/) {
   FILE* out = fopen(ToPosixPath(link_file).c_str(), "wb");
   if (out == nullptr) return false;
-  std::string entry = "[Desktop Entry]\nType=Application\nName=" + TextToUtf8(link_file) +
+  std::string entry = "[Desktop Entry]\nType=Application\nName=" + ShortcutName(link_file) +
                       "\nExec=\"" + ToPosixPath(target) + "\"\nPath=" + ToPosixPath(working_directory) +
                       "\nIcon=" + ToPosixPath(icon_file) + "\n";
   bool whole = fwrite(entry.data(), 1, entry.size(), out) == entry.size();

@@ -1,5 +1,7 @@
 // The shell of a Linux desktop: the user's application menu and desktop
-// folders, and shortcuts written as desktop entries under the name asked for.
+// folders, and shortcuts written as desktop entries under the name asked for
+// (the link file's name without its folder and ".lnk"). No program of the
+// product runs on it: it serves the native tests.
 #pragma once
 
 #include "platform/shell.h"

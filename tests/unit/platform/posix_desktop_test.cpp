@@ -61,5 +61,33 @@ TEST_F(PosixDesktopTest, MissingOrNonExecutableProgramIsAFailure) {
   EXPECT_FALSE(desktop_.StartProcess(u"", Text()));
 }
 
+// Each question takes one line of the input as its answer: the line end of one
+// answer is not the next one's.
+TEST(PosixDesktopQuestions, TwoQuestionsAnsweredFromOneInputStream) {
+  const struct {
+    const char* input;
+    MessageAnswer first, second;
+  } cases[] = {
+      {"n\ny\n", MessageAnswer::kNo, MessageAnswer::kYes},
+      {"yes\nY\n", MessageAnswer::kYes, MessageAnswer::kYes},
+      {"  y\nno\n", MessageAnswer::kYes, MessageAnswer::kNo},
+      {"\ny", MessageAnswer::kNo, MessageAnswer::kYes},
+      {"y\n", MessageAnswer::kYes, MessageAnswer::kNo},  // no second line: no
+  };
+  for (const auto& c : cases) {
+    std::string input = c.input;
+    FILE* answers = fmemopen(&input[0], input.size(), "r");
+    FILE* messages = fopen("/dev/null", "w");
+    ASSERT_NE(answers, nullptr);
+    ASSERT_NE(messages, nullptr);
+    PosixDesktop desktop(answers, messages);
+    const Text caption = u"Setup";
+    EXPECT_EQ(desktop.ShowMessage(&caption, u"Create it?", MessageButtons::kYesNo), c.first) << c.input;
+    EXPECT_EQ(desktop.ShowMessage(&caption, u"Start it?", MessageButtons::kYesNo), c.second) << c.input;
+    fclose(answers);
+    fclose(messages);
+  }
+}
+
 }  // namespace
 }  // namespace rq

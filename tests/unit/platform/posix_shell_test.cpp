@@ -1,0 +1,22 @@
+// Shortcuts of the Linux build: desktop entries named as the user sees them.
+#include <gtest/gtest.h>
+
+#include "base/utf8.h"
+#include "platform/posix/posix_shell.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq {
+namespace {
+
+TEST(PosixShellTest, NamesTheEntryAfterTheLinkFileNotItsWholePath) {
+  test::TempDir temp;
+  PosixShell shell;
+  const std::string link = temp.PosixJoin("My Tool.lnk");
+  ASSERT_TRUE(shell.CreateShellLink(u"C:\\Apps\\tool.exe", u"C:\\Apps", Utf8ToText(link), u"C:\\Apps\\tool.exe", 0));
+  const std::string entry = test::ReadBytes(link);
+  EXPECT_NE(entry.find("\nName=My Tool\n"), std::string::npos) << entry;
+  EXPECT_EQ(entry.find(temp.PosixJoin("")), std::string::npos) << "the folder is in the entry: " << entry;
+}
+
+}  // namespace
+}  // namespace rq
