@@ -8,13 +8,6 @@ namespace rq {
 
 using Text = std::u16string;
 
-// Appends an ASCII literal; handy where a u"" literal would need a conversion.
-inline Text AsciiText(const char* ascii) {
-  Text out;
-  while (*ascii) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*ascii++)));
-  return out;
-}
-
 // Replaces every occurrence of `from` by `to`, left to right, never looking again
 // at text that was put in.
 Text ReplaceAll(const Text& text, const Text& from, const Text& to);

@@ -30,13 +30,12 @@ bool PackReader::OpenPack(const Text& path) {
                                         kFlagSequentialScan);
   if (file == nullptr) return false;
   archive_ = FileHandle(files_, file);
-  reading_ = true;
   return true;
 }
 
 const uint8_t* PackReader::NextPackEntry() {
   last_size_ = -1;
-  if (!archive_.IsOpen() || !reading_) return nullptr;
+  if (!archive_.IsOpen()) return nullptr;
 
   // No header, or a header cut short by the file's end: the end of the archive.
   uint8_t header[kEntryHeaderSize];
@@ -94,7 +93,7 @@ const uint8_t* PackReader::NextPackEntry() {
 }
 
 int32_t PackReader::PackEntrySize() const {
-  if (!archive_.IsOpen() || !reading_) return -1;
+  if (!archive_.IsOpen()) return -1;
   return last_size_;
 }
 

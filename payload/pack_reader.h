@@ -33,7 +33,6 @@ class PackReader {
 
   FileSystem& files_;
   FileHandle archive_;
-  bool reading_ = false;
   uint8_t* entry_ = nullptr;  // malloc'd, so that an absurd size fails cleanly
   int32_t last_size_ = 0;
 };
