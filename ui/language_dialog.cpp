@@ -50,11 +50,15 @@ bool RunLanguageDialog(Session& session, DialogState& state) {
   state.metrics = ComputeLayoutMetrics(w, dialog.window);
   const LayoutMetrics& m = state.metrics;
 
-  const int32_t buttons_y = m.T() + m.F() + 45;
-  dialog.label = w.CreateControl(dialog.window, ControlKind::kLabel, 20, 20, 200, m.T(), Text());
-  dialog.list = w.CreateControl(dialog.window, ControlKind::kDropDownList, 20, m.T() + 25, 200, m.F(), Text());
-  dialog.ok = w.CreateControl(dialog.window, ControlKind::kPushButton, 30, buttons_y, m.W(), m.B(), Text());
-  dialog.cancel = w.CreateControl(dialog.window, ControlKind::kPushButton, 130, buttons_y, m.W(), m.B(), Text());
+  const int32_t text = m.TextHeight(), field = m.FieldHeight();
+  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
+  const int32_t buttons_y = text + field + 45;
+  dialog.label = w.CreateControl(dialog.window, ControlKind::kLabel, 20, 20, 200, text, Text());
+  dialog.list = w.CreateControl(dialog.window, ControlKind::kDropDownList, 20, text + 25, 200, field, Text());
+  dialog.ok = w.CreateControl(dialog.window, ControlKind::kPushButton, 30, buttons_y, button_width, button_height,
+                              Text());
+  dialog.cancel = w.CreateControl(dialog.window, ControlKind::kPushButton, 130, buttons_y, button_width,
+                                  button_height, Text());
 
   for (std::size_t i = 0; i < session.languages.size(); ++i) {
     const int32_t index = w.AddListItem(dialog.list, session.languages[i].display_name);
@@ -62,7 +66,7 @@ bool RunLanguageDialog(Session& session, DialogState& state) {
   }
   w.SetControlState(dialog.list, 0);
 
-  FinishDialogWindow(w, dialog.window, m.T() + m.F() + m.B() + 65);
+  FinishDialogWindow(w, dialog.window, text + field + button_height + 65);
   w.FocusControl(dialog.ok);
   // Return confirms wherever the focus is; Escape stays unbound.
   w.AddShortcut(dialog.window, kKeyReturn, kCommandConfirm);

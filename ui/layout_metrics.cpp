@@ -11,8 +11,8 @@ LayoutMetrics ComputeLayoutMetrics(Windowing& windowing, WindowHandle window) {
   LayoutMetrics metrics;
   metrics.text_height = WrapToInt8(windowing.MeasureTextHeight(window, u"X"));
   // The sums start from the stored byte, so they wrap as a byte would.
-  metrics.field_height = WrapToInt8(metrics.T() + 8);
-  metrics.button_height = WrapToInt8(metrics.T() + 10);
+  metrics.field_height = WrapToInt8(metrics.TextHeight() + 8);
+  metrics.button_height = WrapToInt8(metrics.TextHeight() + 10);
   metrics.button_width = WrapToInt8(80);
   return metrics;
 }

@@ -16,10 +16,10 @@ struct LayoutMetrics {
   int8_t button_height = 0;
   int8_t button_width = 0;
 
-  int32_t T() const { return text_height; }
-  int32_t F() const { return field_height; }
-  int32_t B() const { return button_height; }
-  int32_t W() const { return button_width; }
+  int32_t TextHeight() const { return text_height; }
+  int32_t FieldHeight() const { return field_height; }
+  int32_t ButtonHeight() const { return button_height; }
+  int32_t ButtonWidth() const { return button_width; }
 };
 
 // The low 8 bits of `value` as a two's-complement byte.

@@ -33,39 +33,44 @@ void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, cons
                     OptionsDialog& d) {
   const SettingsStore& settings = session.settings;
   const LanguageStrings& strings = session.strings;
-  const int32_t T = m.T(), F = m.F(), B = m.B(), W = m.W();
+  const int32_t text = m.TextHeight(), field = m.FieldHeight();
+  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
   WindowHandle window = d.window;
 
-  w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, T, strings.Get(u"Label_Input_InstallDirectory"));
-  d.directory = w.CreateControl(window, ControlKind::kEdit, 15, T + 24, 330, F,
+  w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, text, strings.Get(u"Label_Input_InstallDirectory"));
+  d.directory = w.CreateControl(window, ControlKind::kEdit, 15, text + 24, 330, field,
                                 JoinPath(program_files, settings.Get(u"InstallDirectoryName")));
-  d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, T + 24, 30, F, u"...");
+  d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, text + 24, 30, field, u"...");
   w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
-  w.CreateControl(window, ControlKind::kLabel, 15, T + F + 54, 330, T, strings.Get(u"Heading_ShortcutsMode"));
+  w.CreateControl(window, ControlKind::kLabel, 15, text + field + 54, 330, text,
+                  strings.Get(u"Heading_ShortcutsMode"));
 
-  ControlHandle current_user = w.CreateControl(window, ControlKind::kFirstRadioButton, 15, 2 * T + F + 59, 110, T,
+  ControlHandle current_user = w.CreateControl(window, ControlKind::kFirstRadioButton, 15,
+                                               2 * text + field + 59, 110, text,
                                                strings.Get(u"Label_Option_CurrentUser"));
   w.SetControlState(current_user, settings.ReadFlag(u"InstallForAllUsers") ? 0 : 1);
-  d.all_users = w.CreateControl(window, ControlKind::kRadioButton, 135, 2 * T + F + 59, 110, T,
+  d.all_users = w.CreateControl(window, ControlKind::kRadioButton, 135, 2 * text + field + 59, 110, text,
                                 strings.Get(u"Label_Option_AllUsers"));
   w.SetControlState(d.all_users, SettingState(settings, u"InstallForAllUsers") != 0 ? 1 : 0);
 
-  d.start_menu = w.CreateControl(window, ControlKind::kCheckBox, 15, 3 * T + F + 79, 300, T,
+  d.start_menu = w.CreateControl(window, ControlKind::kCheckBox, 15, 3 * text + field + 79, 300, text,
                                  strings.Get(u"Label_Checkbox_StartMenuEntry"));
   w.SetControlState(d.start_menu, SettingState(settings, u"CreateStartMenuEntry"));
-  w.CreateControl(window, ControlKind::kLabel, 15, 4 * T + F + 87, 330, T, strings.Get(u"Label_Input_StartMenuFolder"));
+  w.CreateControl(window, ControlKind::kLabel, 15, 4 * text + field + 87, 330, text,
+                  strings.Get(u"Label_Input_StartMenuFolder"));
   // 15 below the label whatever the text height.
-  d.folder = w.CreateControl(window, ControlKind::kEdit, 15, 4 * T + F + 102, 330, F,
+  d.folder = w.CreateControl(window, ControlKind::kEdit, 15, 4 * text + field + 102, 330, field,
                              settings.Get(u"StartMenuFolderName"));
   w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
-  d.desktop = w.CreateControl(window, ControlKind::kCheckBox, 15, 4 * T + 2 * F + 120, 300, T,
+  d.desktop = w.CreateControl(window, ControlKind::kCheckBox, 15, 4 * text + 2 * field + 120, 300, text,
                               strings.Get(u"Label_Checkbox_DesktopShortcut"));
   w.SetControlState(d.desktop, SettingState(settings, u"CreateDesktopItem"));
 
-  const int32_t buttons_y = 5 * T + 2 * F + 142;
-  d.ok = w.CreateControl(window, ControlKind::kDefaultButton, 210, buttons_y, W, B, strings.Get(u"Text_Button_Ok"));
-  d.cancel = w.CreateControl(window, ControlKind::kPushButton, W + 220, buttons_y, W, B,
-                             strings.Get(u"Text_Button_Cancel"));
+  const int32_t buttons_y = 5 * text + 2 * field + 142;
+  d.ok = w.CreateControl(window, ControlKind::kDefaultButton, 210, buttons_y, button_width,
+                         button_height, strings.Get(u"Text_Button_Ok"));
+  d.cancel = w.CreateControl(window, ControlKind::kPushButton, button_width + 220, buttons_y,
+                             button_width, button_height, strings.Get(u"Text_Button_Cancel"));
 }
 
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
@@ -91,7 +96,7 @@ bool RunOptionsDialog(Session& session, const DialogState& state) {
   const Text program_files = session.env().Variable(u"ProgramFiles");
   CreateControls(session, w, m, program_files, d);
 
-  FinishDialogWindow(w, d.window, 5 * m.T() + 2 * m.F() + m.B() + 152);
+  FinishDialogWindow(w, d.window, 5 * m.TextHeight() + 2 * m.FieldHeight() + m.ButtonHeight() + 152);
   w.ActivateWindow(d.window);
   w.FocusControl(d.ok);
   w.AddShortcut(d.window, kKeyReturn, kCommandConfirm);

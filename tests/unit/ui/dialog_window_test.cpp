@@ -24,10 +24,10 @@ TEST_P(LayoutMetricsTest, ValuesWrapAsSignedBytes) {
   w.text_height = c.measured;
   WindowHandle window = OpenDialogWindow(w, 240, u"");
   const LayoutMetrics m = ComputeLayoutMetrics(w, window);
-  EXPECT_EQ(m.T(), c.text);
-  EXPECT_EQ(m.F(), c.field);
-  EXPECT_EQ(m.B(), c.button);
-  EXPECT_EQ(m.W(), 80);
+  EXPECT_EQ(m.TextHeight(), c.text);
+  EXPECT_EQ(m.FieldHeight(), c.field);
+  EXPECT_EQ(m.ButtonHeight(), c.button);
+  EXPECT_EQ(m.ButtonWidth(), 80);
   ASSERT_EQ(w.measured.size(), 1u);
   EXPECT_EQ(w.measured[0], u"X");
 }

@@ -77,9 +77,9 @@ TEST_F(LanguageDialogTest, LaysOutFromTheTextHeightAndShowsTheFirstLanguage) {
   windows_.script = {FakeWindowing::Click(kCancel)};
   EXPECT_FALSE(Run());
 
-  EXPECT_EQ(state_.metrics.T(), 13);
-  EXPECT_EQ(state_.metrics.F(), 21);
-  EXPECT_EQ(state_.metrics.B(), 23);
+  EXPECT_EQ(state_.metrics.TextHeight(), 13);
+  EXPECT_EQ(state_.metrics.FieldHeight(), 21);
+  EXPECT_EQ(state_.metrics.ButtonHeight(), 23);
   struct Expected {
     Kind kind;
     int32_t x, y, width, height;
