@@ -30,7 +30,7 @@ bool OpenInstallerFile(Session& session) {
 }
 
 // Everything that happens with the work directory in place.
-RunOutcome RunSteps(Session& session) {
+RunOutcome RunStepsInWorkDirectory(Session& session) {
   if (!ExtractSettingsBlock(session) || !LoadSettingsFile(session) || !LoadLanguageBlock(session)) {
     return RunOutcome::kFailed;
   }
@@ -54,7 +54,7 @@ bool RunInstallation(Session& session) {
   return installed;
 }
 
-RunOutcome RunInstaller(Session& session) {
+RunOutcome RunUpToReport(Session& session) {
   if (!OpenInstallerFile(session)) return RunOutcome::kFailed;
   FileSystem& files = session.files();
   LocatePayload(files, session.installer_file.Get());
@@ -65,7 +65,7 @@ RunOutcome RunInstaller(Session& session) {
   if (!CreateOneDirectory(files, session.work_directory)) {
     ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
   } else {
-    outcome = RunSteps(session);
+    outcome = RunStepsInWorkDirectory(session);
     session.pack.ClosePack();  // the archive must not hold a file of the directory open
     DeleteWorkDirectory(files, session.work_directory);
   }
@@ -95,6 +95,6 @@ void ReportOutcome(Session& session, RunOutcome outcome) {
   }
 }
 
-void InstallerMain(Session& session) { ReportOutcome(session, RunInstaller(session)); }
+void RunAndReport(Session& session) { ReportOutcome(session, RunUpToReport(session)); }
 
 }  // namespace rq

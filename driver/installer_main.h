@@ -8,9 +8,9 @@ namespace rq {
 
 enum class RunOutcome { kFailed, kCancelled, kInstalled };
 
-// Runs everything up to the report and returns the outcome; InstallerMain adds
+// Runs everything up to the report and returns the outcome; RunAndReport adds
 // the report. Split so that tests can look at the outcome itself.
-RunOutcome RunInstaller(Session& session);
+RunOutcome RunUpToReport(Session& session);
 void ReportOutcome(Session& session, RunOutcome outcome);
 
 // The installation itself, with the installer file on its third block: the log
@@ -18,6 +18,7 @@ void ReportOutcome(Session& session, RunOutcome outcome);
 // the log is closed whatever happened.
 bool RunInstallation(Session& session);
 
-void InstallerMain(Session& session);
+// The stub's whole run: RunUpToReport, then ReportOutcome.
+void RunAndReport(Session& session);
 
 }  // namespace rq

@@ -25,7 +25,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The session's destructor closes the pack reader's archive and every file
     // still open before the program ends.
     rq::Session session(platform);
-    rq::InstallerMain(session);
+    rq::RunAndReport(session);
   }
 
   if (SUCCEEDED(com)) CoUninitialize();

@@ -75,7 +75,7 @@ TEST_F(FullRun, SecondLanguageConfirmedInstallsAndStartsTheProgram) {
   windows_.script = {FakeWindowing::Select(kLanguageList, 1), FakeWindowing::Click(kLanguageOk),
                      FakeWindowing::Click(kOptionsOk)};
   desktop_.answer = MessageAnswer::kYes;  // create the directory; start the program
-  InstallerMain(session_);
+  RunAndReport(session_);
 
   EXPECT_EQ(test::ReadBytes(Installed("viewer.exe")), "hello");
   EXPECT_EQ(test::ReadBytes(Installed("viewer_uninstall.exe")), "MZ uninstaller");
@@ -99,7 +99,7 @@ TEST_F(FullRun, DirectoryRefusedThenCancelledInstallsNothing) {
   windows_.script = {FakeWindowing::Click(kLanguageOk), FakeWindowing::Click(kOptionsOk),
                      FakeWindowing::Click(kOptionsCancel)};
   desktop_.answer = MessageAnswer::kNo;  // do not create the directory
-  InstallerMain(session_);
+  RunAndReport(session_);
   EXPECT_FALSE(test::Exists(Installed("")));
   EXPECT_EQ(desktop_.messages.size(), 1u);  // only the question; a cancelled run reports nothing
   EXPECT_TRUE(desktop_.starts.empty());
@@ -108,7 +108,7 @@ TEST_F(FullRun, DirectoryRefusedThenCancelledInstallsNothing) {
 
 TEST_F(FullRun, ClosedLanguageDialogShowsNothing) {
   windows_.script = {FakeWindowing::Close()};
-  InstallerMain(session_);
+  RunAndReport(session_);
   EXPECT_TRUE(desktop_.messages.empty());
   EXPECT_FALSE(test::Exists(Installed("")));
   EXPECT_FALSE(WorkDirectoryLeft());

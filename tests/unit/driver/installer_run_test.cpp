@@ -53,7 +53,7 @@ class InstallerRun : public ::testing::Test {
 
   RunOutcome Run(const std::string& installer) {
     test::WriteBytes(temp_.PosixJoin("setup.exe"), installer);
-    RunOutcome outcome = RunInstaller(session_);
+    RunOutcome outcome = RunUpToReport(session_);
     ReportOutcome(session_, outcome);
     return outcome;
   }
@@ -167,7 +167,7 @@ TEST_F(InstallerRun, BytesBeforeThePayloadAreNeverRead) {
 
 TEST_F(InstallerRun, MissingInstallerFileShowsOneBoxAndMakesNoWorkDirectory) {
   env_.module_path = Utf8ToText(temp_.PosixJoin("missing.exe"));
-  EXPECT_EQ(RunInstaller(session_), RunOutcome::kFailed);
+  EXPECT_EQ(RunUpToReport(session_), RunOutcome::kFailed);
   ReportOutcome(session_, RunOutcome::kFailed);
   ExpectOneEmptyBox();
   EXPECT_TRUE(session_.work_directory.empty());
