@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/payload/stream_writer.h"
+#include "tests/unit/payload/token_writer.h"
 
 namespace rq {
 namespace {
 
 using test::Bytes;
 using test::StreamComposer;
-using test::StreamWriter;
+using test::TokenWriter;
 
 const std::vector<uint8_t> kAbcStream = {0x4A, 0x43, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                          0x00, 0x56, 0x6C, 0xD8, 0x20, 0x00, 0x00, 0x03, 0x36};
@@ -122,7 +122,7 @@ TEST(PackDecoder, NearCopyKeepsTheLastOffset) {
 }
 
 TEST(PackDecoder, SevenBitLiteralsAddTheirBaseButZeroAndRawBytesDoNot) {
-  StreamWriter w;
+  TokenWriter w;
   w.LiteralFormatToken(7, 200);
   w.LiteralToken(100, 7);  // 200 + 100 wraps to 44
   w.CodeToken(1);          // zero byte
@@ -157,7 +157,7 @@ class LongMatchBonus : public testing::TestWithParam<std::pair<uint32_t, uint32_
 TEST_P(LongMatchBonus, CopiesLengthPlusBonus) {
   const uint32_t offset = GetParam().first;
   const uint32_t copied = GetParam().second;
-  StreamWriter w;
+  TokenWriter w;
   std::string expected;
   w.LiteralFormatToken(8, 0);
   for (uint32_t i = 0; i < offset; ++i) {
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, LongMatchBonus,
                                          std::make_pair(65536u, 5u)));
 
 TEST(PackDecoder, OffsetWidthChangeShiftsTheHighPart) {
-  StreamWriter w;
+  TokenWriter w;
   std::string expected;
   w.LiteralFormatToken(8, 0);
   for (int i = 0; i < 600; ++i) {
@@ -291,26 +291,26 @@ struct Malformed {
 
 std::vector<Malformed> MalformedStreams() {
   std::vector<Malformed> cases;
-  auto add = [&cases](const char* name, const StreamWriter& w, uint32_t size, uint32_t capacity) {
+  auto add = [&cases](const char* name, const TokenWriter& w, uint32_t size, uint32_t capacity) {
     cases.push_back({name, w.Stream(size, 0), capacity});
   };
   {
-    StreamWriter w;  // words end on a word boundary, no end marker
+    TokenWriter w;  // words end on a word boundary, no end marker
     w.LiteralFormatToken(8, 0);
     for (int i = 0; i < 31; ++i) w.LiteralToken('a', 8);
     EXPECT_EQ(w.bit_count() % 32, 0u);
     add("runs out of words before the end marker", w, 31, 64);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     cases.push_back({"ones after the last token", w.Stream(1, 0, true), 64});
   }
-  cases.push_back({"header only", StreamWriter().Stream(0, 0), 16});
+  cases.push_back({"header only", TokenWriter().Stream(0, 0), 16});
   cases.push_back({"shorter than the header", std::string("JC\0\0\0\0\0", 7), 16});
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.LongMatchToken(0, 0, 8, 2);
@@ -318,7 +318,7 @@ std::vector<Malformed> MalformedStreams() {
     add("long match at offset 0", w, 7, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.LongMatchToken(0, 2, 8, 2);
@@ -326,7 +326,7 @@ std::vector<Malformed> MalformedStreams() {
     add("long match before the output start", w, 7, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.LongMatchToken(1u << 31, 0, 8, 2);  // high part shifted past 32 bits
@@ -334,7 +334,7 @@ std::vector<Malformed> MalformedStreams() {
     add("long match offset beyond 32 bits", w, 7, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.ShortMatchToken(2, 0);
@@ -342,14 +342,14 @@ std::vector<Malformed> MalformedStreams() {
     add("short match before the output start", w, 3, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.RepeatToken(2);
     w.EndToken();
     add("repeat match with nothing written", w, 2, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.CodeToken(3);  // offset 2
@@ -357,14 +357,14 @@ std::vector<Malformed> MalformedStreams() {
     add("near copy before the output start", w, 2, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     for (int i = 0; i < 3; ++i) w.LiteralToken('a', 8);
     w.EndToken();
     add("literal past the capacity", w, 3, 2);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.ShortMatchToken(1, 3);
@@ -372,7 +372,7 @@ std::vector<Malformed> MalformedStreams() {
     add("short match past the capacity", w, 6, 5);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.RepeatToken(0xFFFFFFFFu);
@@ -380,7 +380,7 @@ std::vector<Malformed> MalformedStreams() {
     add("huge repeat match", w, 0, 1u << 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.LongMatchToken(0, 1, 8, 0xFFFFFFFFu);  // the bonus pushes it past 32 bits
@@ -388,14 +388,14 @@ std::vector<Malformed> MalformedStreams() {
     add("long match length beyond 32 bits", w, 0, 1u << 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.RawRunToken(std::vector<uint8_t>(256, 'r'));
     w.EndToken();
     add("raw run past the capacity", w, 256, 255);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.CodeToken(1);
     w.CodeToken(1);
@@ -403,7 +403,7 @@ std::vector<Malformed> MalformedStreams() {
     add("zero byte past the capacity", w, 2, 1);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.CodeToken(2);
@@ -411,27 +411,27 @@ std::vector<Malformed> MalformedStreams() {
     add("near copy past the capacity", w, 2, 1);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralToken('a', 8);
     w.EndToken();
     add("literal before any literal format", w, 1, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.OffsetWidthToken(1, 0);
     w.EndToken();
     add("offset width 0", w, 0, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.OffsetWidthToken(3, 32);
     w.EndToken();
     add("offset width 32", w, 0, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.Bits(0b01, 2);
@@ -442,7 +442,7 @@ std::vector<Malformed> MalformedStreams() {
     add("gamma selector longer than 32 bits", w, 0, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.Bits(0b01, 2);
@@ -452,7 +452,7 @@ std::vector<Malformed> MalformedStreams() {
     add("gamma length longer than 32 bits", w, 0, 16);
   }
   {
-    StreamWriter w;
+    TokenWriter w;
     w.LiteralFormatToken(8, 0);
     w.LiteralToken('a', 8);
     w.LiteralToken('b', 8);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/unit/payload/recording_file_system.h"
-#include "tests/unit/payload/stream_writer.h"
+#include "tests/unit/payload/token_writer.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -19,8 +19,8 @@ const std::string kAbcStream("\x4A\x43\x09\x00\x00\x00\x00\x00\x00\x00\x56\x6C\x
 
 std::string Entry(uint32_t unpacked, uint32_t packed, const std::string& data) {
   std::string out;
-  test::StreamWriter::Put32(&out, unpacked);
-  test::StreamWriter::Put32(&out, packed);
+  test::TokenWriter::Put32(&out, unpacked);
+  test::TokenWriter::Put32(&out, packed);
   return out + data;
 }
 std::string Stored(const std::string& data) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/unit/payload/recording_file_system.h"
-#include "tests/unit/payload/stream_writer.h"
+#include "tests/unit/payload/token_writer.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -16,7 +16,7 @@ using test::RecordingFileSystem;
 
 std::string Le32(uint32_t v) {
   std::string out;
-  test::StreamWriter::Put32(&out, v);
+  test::TokenWriter::Put32(&out, v);
   return out;
 }
 

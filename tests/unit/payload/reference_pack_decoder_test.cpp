@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "payload/pack_decoder.h"
-#include "tests/unit/payload/stream_writer.h"
+#include "tests/unit/payload/token_writer.h"
 
 namespace rq {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 using reference::DecodeReference;
 using reference::ReferenceChecksum;
 using test::StreamComposer;
-using test::StreamWriter;
+using test::TokenWriter;
 
 const std::string kAbcStream("\x4A\x43\x09\x00\x00\x00\x00\x00\x00\x00\x56\x6C\xD8\x20\x00\x00\x03\x36", 18);
 
@@ -34,7 +34,7 @@ struct Case {
 
 std::string WithChecksum(std::string stream, uint32_t checksum) {
   std::string field;
-  StreamWriter::Put32(&field, checksum);
+  TokenWriter::Put32(&field, checksum);
   return stream.replace(6, 4, field);
 }
 
@@ -101,22 +101,22 @@ std::vector<Case> Cases() {
   }));
 
   // Faults, each in a stream that is otherwise whole.
-  auto fault = [&cases](const char* name, void (*tokens)(StreamWriter&), uint32_t capacity) {
-    StreamWriter w;
+  auto fault = [&cases](const char* name, void (*tokens)(TokenWriter&), uint32_t capacity) {
+    TokenWriter w;
     tokens(w);
     w.EndToken();
     cases.push_back({name, w.Stream(capacity, 0), capacity, 0, "", false});
   };
-  fault("literal before any literal format", [](StreamWriter& w) { w.LiteralToken(65, 8); }, 1);
-  fault("short match beyond the bytes written", [](StreamWriter& w) {
+  fault("literal before any literal format", [](TokenWriter& w) { w.LiteralToken(65, 8); }, 1);
+  fault("short match beyond the bytes written", [](TokenWriter& w) {
     w.LiteralFormatToken(8, 0);
     w.LiteralToken(65, 8);
     w.ShortMatchToken(2, 0);
   }, 3);
-  fault("repeat match with nothing written", [](StreamWriter& w) { w.RepeatToken(2); }, 2);
-  fault("offset width 0", [](StreamWriter& w) { w.OffsetWidthToken(1, 0); }, 0);
-  fault("offset width 32", [](StreamWriter& w) { w.OffsetWidthToken(3, 32); }, 0);
-  fault("gamma longer than 32 bits", [](StreamWriter& w) {
+  fault("repeat match with nothing written", [](TokenWriter& w) { w.RepeatToken(2); }, 2);
+  fault("offset width 0", [](TokenWriter& w) { w.OffsetWidthToken(1, 0); }, 0);
+  fault("offset width 32", [](TokenWriter& w) { w.OffsetWidthToken(3, 32); }, 0);
+  fault("gamma longer than 32 bits", [](TokenWriter& w) {
     w.LiteralFormatToken(8, 0);
     w.LiteralToken(65, 8);
     w.RepeatToken(uint64_t{1} << 32);

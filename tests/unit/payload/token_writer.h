@@ -11,7 +11,7 @@
 
 namespace rq::test {
 
-class StreamWriter {
+class TokenWriter {
  public:
   // `n` bits of `value`, the most significant first.
   void Bits(uint64_t value, int n) {
@@ -173,7 +173,7 @@ class StreamComposer {
     return writer_.Stream(static_cast<uint32_t>(out_.size()), checksum);
   }
   const std::vector<uint8_t>& expected() const { return out_; }
-  StreamWriter& writer() { return writer_; }
+  TokenWriter& writer() { return writer_; }
   uint32_t last_offset() const { return last_offset_; }
   uint32_t offset_bits() const { return offset_bits_; }
   int literal_width() const { return width_; }
@@ -186,7 +186,7 @@ class StreamComposer {
     for (uint32_t i = 0; i < length; ++i) out_.push_back(out_[out_.size() - distance]);
   }
 
-  StreamWriter writer_;
+  TokenWriter writer_;
   std::vector<uint8_t> out_;
   uint32_t last_offset_ = 1;
   uint32_t offset_bits_ = 8;
