@@ -57,7 +57,7 @@ bool RunInstallation(Session& session) {
 RunOutcome RunUpToReport(Session& session) {
   if (!OpenInstallerFile(session)) return RunOutcome::kFailed;
   FileSystem& files = session.files();
-  LocatePayload(files, session.installer_file.Get());
+  session.installer_end = LocatePayload(files, session.installer_file.Get());
 
   RunOutcome outcome = RunOutcome::kFailed;
   session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),

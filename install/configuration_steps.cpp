@@ -33,7 +33,7 @@ bool IsPlainIdentifier(const Text& identifier) {
 
 bool ExtractSettingsBlock(Session& session) {
   const Text pack_copy = InWorkDirectory(session, kPackCopyName);
-  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), pack_copy)) return false;
+  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
   // An archive that can't be opened yields no entry, and the write below fails.
   session.pack.OpenPack(pack_copy);
   bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, true, true);
@@ -51,7 +51,7 @@ bool LoadLanguageBlock(Session& session) {
   SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
 
   const Text pack_copy = InWorkDirectory(session, kPackCopyName);
-  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), pack_copy)) return false;
+  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
   if (!session.pack.OpenPack(pack_copy)) return false;
   // Entries pair with identifiers by position; a language whose file can't be
   // written is left out, and its entry is not offered to the next one.

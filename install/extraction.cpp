@@ -43,7 +43,7 @@ bool ExtractFiles(Session& session) {
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
   bool empty_block = false;
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy, &empty_block)) {
+  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy, &empty_block)) {
     if (empty_block) return true;
     files.RemoveFile(pack_copy);
     return false;
@@ -78,7 +78,7 @@ bool ExtractFiles(Session& session) {
 bool ExtractUninstaller(Session& session) {
   FileSystem& files = session.files();
   const Text pack_copy = JoinPath(session.work_directory, kPackCopyName);
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), pack_copy)) return false;
+  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy)) return false;
   if (!session.pack.OpenPack(pack_copy)) {
     files.RemoveFile(pack_copy);
     return false;

@@ -2,6 +2,8 @@
 // sessions side by side never see each other.
 #pragma once
 
+#include <cstdint>
+
 #include "base/text.h"
 #include "config/language.h"
 #include "config/string_map.h"
@@ -26,6 +28,7 @@ struct Session {
   Text uninstall_strings;
   PackReader pack;
   FileHandle installer_file;
+  int64_t installer_end = 0;  // where its content ends: before a signature, if any
   Text work_directory;
   TextFile install_log;  // open only while the installation runs
   Text uninstaller_path;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/little_endian.h"
+#include "payload/certificate_table.h"
 #include "payload/pack_format.h"
 
 namespace rq {
@@ -20,48 +21,70 @@ bool ReadLength(FileSystem& files, FileSystem::Handle file, uint32_t* value) {
   return true;
 }
 
-bool AtEnd(FileSystem& files, FileSystem::Handle file) {
+bool AtEnd(FileSystem& files, FileSystem::Handle file, int64_t end) {
   const int64_t at = files.Seek(file, 0, SeekFrom::kCurrent);
-  const int64_t size = files.Size(file);
-  return at < 0 || size < 0 || at >= size;
+  return at < 0 || at >= end;
 }
+
+class InstallerBytes : public ByteSource {
+ public:
+  InstallerBytes(FileSystem& files, FileSystem::Handle file) : files_(files), file_(file) {}
+  bool ReadAt(int64_t position, uint8_t* out, uint32_t count) override {
+    uint32_t got = 0;
+    return files_.Seek(file_, position, SeekFrom::kBegin) == position &&
+           files_.Read(file_, out, count, &got) && got == count;
+  }
+
+ private:
+  FileSystem& files_;
+  FileSystem::Handle file_;
+};
 
 }  // namespace
 
-void LocatePayload(FileSystem& files, FileSystem::Handle installer) {
-  const int64_t size = files.Size(installer);
+int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer) {
+  int64_t size = files.Size(installer);
+  if (size < 0) size = 0;
+  InstallerBytes bytes(files, installer);
+  const int64_t end = ContentEnd(bytes, size);
   uint32_t trailer = 0;
-  if (size < pack::kLengthFieldSize ||
-      files.Seek(installer, size - pack::kLengthFieldSize, SeekFrom::kBegin) < 0 ||
+  if (end < pack::kLengthFieldSize ||
+      files.Seek(installer, end - pack::kLengthFieldSize, SeekFrom::kBegin) < 0 ||
       !ReadLength(files, installer, &trailer)) {
-    files.Seek(installer, 0, SeekFrom::kEnd);  // no payload: the first copy finds the end
-    return;
+    files.Seek(installer, end, SeekFrom::kBegin);  // no payload: the first copy finds the end
+    return end;
   }
   // The trailer counts as a signed 32-bit number, so a value of 2^31 or more
   // points past the end. A start before the file's beginning leaves the
   // position at the end, where the trailer's read put it.
-  const int64_t start = size - static_cast<int64_t>(static_cast<int32_t>(trailer)) - pack::kLengthFieldSize;
+  const int64_t start = end - static_cast<int64_t>(static_cast<int32_t>(trailer)) - pack::kLengthFieldSize;
   if (start >= 0) files.Seek(installer, start, SeekFrom::kBegin);
+  return end;
 }
 
-bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path,
-                      bool* empty_block) {
+bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
+                      const Text& target_path, bool* empty_block) {
   if (empty_block != nullptr) *empty_block = false;
-  if (AtEnd(files, installer)) return false;
+  if (AtEnd(files, installer, end)) return false;
+  // A length field cut by the end is a short read: nothing behind the end
+  // (a signature) may complete it.
+  if (files.Seek(installer, 0, SeekFrom::kCurrent) > end - pack::kLengthFieldSize) {
+    files.Seek(installer, end, SeekFrom::kBegin);
+    return false;
+  }
   uint32_t length = 0;
   if (!ReadLength(files, installer, &length)) return false;
   if (length == 0) {
     if (empty_block != nullptr) *empty_block = true;
     return false;
   }
-  if (AtEnd(files, installer)) return false;
+  if (AtEnd(files, installer, end)) return false;
 
   // A block that runs past the end cannot be read whole: the read would stop
   // at the end, so go there without taking memory for it.
   const int64_t at = files.Seek(installer, 0, SeekFrom::kCurrent);
-  const int64_t size = files.Size(installer);
-  if (at >= 0 && size >= at && static_cast<int64_t>(length) > size - at) {
-    files.Seek(installer, 0, SeekFrom::kEnd);
+  if (at >= 0 && end >= at && static_cast<int64_t>(length) > end - at) {
+    files.Seek(installer, end, SeekFrom::kBegin);
     return false;
   }
 

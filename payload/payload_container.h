@@ -2,18 +2,23 @@
 // length and a pack archive, and a 32-bit trailer giving the payload's length.
 #pragma once
 
+#include <cstdint>
+
 #include "base/text.h"
 #include "platform/file_system.h"
 
 namespace rq {
 
-// Positions the installer file on the length field of the first block.
-void LocatePayload(FileSystem& files, FileSystem::Handle installer);
+// Positions the installer file on the length field of the first block. Returns
+// where the installer's content ends: the file's end, or the start of a
+// signature's certificate table appended behind the trailer.
+int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer);
 
 // Copies the next block's bytes into `target_path`, replacing any such file.
-// False when the block is empty or can't be read and written whole; given
+// `end` is what LocatePayload returned: nothing at or after it is read. False
+// when the block is empty or can't be read and written whole; given
 // `empty_block`, it tells the first case (a length of 0) from the others.
-bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, const Text& target_path,
-                      bool* empty_block = nullptr);
+bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
+                      const Text& target_path, bool* empty_block = nullptr);
 
 }  // namespace rq

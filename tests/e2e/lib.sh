@@ -77,7 +77,8 @@ make_minimal_fixture() {
     --file "$project/files/readme.txt" --uninstaller "$project/uninstaller.bin" "$@"
 }
 
-# build_installer PROJECT_DIR NAME: a full project through the real builder.
+# build_installer PROJECT_DIR NAME [OPTIONS]: a full project through the real
+# builder, with more mkinstaller build options if given.
 # The guide-like sample project, packed by the fixture writer with the settings
 # file given: for settings that the builder would refuse.
 make_sample_viewer_fixture() {
@@ -102,7 +103,39 @@ build_installer() {
   local dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
   mkdir -p "$dir"
   FIXTURE=$dir/$2.exe
-  "$MKINSTALLER" build "$1" -o "$FIXTURE" --stub "$STUB" >&2 || fail "mkinstaller build $1 failed"
+  "$MKINSTALLER" build "$1" -o "$FIXTURE" --stub "$STUB" "${@:3}" >&2 || fail "mkinstaller build $1 failed"
+}
+
+# make_minimal_project DIR: the minimal fixture in the builder's project layout.
+make_minimal_project() {
+  local dir=$1 minimal=$FIXTURES/minimal
+  mkdir -p "$dir/lang" "$dir/files" || fail "no project folder $dir"
+  cp "$minimal/settings.txt" "$dir/" && cp "$minimal/en.lng" "$dir/lang/" &&
+    cp "$minimal/files/readme.txt" "$dir/files/" && cp "$minimal/uninstaller.bin" "$dir/uninstaller.exe" ||
+    fail "minimal project not copied to $dir"
+}
+
+# expect_minimal_installation EXE: the minimal project installed through both
+# dialogs as proposed, the success question answered No; its files are checked,
+# then removed again.
+expect_minimal_installation() {
+  local language_dialog
+  run_installer "$1"
+  expect_window --title "Minimal Sample Setup"
+  language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+  press_button OK
+  driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+  expect_window --title "Minimal Sample Setup"
+  press_button OK
+  expect_message "Minimal Sample Setup" $'Setup is complete.\r\nStart the program now?' Yes,No
+  press_button No
+  expect_exit_code 0
+  expect_no_work_dir
+  expect_file 'C:\Program Files\Minimal Sample\readme.txt' "$FIXTURES/minimal/files/readme.txt"
+  expect_file 'C:\Program Files\Minimal Sample\readme_uninstall.exe' "$FIXTURES/minimal/uninstaller.bin"
+  expect_file 'C:\Program Files\Minimal Sample\readme_install_log.txt'
+  expect_no_path 'C:\Program Files\Minimal Sample\temp.pack'
+  rm -rf "$(unix_path 'C:\Program Files\Minimal Sample')"
 }
 
 # run_installer EXE [ARGS]: starts it in the background; later helpers act on

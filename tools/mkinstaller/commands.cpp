@@ -33,12 +33,15 @@ const char kMainHelp[] =
     "  compress IN OUT                compress one file into one raw stream\n"
     "  decompress IN OUT              expand one raw stream\n"
     "\n"
-    "\"mkinstaller COMMAND --help\" describes each command.\n"
+    "  help [COMMAND]                 describe mkinstaller or one command\n"
+    "\n"
+    "\"mkinstaller help COMMAND\" (or \"mkinstaller COMMAND --help\") describes each command;\n"
+    "\"mkinstaller --version\" prints the version.\n"
     "Exit codes: 0 success, 1 bad input, 2 bad usage.\n";
 
 const char kBuildHelp[] =
-    "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [-l LEVEL] [-j JOBS]\n"
-    "                         [--strict]\n"
+    "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
+    "                         [-l LEVEL] [-j JOBS] [--strict]\n"
     "\n"
     "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\",\n"
     "files/ with the application's files, and uninstaller.exe. When settings.txt has\n"
@@ -51,6 +54,8 @@ const char kBuildHelp[] =
     "                         $RQ_STUB when set, else ../windows/stub.exe beside the\n"
     "                         build folder of this program (build/windows/stub.exe\n"
     "                         for build/native/mkinstaller)\n"
+    "  --icon FILE.ico        the setup file's icon, also shown by its dialogs;\n"
+    "                         default: the stub's own\n"
     "  -l, --level LEVEL      compression level, 1 (fastest) to 9 (smallest); default 6\n"
     "  -j, --jobs JOBS        entries compressed at once; default: all cores\n"
     "  --strict               refuse the project when it draws any warning\n"
@@ -58,15 +63,21 @@ const char kBuildHelp[] =
     "The project is checked before it is packed: keys the installer would never read,\n"
     "shortcut records it can't use, texts missing from a language or too long for\n"
     "their controls each draw a warning naming the file and line.\n"
+    "\n"
+    "The setup file gets a version resource: \"ApplicationTitle\" as product name and\n"
+    "description, \"ProductVersion\" (such as 1.4.2) and \"CompanyName\" from settings.txt.\n"
+    "Sign the output last: any change after signing breaks the signature.\n"
+    "\n"
     "The output is the same, byte for byte, for the same inputs and level, whatever JOBS.\n";
 
 const char kInspectHelp[] =
     "usage: mkinstaller inspect INSTALLER.exe\n"
     "\n"
-    "Shows the stub's size, each payload block and each entry (unpacked size U, packed\n"
-    "size P, ratio, stored or compressed, and the file it installs), and verifies every\n"
-    "entry: it must decode to U bytes and match its checksum. Exits with 1, naming\n"
-    "what is wrong and where, when anything is.\n";
+    "Shows the stub's size, whether the file is signed, each payload block and each\n"
+    "entry (unpacked size U, packed size P, ratio, stored or compressed, and the file\n"
+    "it installs), and verifies every entry: it must decode to U bytes and match its\n"
+    "checksum. Exits with 1, naming what is wrong and where, when anything is. A\n"
+    "signature is not checked here (use the signing tool's verify command).\n";
 
 const char kExtractHelp[] =
     "usage: mkinstaller extract INSTALLER.exe DIR\n"
@@ -88,6 +99,9 @@ const char kDecompressHelp[] =
     "\n"
     "Expands one raw stream; its size comes from the stream's header. Exits with 1\n"
     "when the stream is malformed or fails its checksum.\n";
+
+// Raised with every change to what the builder writes or accepts.
+const char kVersionText[] = "mkinstaller 1.1\n";
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
@@ -151,7 +165,8 @@ fs::path DefaultStub(const std::string& own_path) {
 }
 
 int Build(const std::vector<std::string>& args, CommandContext& context) {
-  Arguments parsed = Parse(args, 1, {"-o", "--output", "--stub", "-l", "--level", "-j", "--jobs"},
+  Arguments parsed = Parse(args, 1,
+                           {"-o", "--output", "--stub", "--icon", "-l", "--level", "-j", "--jobs"},
                            {"--strict"});
   if (parsed.help) {
     context.out << kBuildHelp;
@@ -168,6 +183,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
       options.stub = value;
       have_stub = true;
     }
+    if (name == "--icon") options.icon = value;
     if (name == "-l" || name == "--level") {
       options.level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
     }
@@ -269,6 +285,30 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
   return kExitOk;
 }
 
+struct CommandHelp {
+  const char* name;
+  const char* text;
+};
+const CommandHelp kCommandHelps[] = {
+    {"build", kBuildHelp},       {"inspect", kInspectHelp},       {"extract", kExtractHelp},
+    {"compress", kCompressHelp}, {"decompress", kDecompressHelp},
+};
+
+int Help(const std::vector<std::string>& args, CommandContext& context) {
+  if (args.size() == 1) {
+    context.out << kMainHelp;
+    return kExitOk;
+  }
+  if (args.size() > 2) throw UsageError("help takes at most one COMMAND");
+  for (const CommandHelp& help : kCommandHelps) {
+    if (args[1] == help.name) {
+      context.out << help.text;
+      return kExitOk;
+    }
+  }
+  throw UsageError("no command \"" + args[1] + "\" to describe");
+}
+
 }  // namespace
 
 int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
@@ -279,6 +319,11 @@ int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context
       context.out << kMainHelp;
       return kExitOk;
     }
+    if (command == "--version") {
+      context.out << kVersionText;
+      return kExitOk;
+    }
+    if (command == "help") return Help(args, context);
     if (command == "build") return Build(args, context);
     if (command == "inspect") return Inspect(args, context);
     if (command == "extract") return Extract(args, context);
@@ -286,7 +331,7 @@ int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context
     if (command == "decompress") return Decompress(args, context);
     throw UsageError("unknown command \"" + command + "\"");
   } catch (const UsageError& error) {
-    std::string command = args.empty() || IsHelp(args[0]) ? "" : args[0] + " ";
+    std::string command = args.empty() || IsHelp(args[0]) || args[0] == "help" ? "" : args[0] + " ";
     context.err << "mkinstaller: " << error.what() << " (see \"mkinstaller " << command
                 << "--help\")\n";
     return kExitUsage;

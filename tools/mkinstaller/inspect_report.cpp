@@ -26,10 +26,20 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
                         std::ostream& out) {
   const InstallerImage& image = check.image;
   out << shown_path << ": " << image.bytes.size() << " bytes\n";
+  const CertificateTable& signature = image.signature;
+  if (!signature.present) {
+    out << "signature: none\n";
+  } else if (signature.reaches_end) {
+    out << "signature: a certificate table of " << signature.size << " bytes at offset "
+        << signature.offset << " (not verified here)\n";
+  } else {
+    out << "signature: the header names a certificate table at offset " << signature.offset
+        << " that does not end the file; read as unsigned\n";
+  }
   if (!image.blocks.empty()) {
     out << "stub: " << image.stub_size << " bytes\n";
     out << "payload: " << image.trailer << " bytes at offset " << image.stub_size
-        << ", trailer at offset " << image.bytes.size() - pack::kLengthFieldSize << "\n";
+        << ", trailer at offset " << image.content_end - pack::kLengthFieldSize << "\n";
   }
   std::size_t entries = 0;
   for (std::size_t b = 0; b < check.blocks.size(); ++b) {

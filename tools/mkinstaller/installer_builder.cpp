@@ -9,6 +9,7 @@
 #include "tools/mkinstaller/parallel_packer.h"
 #include "tools/mkinstaller/progress_bar.h"
 #include "tools/mkinstaller/project.h"
+#include "tools/mkinstaller/stub_resources.h"
 
 namespace rq {
 
@@ -37,6 +38,7 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
   std::vector<uint8_t> installer;
   installer.reserve(stub.size() + payload_size + pack::kLengthFieldSize);
   installer.insert(installer.end(), stub.begin(), stub.end());
+  installer.resize(installer.size() + (8 - (stub.size() + payload_size + pack::kLengthFieldSize) % 8) % 8, 0);
   for (const std::vector<PackedEntry>& block : blocks) {
     uint32_t length = 0;
     for (const PackedEntry& entry : block) {
@@ -65,7 +67,10 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
         << project.files.size() << " files)\n";
   }
 
-  std::vector<uint8_t> stub = ReadFileBytes(options.stub);
+  StubBranding branding;
+  branding.icon = options.icon;
+  branding.version = project.version;
+  const PreparedStub stub = PrepareStub(ReadFileBytes(options.stub), options.stub, branding);
 
   // Every entry of the four blocks, in payload order.
   std::vector<PackJob> jobs;
@@ -93,12 +98,18 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
 
   std::vector<std::vector<PackedEntry>> blocks(pack::kBlockCount);
   for (std::size_t i = 0; i < packed.size(); ++i) blocks[block_of[i]].push_back(std::move(packed[i]));
-  std::vector<uint8_t> installer = AssembleInstaller(stub, blocks);
+  std::vector<uint8_t> installer = AssembleInstaller(stub.bytes, blocks);
+  SetChecksum(stub, installer);
   WriteFileBytes(options.output, installer);
 
+  uint64_t payload = 0;
+  for (const std::vector<PackedEntry>& block : blocks) {
+    payload += pack::kLengthFieldSize;
+    for (const PackedEntry& entry : block) payload += pack::kEntryHeaderSize + entry.data.size();
+  }
   out << "wrote " << Shown(options.output) << ": " << installer.size() << " bytes (stub "
-      << stub.size() << ", payload " << installer.size() - stub.size() - 4 << ", level "
-      << options.level << ")\n";
+      << stub.bytes.size() << ", padding " << installer.size() - stub.bytes.size() - payload - pack::kLengthFieldSize
+      << ", payload " << payload << ", level " << options.level << ")\n";
   for (int b = 0; b < pack::kBlockCount; ++b) {
     uint64_t unpacked = 0, stored_bytes = 0;
     int compressed = 0;

@@ -16,14 +16,19 @@ struct BuildOptions {
   std::filesystem::path project_dir;
   std::filesystem::path output;
   std::filesystem::path stub;
+  std::filesystem::path icon;  // an .ico for the setup file; empty: the stub's own
   int level = 6;
   unsigned jobs = 1;
   bool progress = false;  // draw a progress bar on `err`
   bool strict = false;    // a project that draws warnings is refused
 };
 
-// The stub followed by the payload and its trailer. Throws BuildError when the
-// payload would reach 2 GiB (the trailer is read as a signed 32-bit number).
+// The stub, zero bytes that make the whole a multiple of 8 bytes long, the
+// payload and its trailer. Signing tools append their certificate table on an
+// 8-byte boundary: with the length already a multiple of 8 they add no padding
+// of their own, and the trailer stays right in front of the table, where the
+// installer looks for it. Throws BuildError when the payload would reach 2 GiB
+// (the trailer is read as a signed 32-bit number).
 std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
                                        const std::vector<std::vector<PackedEntry>>& blocks);
 

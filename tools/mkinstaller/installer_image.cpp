@@ -3,9 +3,57 @@
 #include <cstdio>
 
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/pe_image.h"
+#include "tools/mkinstaller/resource_section.h"
+#include "tools/mkinstaller/stub_resources.h"
 
 namespace rq {
+
+namespace {
+
+class MemoryBytes : public ByteSource {
+ public:
+  explicit MemoryBytes(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  bool ReadAt(int64_t position, uint8_t* out, uint32_t count) override {
+    if (position < 0 || static_cast<uint64_t>(position) > bytes_.size() ||
+        count > bytes_.size() - static_cast<uint64_t>(position)) {
+      return false;
+    }
+    std::copy(bytes_.begin() + position, bytes_.begin() + position + count, out);
+    return true;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+};
+
+// Why a file whose payload does not read is no installer at all, or "" when
+// it is one of ours, damaged.
+std::string WhyNoInstaller(const InstallerImage& image) {
+  PeLayout layout;
+  std::string problem;
+  if (!ReadPeLayout(image.bytes, &layout, &problem)) return problem;
+  if (layout.sections_end >= image.content_end) {
+    return "nothing follows the program's sections, so it carries no payload";
+  }
+  try {
+    ProgramResources read = ReadProgramResources(image.bytes, "");
+    for (const Resource& resource : read.resources) {
+      if (resource.type == ResourceKey{kRawDataResource, {}} &&
+          resource.name == ResourceKey{0, kStubMarkerName}) {
+        return "";
+      }
+    }
+  } catch (const BuildError&) {
+  }
+  return "the program is no installer stub (it lacks the stub's marker resource)";
+}
+
+InstallerImage ParsePayload(InstallerImage image);
+
+}  // namespace
 
 std::string OffsetText(uint64_t offset) {
   char text[32];
@@ -20,7 +68,26 @@ InstallerImage ReadInstallerImage(const std::filesystem::path& path) {
 InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
   InstallerImage image;
   image.bytes = std::move(bytes);
-  const uint64_t size = image.bytes.size();
+  MemoryBytes source(image.bytes);
+  const int64_t size = static_cast<int64_t>(image.bytes.size());
+  image.signature = FindCertificateTable(source, size);
+  image.content_end = static_cast<uint64_t>(ContentEnd(source, size));
+  image = ParsePayload(std::move(image));
+  if (!image.problems.empty()) {
+    const std::string why = WhyNoInstaller(image);
+    if (!why.empty()) {
+      image.blocks.clear();
+      image.problems = {"not an installer: " + why};
+    }
+  }
+  return image;
+}
+
+namespace {
+
+InstallerImage ParsePayload(InstallerImage image) {
+  // Everything from the trailer back; a signature behind it is not payload.
+  const uint64_t size = image.content_end;
   const uint8_t* base = image.bytes.data();
   if (size < pack::kLengthFieldSize) {
     image.problems.push_back("the file is too short to end in a trailer");
@@ -38,8 +105,7 @@ InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
   if (image.trailer > trailer_at) {
     image.problems.push_back("the trailer gives a payload of " + std::to_string(image.trailer) +
                              " bytes, but only " + std::to_string(trailer_at) +
-                             " bytes precede it (was something, a signature perhaps, appended "
-                             "after the payload?)");
+                             " bytes precede it (was something appended after the payload?)");
     return image;
   }
   image.stub_size = trailer_at - image.trailer;
@@ -97,5 +163,7 @@ InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
   }
   return image;
 }
+
+}  // namespace
 
 }  // namespace rq

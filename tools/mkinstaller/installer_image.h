@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "payload/certificate_table.h"
+
 namespace rq {
 
 struct ImageEntry {
@@ -26,10 +28,15 @@ struct ImageBlock {
 
 struct InstallerImage {
   std::vector<uint8_t> bytes;
-  uint64_t stub_size = 0;
+  CertificateTable signature;  // a signing tool's, appended behind the trailer
+  uint64_t content_end = 0;    // where the signature begins, or the file's end
+  uint64_t stub_size = 0;      // everything before the payload, padding included
   uint32_t trailer = 0;
   std::vector<ImageBlock> blocks;     // those that could be read, up to four
-  std::vector<std::string> problems;  // each says where it is
+  // Each says where it is. A file that is plainly no installer (no program
+  // with our stub's marker, or nothing behind the program) has one problem
+  // only, beginning with "not an installer".
+  std::vector<std::string> problems;
 };
 
 // Throws BuildError only when the file can't be read at all.

@@ -109,6 +109,19 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
   }
 }
 
+VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& settings_path) {
+  VersionInfo info;
+  info.product_name = TrimSpaces(settings.Get(u"ApplicationTitle"));
+  info.company_name = TrimSpaces(settings.Get(u"CompanyName"));
+  info.version_text = TrimSpaces(settings.Get(u"ProductVersion"));
+  const std::string version = TextToUtf8(info.version_text);
+  if (!version.empty() && !ParseVersionNumbers(version, info.version)) {
+    throw BuildError(Shown(settings_path) + ": ProductVersion \"" + version + "\" is no version: "
+                     "write one to four numbers up to 65535 joined by dots, such as 2.1 or 1.4.0.12");
+  }
+  return info;
+}
+
 }  // namespace
 
 Project LoadProject(const fs::path& dir) {
@@ -143,6 +156,7 @@ Project LoadProject(const fs::path& dir) {
                        std::to_string(files.size()));
     }
   }
+  project.version = ReadVersionInfo(view.settings, settings_path);
   CheckFilesLines(view, settings_path, files_dir, &project);
   WarnAboutTargets(view, settings_path, &project);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/mkinstaller/language_file_check.h"
+#include "tools/mkinstaller/version_resource.h"
 
 namespace rq {
 
@@ -32,6 +33,9 @@ struct Project {
   std::vector<ProjectEntryFile> files;     // in "[files]" line order
   std::filesystem::path uninstaller;
   uint64_t uninstaller_size = 0;
+  // For the setup file's version resource: "ApplicationTitle", and the keys
+  // only the builder reads, "ProductVersion" and "CompanyName".
+  VersionInfo version;
   std::vector<std::string> warnings;
   std::vector<std::string> notes;
 };

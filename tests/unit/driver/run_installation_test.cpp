@@ -53,7 +53,7 @@ class RunInstallationTest : public ::testing::Test {
     session_.installer_file = FileHandle(files_, files_.Open(temp_.Join("setup.exe"), kAccessRead, kShareRead,
                                                              Disposition::kOpenExisting, kFlagNone));
     ASSERT_TRUE(session_.installer_file.IsOpen());
-    LocatePayload(files_, session_.installer_file.Get());
+    session_.installer_end = LocatePayload(files_, session_.installer_file.Get());
     session_.work_directory = UniqueDirectoryName(files_, env_, TempBaseDirectory(env_), u"rq_installer_temp_", 1000);
     ASSERT_TRUE(CreateOneDirectory(files_, session_.work_directory));
     ASSERT_TRUE(ExtractSettingsBlock(session_) && LoadSettingsFile(session_) && LoadLanguageBlock(session_));

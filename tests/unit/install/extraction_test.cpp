@@ -93,9 +93,9 @@ class Extraction : public ::testing::Test {
         FileHandle(files_, files_.Open(temp_.Join("setup.exe"), kAccessRead, kShareRead,
                                        Disposition::kOpenExisting, kFlagNone));
     ASSERT_TRUE(session_.installer_file.IsOpen());
-    LocatePayload(files_, session_.installer_file.Get());
-    ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), temp_.Join("block1")));
-    ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), temp_.Join("block2")));
+    session_.installer_end = LocatePayload(files_, session_.installer_file.Get());
+    ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), session_.installer_end, temp_.Join("block1")));
+    ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), session_.installer_end, temp_.Join("block2")));
   }
 
   void OpenLog() {

@@ -7,10 +7,12 @@
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/commands.h"
+#include "tools/mkinstaller/inspect_report.h"
 #include "tools/mkinstaller/installer_check.h"
 #include "tools/mkinstaller/installer_extractor.h"
 #include "tools/mkinstaller/installer_image.h"
 #include "tools/mkinstaller/pack_writer.h"
+#include "tools/mkinstaller/pe_image.h"
 #include "tools/mkinstaller/settings_view.h"
 
 namespace rq::test {
@@ -82,12 +84,19 @@ TEST(InspectTest, NamesEveryEntryAndFindsNothingWrong) {
   InstallerCheck check = CheckInstaller(ReadInstallerImage(project.Out("setup.exe")));
   EXPECT_TRUE(check.problems.empty()) << check.problems.front();
 
-  const uint64_t stub_size = fs::file_size(project.stub());
-  EXPECT_EQ(check.image.stub_size, stub_size);
+  // The stub's program, then fewer than 8 zero bytes that make the file's
+  // length a multiple of 8, then the payload.
+  PeLayout layout;
+  std::string problem;
+  ASSERT_TRUE(ReadPeLayout(installer, &layout, &problem)) << problem;
+  EXPECT_GE(check.image.stub_size, layout.sections_end);
+  EXPECT_LT(check.image.stub_size, layout.sections_end + 8);
+  for (uint64_t i = layout.sections_end; i < check.image.stub_size; ++i) EXPECT_EQ(installer[i], 0);
+  EXPECT_EQ(installer.size() % 8, 0u);
   uint64_t blocks_length = 0;
   for (const ImageBlock& block : check.image.blocks) blocks_length += 4 + block.length;
   EXPECT_EQ(check.image.trailer, blocks_length);
-  EXPECT_EQ(installer.size(), stub_size + blocks_length + 4);
+  EXPECT_EQ(installer.size(), check.image.stub_size + blocks_length + 4);
 
   std::vector<std::vector<std::string>> names;
   for (const auto& block : check.blocks) {
@@ -146,6 +155,70 @@ TEST(InspectTest, BytesAppendedAfterThePayloadHideTheTrailer) {
   InstallerCheck check = CheckInstaller(ParseInstallerImage(installer));
   ASSERT_FALSE(check.problems.empty());
   EXPECT_NE(check.problems[0].find("trailer"), std::string::npos) << check.problems[0];
+}
+
+// Signing appends a certificate table and names it in the PE header's security
+// data directory. Only a table that reaches exactly to the file's end hides
+// the bytes behind the trailer.
+std::vector<uint8_t> Signed(std::vector<uint8_t> installer, uint32_t table_size, uint32_t named_size) {
+  PeLayout layout;
+  std::string problem;
+  EXPECT_TRUE(ReadPeLayout(installer, &layout, &problem)) << problem;
+  const std::size_t entry = layout.directories_at + 8 * kCertificateDirectory;
+  SetU32(installer, entry, static_cast<uint32_t>(installer.size()));
+  SetU32(installer, entry + 4, named_size);
+  installer.insert(installer.end(), table_size, 0x5A);
+  return installer;
+}
+
+TEST(SignedInstallerTest, InspectAndExtractStopAtTheCertificateTable) {
+  ProjectFixture project;
+  const std::vector<uint8_t> unsigned_installer = project.Build(project.Out("setup.exe"));
+  const std::vector<uint8_t> installer = Signed(unsigned_installer, 24, 24);
+  WriteBytes(project.Out("signed.exe").string(), std::string(installer.begin(), installer.end()));
+
+  InstallerCheck check = CheckInstaller(ReadInstallerImage(project.Out("signed.exe")));
+  EXPECT_TRUE(check.problems.empty()) << check.problems.front();
+  EXPECT_TRUE(check.image.signature.present);
+  EXPECT_TRUE(check.image.signature.reaches_end);
+  EXPECT_EQ(check.image.signature.offset, static_cast<int64_t>(unsigned_installer.size()));
+  EXPECT_EQ(check.image.content_end, unsigned_installer.size());
+  std::ostringstream report;
+  PrintInspectReport("signed.exe", check, report);
+  EXPECT_NE(report.str().find("signature: a certificate table of 24 bytes at offset " +
+                              std::to_string(unsigned_installer.size())),
+            std::string::npos)
+      << report.str();
+
+  std::ostringstream out;
+  ExtractInstaller(project.Out("signed.exe"), project.Out("from_signed"), out);
+  ExtractInstaller(project.Out("setup.exe"), project.Out("from_unsigned"), out);
+  for (const char* file : {"settings.txt", "lang/de.lng", "files/bin/tool.exe", "uninstaller.exe"}) {
+    EXPECT_EQ(FileBytes(project.Out("from_signed") / file), FileBytes(project.Out("from_unsigned") / file))
+        << file;
+  }
+}
+
+TEST(SignedInstallerTest, ATableThatDoesNotEndTheFileChangesNothing) {
+  ProjectFixture project;
+  const std::vector<uint8_t> installer = Signed(project.Build(project.Out("setup.exe")), 24, 16);
+  InstallerCheck check = CheckInstaller(ParseInstallerImage(installer));
+  EXPECT_TRUE(check.image.signature.present);
+  EXPECT_FALSE(check.image.signature.reaches_end);
+  EXPECT_EQ(check.image.content_end, installer.size());
+  ASSERT_FALSE(check.problems.empty());
+  EXPECT_NE(check.problems[0].find("trailer"), std::string::npos) << check.problems[0];
+  std::ostringstream report;
+  PrintInspectReport("signed.exe", check, report);
+  EXPECT_NE(report.str().find("does not end the file"), std::string::npos) << report.str();
+}
+
+TEST(InspectTest, AnUnsignedInstallerSaysSo) {
+  ProjectFixture project;
+  project.Build(project.Out("setup.exe"));
+  std::ostringstream report;
+  PrintInspectReport("setup.exe", CheckInstaller(ReadInstallerImage(project.Out("setup.exe"))), report);
+  EXPECT_NE(report.str().find("signature: none\n"), std::string::npos) << report.str();
 }
 
 TEST(ExtractTest, RefusesAFolderThatIsNotEmpty) {

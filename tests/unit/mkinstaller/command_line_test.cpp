@@ -77,7 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"BrokenProject", "build BROKEN -o OUT --stub STUB", 1, "settings.txt"},
         Call{"StrictOnACleanProject", "build PROJECT -o OUT --stub STUB --strict", 0, ""},
         Call{"MissingStub", "build PROJECT -o OUT --stub PROJECT/none.exe", 1, "none.exe: missing"},
-        Call{"InspectNoInstaller", "inspect STUB", 1, "trailer"},
+        Call{"InspectNoInstaller", "inspect STUB", 1, "stub.exe: not an installer"},
+        Call{"InspectNoProgram", "inspect PROJECT/settings.txt", 1, "not an installer"},
+        Call{"ExtractNoInstaller", "extract STUB OUT", 1, "not an installer"},
+        Call{"StubThatIsNoStub", "build PROJECT -o OUT --stub PROJECT/files/bin/tool.exe", 1,
+             "not an installer stub"},
+        Call{"InstallerAsStub", "build PROJECT -o OUT --stub GOOD", 1, "can't be a stub"},
+        Call{"IconThatIsNoIcon", "build PROJECT -o OUT --stub STUB --icon PROJECT/files/readme.txt", 1,
+             "readme.txt: not an icon file"},
+        Call{"HelpCommand", "help", 0, ""}, Call{"HelpForBuild", "help build", 0, ""},
+        Call{"HelpForNoCommand", "help pack", 2, "no command \"pack\""},
+        Call{"Version", "--version", 0, ""},
         Call{"DecompressNoStream", "decompress STUB OUT", 1, "no \"JC\" header"},
         Call{"NoCommand", "", 2, "no command"},
         Call{"UnknownCommand", "pack PROJECT", 2, "unknown command"},
@@ -110,6 +120,32 @@ TEST(CommandLineTest, StrictTurnsTheProjectCheckWarningsIntoAnError) {
   EXPECT_NE(strict.err.find("CreateDesktopIten"), std::string::npos) << strict.err;
   EXPECT_NE(strict.err.find("--strict"), std::string::npos) << strict.err;
   EXPECT_FALSE(std::filesystem::exists(project.Out("strict.exe")));
+}
+
+std::string StandardOutput(const ProjectFixture& project, const std::string& arguments) {
+  const std::string out_path = project.Out("stdout.txt").string();
+  std::string command = "'" RQ_MKINSTALLER_PATH "' " + arguments + " >'" + out_path + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+  return ReadBytes(out_path);
+}
+
+TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
+  ProjectFixture project;
+  struct Case {
+    const char* arguments;
+    const char* in_output;
+  } cases[] = {
+      {"help", "usage: mkinstaller COMMAND"},
+      {"help build", "--icon FILE.ico"},
+      {"help inspect", "whether the file is signed"},
+      {"--version", "mkinstaller 1."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(StandardOutput(project, c.arguments).find(c.in_output), std::string::npos)
+        << c.arguments;
+  }
+  EXPECT_EQ(StandardOutput(project, "help extract"), StandardOutput(project, "extract --help"));
+  EXPECT_EQ(StandardOutput(project, "help"), StandardOutput(project, "--help"));
 }
 
 TEST(CommandLineTest, CompressAndDecompressRoundTrip) {

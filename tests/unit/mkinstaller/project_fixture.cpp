@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "tests/unit/mkinstaller/tiny_stub.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 
@@ -32,7 +33,8 @@ ProjectFixture::ProjectFixture() {
   Write("files/doc/manual.txt", text);
   Write("files/readme.txt", "Read me.\n");
   Write("uninstaller.exe", "MZ fake uninstaller");
-  WriteBytes(stub().string(), "MZ fake stub, any bytes will do");
+  const std::vector<uint8_t> stub_bytes = TinyStub();
+  WriteBytes(stub().string(), std::string(stub_bytes.begin(), stub_bytes.end()));
 }
 
 void ProjectFixture::Write(const std::string& relative, const std::string& bytes) const {

@@ -1,4 +1,4 @@
-// A small installer project in a temporary folder, with a fake stub, for the
+// A small installer project in a temporary folder, with a tiny stub, for the
 // builder's tests: settings.txt, two languages, three files, an uninstaller.
 #pragma once
 

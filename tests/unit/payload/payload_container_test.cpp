@@ -52,10 +52,10 @@ class PayloadContainerTest : public testing::Test {
                              Disposition::kOpenExisting, kFlagNone);
     ASSERT_NE(installer_, nullptr);
     size_ = static_cast<int64_t>(bytes.size());
-    LocatePayload(files_, installer_);
+    end_ = LocatePayload(files_, installer_);
   }
   bool Copy(const std::string& name = "temp.pack") {
-    return CopyPayloadBlock(files_, installer_, dir_.Join(name));
+    return CopyPayloadBlock(files_, installer_, end_, dir_.Join(name));
   }
   int64_t Position() { return files_.Seek(installer_, 0, SeekFrom::kCurrent); }
   std::string Target(const std::string& name = "temp.pack") {
@@ -68,6 +68,7 @@ class PayloadContainerTest : public testing::Test {
   test::TempDir dir_;
   RecordingFileSystem files_;
   FileSystem::Handle installer_ = nullptr;
+  int64_t end_ = 0;
   int64_t size_ = 0;
 };
 
@@ -174,6 +175,80 @@ TEST_F(PayloadContainerTest, TrailersPointingOutsideTheFile) {
     EXPECT_FALSE(Copy()) << c.name;
     EXPECT_FALSE(TargetExists()) << c.name;
     EXPECT_GE(Position(), size_) << c.name;
+  }
+}
+
+// A 64-bit PE header whose security data directory names a certificate table
+// at `table_offset`, `table_size` bytes long; padded to 512 bytes.
+std::string SignedHeader(uint32_t table_offset, uint32_t table_size) {
+  std::string header(512, '\0');
+  header[0] = 'M';
+  header[1] = 'Z';
+  header.replace(0x3C, 4, Le32(64));
+  header.replace(64, 4, std::string("PE\0\0", 4));
+  const std::size_t optional = 64 + 4 + 20;
+  header.replace(64 + 4 + 16, 2, std::string("\xF0\x00", 2));  // optional header size 240
+  header.replace(optional, 2, std::string("\x0B\x02", 2));     // PE32+
+  header.replace(optional + 108, 4, Le32(16));                  // data directories
+  header.replace(optional + 112 + 4 * 8, 8, Le32(table_offset) + Le32(table_size));
+  return header;
+}
+
+// A signing tool appends its certificate table behind the trailer; the payload
+// is then found from the table's start, and the table is never read as payload.
+TEST_F(PayloadContainerTest, SignedInstallerEndsWhereItsCertificateTableBegins) {
+  const std::string table = "certificate table, 32 bytes long";
+  std::string body = Le32(3) + "one" + Le32(3) + "two" + Le32(5) + "three" + Le32(4) + "four";
+  body += Le32(static_cast<uint32_t>(body.size()));
+  const uint32_t table_at = static_cast<uint32_t>(512 + body.size());
+  OpenInstaller(SignedHeader(table_at, static_cast<uint32_t>(table.size())) + body + table);
+  EXPECT_EQ(end_, table_at);
+  EXPECT_EQ(Position(), 512);
+  for (const char* block : {"one", "two", "three", "four"}) {
+    ASSERT_TRUE(Copy());
+    EXPECT_EQ(Target(), block);
+  }
+  EXPECT_EQ(Position(), table_at - 4);
+  // The trailer reads as a length with nothing before the table behind it.
+  EXPECT_FALSE(Copy("after.pack"));
+  EXPECT_FALSE(TargetExists("after.pack"));
+}
+
+TEST_F(PayloadContainerTest, BlockReachingIntoTheCertificateTableFails) {
+  const std::string table(40, 'T');
+  std::string body = Le32(10) + "0123456789" + Le32(20) + "only ten b";
+  body += Le32(static_cast<uint32_t>(body.size()));
+  const uint32_t table_at = static_cast<uint32_t>(512 + body.size());
+  OpenInstaller(SignedHeader(table_at, static_cast<uint32_t>(table.size())) + body + table);
+  ASSERT_TRUE(Copy());
+  EXPECT_FALSE(Copy("second.pack"));
+  EXPECT_FALSE(TargetExists("second.pack"));
+  EXPECT_EQ(Position(), table_at);
+}
+
+// Only a table that reaches exactly to the file's end moves the end; with any
+// other the file is read as it stands, its last four bytes as the trailer.
+TEST_F(PayloadContainerTest, CertificateTablesThatDoNotEndTheFileChangeNothing) {
+  struct Case {
+    const char* name;
+    uint32_t offset_from_body_end;  // where the directory says the table starts
+    uint32_t size;
+  } cases[] = {
+      {"table ends before the file does", 0, 8},
+      {"table runs past the file's end", 0, 1000},
+      {"empty directory entry", 0, 0},
+  };
+  for (const Case& c : cases) {
+    if (installer_ != nullptr) files_.Close(installer_);
+    std::string body = Le32(3) + "one" + Le32(3) + "two" + Le32(1) + "3" + Le32(1) + "4";
+    body += Le32(static_cast<uint32_t>(body.size()));
+    const uint32_t body_end = static_cast<uint32_t>(512 + body.size());
+    const std::string header =
+        c.size == 0 ? SignedHeader(0, 0) : SignedHeader(body_end + c.offset_from_body_end, c.size);
+    OpenInstaller(header + body);
+    EXPECT_EQ(end_, size_) << c.name;
+    ASSERT_TRUE(Copy()) << c.name;
+    EXPECT_EQ(Target(), "one") << c.name;
   }
 }
 

@@ -1,0 +1,27 @@
+// The version resource that Explorer shows in a file's properties: product
+// name, description, version and vendor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/text.h"
+#include "tools/mkinstaller/byte_io.h"
+
+namespace rq {
+
+struct VersionInfo {
+  Text product_name;      // also the file description
+  Text version_text;      // as written in the settings; may be empty
+  uint16_t version[4] = {0, 0, 0, 0};
+  Text company_name;      // may be empty
+};
+
+// Reads "1", "1.2", "1.2.3" or "1.2.3.4" (numbers up to 65535) into `version`;
+// false when the text is anything else.
+bool ParseVersionNumbers(const std::string& text, uint16_t version[4]);
+
+// The resource's bytes (a VS_VERSIONINFO tree, US English, UTF-16 texts).
+Bytes MakeVersionResource(const VersionInfo& info);
+
+}  // namespace rq
