@@ -1,7 +1,5 @@
 #include "uninstaller/removal_plan.h"
 
-#include <algorithm>
-
 #include "uninstaller/path_rules.h"
 
 namespace rq {
@@ -26,9 +24,12 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path) {
       if (!Listed(list, entry->path)) list.push_back(entry->path);
     }
   }
-  // Deepest first; among equals the newest first, as collected.
-  std::stable_sort(plan.directories.begin(), plan.directories.end(),
-                   [](const Text& a, const Text& b) { return PathDepth(a) > PathDepth(b); });
+  // Deepest first; among equals the newest first, as collected. An insertion
+  // sort keeps that order and is plenty for a log's few directories.
+  std::vector<Text>& dirs = plan.directories;
+  for (std::size_t i = 1; i < dirs.size(); ++i) {
+    for (std::size_t j = i; j > 0 && PathDepth(dirs[j]) > PathDepth(dirs[j - 1]); --j) dirs[j].swap(dirs[j - 1]);
+  }
   return plan;
 }
 

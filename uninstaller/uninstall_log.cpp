@@ -80,8 +80,7 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
   return true;
 }
 
-bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log,
-                         const std::function<bool(const LogEntry&)>& keep) {
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
   TextFile file = TextFile::Open(files, path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();
@@ -91,7 +90,7 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   for (const LogRecord& record : log.records) {
     std::vector<const LogEntry*> kept;
     for (const LogEntry& entry : record.entries) {
-      if (keep(entry)) kept.push_back(&entry);
+      if (keep.Keep(entry)) kept.push_back(&entry);
     }
     if (kept.empty()) continue;
     file.WriteTextLine(record.date_line);

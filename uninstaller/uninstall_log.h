@@ -4,7 +4,6 @@
 // written anew with only what is left, so that a later run can finish the job.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include "base/text.h"
@@ -38,7 +37,13 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log);
 
 // Writes the log again, keeping the head and, of every record, only the
 // entries `keep` accepts; a record left without entries is dropped whole.
-bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log,
-                         const std::function<bool(const LogEntry&)>& keep);
+class EntryFilter {
+ public:
+  virtual bool Keep(const LogEntry& entry) = 0;
+
+ protected:
+  ~EntryFilter() = default;
+};
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep);
 
 }  // namespace rq

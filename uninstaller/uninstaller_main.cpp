@@ -25,6 +25,16 @@ constexpr char16_t kUsage[] =
     u"/?:  this text\r\n\r\n"
     u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
+// What the rewritten log keeps: the recorded items that are still there.
+class StillThere : public EntryFilter {
+ public:
+  explicit StillThere(FileSystem& files) : files_(files) {}
+  bool Keep(const LogEntry& entry) override { return PathExists(files_, entry.path); }
+
+ private:
+  FileSystem& files_;
+};
+
 class Run {
  public:
   Run(Platform& platform, Processes& processes, const UninstallerArguments& arguments)
@@ -106,8 +116,8 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
     return kUninstallComplete;
   }
 
-  FileSystem& files = p_.files;
-  RewriteUninstallLog(files, log_path_, log_, [&files](const LogEntry& entry) { return PathExists(files, entry.path); });
+  StillThere still_there(p_.files);
+  RewriteUninstallLog(p_.files, log_path_, log_, still_there);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
     if (i > 0) listed += u"\r\n";

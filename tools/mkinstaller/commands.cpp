@@ -41,12 +41,12 @@ const char kMainHelp[] =
 
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
-    "                         [-l LEVEL] [-j JOBS] [--strict]\n"
+    "                         [--uninstaller UNINSTALLER.exe] [-l LEVEL] [-j JOBS] [--strict]\n"
     "\n"
     "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\",\n"
-    "files/ with the application's files, and uninstaller.exe. When settings.txt has\n"
-    "no \"[files]\" section, one is generated from files/ (sorted by path, sizes, and\n"
-    "modification dates in this machine's local time).\n"
+    "files/ with the application's files, and optionally its own uninstaller.exe.\n"
+    "When settings.txt has no \"[files]\" section, one is generated from files/ (sorted\n"
+    "by path, sizes, and modification dates in this machine's local time).\n"
     "\n"
     "options:\n"
     "  -o, --output OUT.exe   the installer to write\n"
@@ -56,6 +56,9 @@ const char kBuildHelp[] =
     "                         for build/native/mkinstaller)\n"
     "  --icon FILE.ico        the setup file's icon, also shown by its dialogs;\n"
     "                         default: the stub's own\n"
+    "  --uninstaller PATH     the uninstaller to carry; default: the project's\n"
+    "                         uninstaller.exe when it has one, else the built-in\n"
+    "                         uninstaller.exe beside the stub\n"
     "  -l, --level LEVEL      compression level, 1 (fastest) to 9 (smallest); default 6\n"
     "  -j, --jobs JOBS        entries compressed at once; default: all cores\n"
     "  --strict               refuse the project when it draws any warning\n"
@@ -75,7 +78,8 @@ const char kInspectHelp[] =
     "\n"
     "Shows the stub's size, whether the file is signed, each payload block and each\n"
     "entry (unpacked size U, packed size P, ratio, stored or compressed, and the file\n"
-    "it installs), and verifies every entry: it must decode to U bytes and match its\n"
+    "it installs), says whether the uninstaller is the built-in one or the project's\n"
+    "own, and verifies every entry: it must decode to U bytes and match its\n"
     "checksum. Exits with 1, naming what is wrong and where, when anything is. A\n"
     "signature is not checked here (use the signing tool's verify command).\n";
 
@@ -166,7 +170,8 @@ fs::path DefaultStub(const std::string& own_path) {
 
 int Build(const std::vector<std::string>& args, CommandContext& context) {
   Arguments parsed = Parse(args, 1,
-                           {"-o", "--output", "--stub", "--icon", "-l", "--level", "-j", "--jobs"},
+                           {"-o", "--output", "--stub", "--icon", "--uninstaller", "-l", "--level", "-j",
+                            "--jobs"},
                            {"--strict"});
   if (parsed.help) {
     context.out << kBuildHelp;
@@ -184,6 +189,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
       have_stub = true;
     }
     if (name == "--icon") options.icon = value;
+    if (name == "--uninstaller") options.uninstaller = value;
     if (name == "-l" || name == "--level") {
       options.level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
     }

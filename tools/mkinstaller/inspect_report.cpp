@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/uninstaller_choice.h"
 
 namespace rq {
 
@@ -54,6 +55,10 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
       out << Row(i, check.blocks[b][i]) << '\n';
       ++entries;
     }
+  }
+  if (check.blocks.size() > 3 && check.blocks[3].size() == 1 && check.blocks[3][0].ok) {
+    out << "uninstaller: " << (IsBuiltInUninstaller(check.blocks[3][0].content) ? "the built-in one" : "the project's own")
+        << '\n';
   }
   if (check.problems.empty()) {
     out << "verified: all " << entries

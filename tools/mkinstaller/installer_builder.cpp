@@ -10,6 +10,7 @@
 #include "tools/mkinstaller/progress_bar.h"
 #include "tools/mkinstaller/project.h"
 #include "tools/mkinstaller/stub_resources.h"
+#include "tools/mkinstaller/uninstaller_choice.h"
 
 namespace rq {
 
@@ -71,6 +72,8 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   branding.icon = options.icon;
   branding.version = project.version;
   const PreparedStub stub = PrepareStub(ReadFileBytes(options.stub), options.stub, branding);
+  const UninstallerChoice uninstaller = ChooseUninstaller(options.uninstaller, project.uninstaller, options.stub);
+  out << "uninstaller: " << Shown(uninstaller.path) << " (" << uninstaller.why << ")\n";
 
   // Every entry of the four blocks, in payload order.
   std::vector<PackJob> jobs;
@@ -85,7 +88,7 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
     jobs.push_back({Shown(file.source), {}, file.source, file.size});
     block_of.push_back(2);
   }
-  jobs.push_back({Shown(project.uninstaller), {}, project.uninstaller, project.uninstaller_size});
+  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size});
   block_of.push_back(3);
 
   uint64_t total = 0;

@@ -17,6 +17,7 @@ struct BuildOptions {
   std::filesystem::path output;
   std::filesystem::path stub;
   std::filesystem::path icon;  // an .ico for the setup file; empty: the stub's own
+  std::filesystem::path uninstaller;  // empty: the project's own, else the built-in one beside the stub
   int level = 6;
   unsigned jobs = 1;
   bool progress = false;  // draw a progress bar on `err`

@@ -193,14 +193,8 @@ Project LoadProject(const fs::path& dir) {
     project.warnings.push_back(std::move(warning));
   }
 
+  // Optional: without one the builder packs the built-in uninstaller.
   project.uninstaller = dir / "uninstaller.exe";
-  if (!fs::is_regular_file(project.uninstaller, ec)) {
-    throw BuildError(Shown(project.uninstaller) + ": missing");
-  }
-  project.uninstaller_size = fs::file_size(project.uninstaller, ec);
-  if (project.uninstaller_size > pack::kMaxEntrySize) {
-    throw BuildError(Shown(project.uninstaller) + ": files must stay below 2 GiB");
-  }
   return project;
 }
 

@@ -1,5 +1,5 @@
 // A project folder read and checked: settings.txt, lang/ID.lng for every
-// language, files/ and uninstaller.exe. Whatever the installer could not install
+// language, files/ and, optionally, uninstaller.exe. Whatever the installer could not install
 // is refused here with a message naming the file or line.
 #pragma once
 
@@ -31,8 +31,7 @@ struct Project {
   bool files_section_generated = false;
   std::vector<ProjectLanguage> languages;  // in "Languages" order
   std::vector<ProjectEntryFile> files;     // in "[files]" line order
-  std::filesystem::path uninstaller;
-  uint64_t uninstaller_size = 0;
+  std::filesystem::path uninstaller;  // the project's own, which may be missing
   // For the setup file's version resource: "ApplicationTitle", and the keys
   // only the builder reads, "ProductVersion" and "CompanyName".
   VersionInfo version;

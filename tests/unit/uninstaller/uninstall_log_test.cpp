@@ -142,9 +142,10 @@ TEST_F(UninstallLogTest, RewriteKeepsTheHeadAndOnlyTheEntriesLeft) {
                           "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\sub\\\r\nCreatedFile\tC:\\App\\sub\\a\r\n"
                           "CreatedFile\tC:\\App\\b\r\n\r\n"
                           "[2024-01-02_00:00:00]\r\nCreatedFile\tC:\\App\\c\r\n\r\n");
-  ASSERT_TRUE(RewriteUninstallLog(files_, u"C:\\log.txt", log, [](const LogEntry& entry) {
-    return entry.path != u"C:\\App\\b" && entry.path != u"C:\\App\\c";
-  }));
+  struct DropBAndC : EntryFilter {
+    bool Keep(const LogEntry& entry) override { return entry.path != u"C:\\App\\b" && entry.path != u"C:\\App\\c"; }
+  } filter;
+  ASSERT_TRUE(RewriteUninstallLog(files_, u"C:\\log.txt", log, filter));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("log.txt")),
             head + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\sub\\\r\nCreatedFile\tC:\\App\\sub\\a\r\n\r\n");
 }

@@ -1,0 +1,31 @@
+// The uninstaller's entry point: the Windows backend, its arguments, one run;
+// the run's result is the exit code.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_environment.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_processes.h"
+#include "platform/win32/win32_shell.h"
+#include "platform/win32/wide.h"
+#include "uninstaller/uninstaller_main.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  std::vector<rq::Text> arguments;
+  int count = 0;
+  if (wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) arguments.push_back(rq::FromWide(words[i]));
+    LocalFree(words);
+  }
+
+  rq::Win32FileSystem files;
+  rq::Win32Environment env;
+  rq::Win32Desktop desktop;
+  rq::Win32Shell shell;
+  rq::Win32Processes processes;
+  rq::Platform platform{files, env, desktop, shell, nullptr};
+  return rq::UninstallerMain(platform, processes, arguments);
+}

@@ -1,0 +1,26 @@
+// Which uninstaller an installer carries: one named with --uninstaller, the
+// project's own uninstaller.exe, or else the built-in one beside the stub.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rq {
+
+struct UninstallerChoice {
+  std::filesystem::path path;
+  uint64_t size = 0;
+  std::string why;  // "--uninstaller", "the project's own", "built-in"
+};
+
+// Throws BuildError when the chosen file is missing or too large.
+UninstallerChoice ChooseUninstaller(const std::filesystem::path& named, const std::filesystem::path& project_own,
+                                    const std::filesystem::path& stub);
+
+// True for the built-in uninstaller's bytes: it carries the switches that it
+// starts its own copy with.
+bool IsBuiltInUninstaller(const std::vector<uint8_t>& program);
+
+}  // namespace rq
