@@ -38,31 +38,28 @@ find_mkinstaller() {
   die "no mkinstaller in $NATIVE (make build)"
 }
 
-# The sample's two programs: from the Windows build when it made them, else
+# The sample's program: from the Windows build when it made it, else
 # compiled here with MinGW.
 sample_programs() {
   HELLO_EXE=$WINDOWS/examples/hello/hello.exe
-  UNINSTALLER_EXE=$WINDOWS/examples/hello/hello_uninstaller.exe
-  if [[ -f $HELLO_EXE && -f $UNINSTALLER_EXE ]]; then return; fi
+  if [[ -f $HELLO_EXE ]]; then return; fi
   command -v x86_64-w64-mingw32-g++ >/dev/null || die "no MinGW compiler for the sample programs"
   mkdir -p "$DEMO/bin"
   HELLO_EXE=$DEMO/bin/hello.exe
-  UNINSTALLER_EXE=$DEMO/bin/hello_uninstaller.exe
   local flags=(-std=c++17 -Os -s -static -municode -mwindows -fno-exceptions -fno-rtti
                -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -DNOMINMAX)
   x86_64-w64-mingw32-g++ "${flags[@]}" -o "$HELLO_EXE" "$SAMPLE/src/hello.cpp"
-  x86_64-w64-mingw32-g++ "${flags[@]}" -o "$UNINSTALLER_EXE" "$SAMPLE/src/uninstaller.cpp"
 }
 
 # The project folder as mkinstaller takes it: the sample's settings, languages
-# and files, plus the two programs built for it.
+# and files, plus its program. The builder adds the built-in uninstaller from
+# beside the stub.
 assemble_project() {
   PROJECT=$DEMO/hello
   rm -rf "$PROJECT"
   mkdir -p "$PROJECT"
   cp -r "$SAMPLE/settings.txt" "$SAMPLE/lang" "$SAMPLE/files" "$PROJECT/"
   cp "$HELLO_EXE" "$PROJECT/files/hello.exe"
-  cp "$UNINSTALLER_EXE" "$PROJECT/uninstaller.exe"
 }
 
 # ------------------------------------------------------------------ Wine

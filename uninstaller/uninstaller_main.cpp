@@ -1,5 +1,6 @@
 #include "uninstaller/uninstaller_main.h"
 
+#include "config/installer_files.h"
 #include "config/syntax.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/path_rules.h"
@@ -12,8 +13,6 @@
 namespace rq {
 namespace {
 
-constexpr char16_t kUninstallerEnding[] = u"_uninstall.exe";
-constexpr char16_t kLogEnding[] = u"_install_log.txt";
 constexpr char16_t kCopyPrefix[] = u"rq_uninstall_";
 constexpr std::size_t kListedAtMost = 20;
 // The original ends right after its copy; this only bounds a wait gone wrong.
@@ -170,9 +169,10 @@ int Run::FinishingCopy() {
 }  // namespace
 
 Text LogPathForUninstaller(const Text& uninstaller_path) {
-  const Text ending = kUninstallerEnding;
+  // The installer's own names for an empty base name are the two endings.
+  const Text ending = UninstallerName(Text());
   if (!EndsWithIgnoringCase(uninstaller_path, ending)) return Text();
-  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + kLogEnding;
+  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + InstallLogName(Text());
 }
 
 int UninstallerMain(Platform& platform, Processes& processes, const std::vector<Text>& arguments) {

@@ -300,3 +300,69 @@ scenario_exit() {
   fi
   exit "$status"
 }
+
+# ------------------------------------------------------------------ drive trees
+
+# drive_tree OUT: every path below the prefix's C: drive with its kind and, for
+# a file, a digest of its contents, sorted, into OUT. Left out: Wine's own
+# windows/ folder, and the copies the built-in uninstaller runs from in the
+# temporary folder (they stay there by design; the guide says so).
+drive_tree() {
+  "$PYTHON" - "$WINEPREFIX/drive_c" "$1" <<'EOF_PY'
+import fnmatch, hashlib, os, sys
+root, out = sys.argv[1], sys.argv[2]
+lines = []
+for top, dirs, files in os.walk(root):
+    rel_top = os.path.relpath(top, root)
+    if rel_top == ".":
+        dirs[:] = [d for d in dirs if d != "windows"]
+    for d in dirs:
+        lines.append("dir  " + os.path.normpath(os.path.join(rel_top, d)))
+    for f in files:
+        rel = os.path.normpath(os.path.join(rel_top, f))
+        if fnmatch.fnmatch(rel, "users/*/Temp/rq_uninstall_*.exe"):
+            continue
+        path = os.path.join(top, f)
+        digest = hashlib.sha1(open(path, "rb").read()).hexdigest() if os.path.isfile(path) else "link"
+        lines.append("file " + rel + "  " + digest)
+with open(out, "w") as handle:
+    handle.write("\n".join(sorted(lines)) + "\n")
+EOF_PY
+}
+
+# expect_drive_tree_as FILE: the drive tree becomes what drive_tree wrote into
+# FILE (the uninstaller's last step runs after it has reported, so this waits);
+# on failure the differences are in the scenario log.
+expect_drive_tree_as() {
+  local now=$SCENARIO_DIR/tree.now deadline=$((SECONDS + E2E_TIMEOUT))
+  while :; do
+    drive_tree "$now"
+    cmp -s "$1" "$now" && return 0
+    if ((SECONDS >= deadline)); then
+      diff "$1" "$now" >&2
+      fail "the drive tree differs from $(basename "$1")"
+    fi
+    sleep 0.5
+  done
+}
+
+# uninstaller_copy: sets UNINSTALLER_COPY to the file name of the newest copy
+# the built-in uninstaller made of itself in the temporary folder, waiting for
+# one. Newest by change time: a copy keeps its original's modification time.
+uninstaller_copy() {
+  local deadline=$((SECONDS + E2E_TIMEOUT)) newest
+  while :; do
+    newest=$(ls -tc "$(temp_dir)" 2>/dev/null | grep -m 1 '^rq_uninstall_.*\.exe$')
+    if [[ -n $newest ]]; then
+      UNINSTALLER_COPY=$newest
+      return 0
+    fi
+    ((SECONDS < deadline)) || fail "the uninstaller made no copy of itself in $(temp_dir)"
+    sleep 0.2
+  done
+}
+
+# lnk_field FILE NAME: the value lnkinfo prints for NAME (empty when absent).
+lnk_field() {
+  lnkinfo "$1" | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p" | head -n 1
+}

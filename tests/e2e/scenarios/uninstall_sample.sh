@@ -1,0 +1,55 @@
+# The sample, built with the built-in uninstaller, installed with a nested
+# Start-menu folder ("Vendor\App") and a desktop shortcut, then removed through
+# the program the Start-menu uninstall shortcut points at: the drive tree is
+# as it was before, Start-menu folders included.
+command -v lnkinfo >/dev/null || fail "no lnkinfo (liblnk-utils)"
+HELLO_EXE=$(dirname "$STUB")/examples/hello/hello.exe
+[[ -f $HELLO_EXE ]] || fail "no sample program at $HELLO_EXE (make build)"
+MENU="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+DESKTOP_LINK="$WINEPREFIX/drive_c/users/$(whoami)/Desktop/Hello Sample.lnk"
+
+# What a failed run may leave, removed before (so the tree starts clean) and after.
+remove_the_installation() { rm -rf "$WINEPREFIX/drive_c/Program Files/Hello Sample" "$MENU/Vendor" "$DESKTOP_LINK"; }
+remove_the_installation
+trap 'status=$?; remove_the_installation; (exit $status); scenario_exit' EXIT
+
+project=$SCENARIO_DIR/project
+rm -rf "$project"
+mkdir -p "$project"
+cp -r "$E2E_DIR/../../examples/hello/settings.txt" "$E2E_DIR/../../examples/hello/lang" \
+  "$E2E_DIR/../../examples/hello/files" "$project/"
+cp "$HELLO_EXE" "$project/files/hello.exe"
+sed -i 's/^StartMenuFolderName = .*/StartMenuFolderName = Vendor\\App/' "$project/settings.txt"
+build_installer "$project" hello-setup
+drive_tree "$SCENARIO_DIR/tree.before"
+
+run_installer "$FIXTURE"
+expect_window --title "Hello Sample Setup"
+language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+press_button OK
+driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+expect_window --title "Hello Sample Setup"
+press_button OK
+expect_message "Hello Sample Setup" $'The folder does not exist yet.\r\nCreate it?' Yes,No
+press_button Yes
+expect_message "Hello Sample Setup" $'Hello Sample is installed.\r\nStart it now?' Yes,No
+press_button No
+expect_exit_code 0
+[[ -f "$MENU/Vendor/App/Hello Sample.lnk" ]] || fail "no Start-menu shortcut in Vendor\\App"
+[[ -f $DESKTOP_LINK ]] || fail "no desktop shortcut"
+
+uninstaller=$(lnk_field "$MENU/Vendor/App/Uninstall Hello Sample.lnk" "Local path")
+[[ $uninstaller == 'C:\Program Files\Hello Sample\hello_uninstall.exe' ]] ||
+  fail "the uninstall shortcut points at '$uninstaller'"
+run_installer "$uninstaller"
+INSTALLER_EXE=hello_uninstall.exe
+expect_message "Hello Sample Removal" "Remove Hello Sample from this computer?" Yes,No
+press_button Yes
+original=$INSTALLER_EXE
+uninstaller_copy
+INSTALLER_EXE=$UNINSTALLER_COPY
+expect_message "Hello Sample Removal" "Hello Sample has been removed." OK
+press_button OK
+INSTALLER_EXE=$original
+expect_exit_code 0
+expect_drive_tree_as "$SCENARIO_DIR/tree.before"
