@@ -14,6 +14,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Throws BuildError naming the file when it can't be read.
 Bytes ReadFileBytes(const std::filesystem::path& path);
+// Throws BuildError naming the file when it can't be opened for reading.
+void CheckReadable(const std::filesystem::path& path);
 // Writes through a temporary file beside the target and renames it into place,
 // so that a failed write never leaves a half-written file under the final name.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);

@@ -12,6 +12,7 @@
 #include "tools/mkinstaller/installer_builder.h"
 #include "tools/mkinstaller/installer_check.h"
 #include "tools/mkinstaller/installer_extractor.h"
+#include "tools/mkinstaller/output_identity.h"
 #include "payload/pack_decoder.h"
 #include "payload/pack_format.h"
 
@@ -254,6 +255,7 @@ int Compress(const std::vector<std::string>& args, CommandContext& context) {
     level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
   }
   if (parsed.positional.size() != 2) throw UsageError("compress takes IN and OUT");
+  RefuseOutputThatIsAnInput(parsed.positional[1], {parsed.positional[0]});
   Bytes input = ReadFileBytes(parsed.positional[0]);
   if (input.size() > 0xFFFFFFFFu) {
     throw BuildError(parsed.positional[0] + ": a stream holds less than 4 GiB");
@@ -270,6 +272,7 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
   }
   if (parsed.positional.size() != 2) throw UsageError("decompress takes IN and OUT");
   const std::string& in = parsed.positional[0];
+  RefuseOutputThatIsAnInput(parsed.positional[1], {in});
   Bytes stream = ReadFileBytes(in);
   if (stream.size() < pack::kStreamHeaderSize || stream[0] != pack::kMagic0 || stream[1] != pack::kMagic1) {
     throw BuildError(in + ": not a compressed stream (no \"JC\" header)");

@@ -34,6 +34,53 @@ int32_t LocalDateValue(std::time_t moment, bool* in_range) {
                         local.tm_min, local.tm_sec);
 }
 
+namespace {
+
+// The "[files]" line's path of a file below `files_dir`: its names joined by "\".
+std::string RelativePathOf(const fs::path& files_dir, const fs::path& source) {
+  std::string relative;
+  for (const fs::path& part : source.lexically_relative(files_dir)) {
+    std::string name = part.string();
+    if (name.find('\\') != std::string::npos) {
+      throw BuildError(Shown(source) + ": a name holds \"\\\", which Windows reads as a "
+                       "separator");
+    }
+    if (!IsValidUtf8(name)) throw BuildError(Shown(source) + ": the name is not valid UTF-8");
+    if (!relative.empty()) relative += '\\';
+    relative += name;
+  }
+  std::string problem = CheckRelativePath(relative);
+  if (!problem.empty()) throw BuildError(Shown(source) + ": " + problem);
+  return relative;
+}
+
+ProjectFile ReadProjectFile(const fs::path& files_dir, const fs::path& source,
+                            std::vector<std::string>* warnings) {
+  ProjectFile file;
+  file.relative_path = RelativePathOf(files_dir, source);
+  struct stat st;
+  if (stat(source.c_str(), &st) != 0) {
+    throw BuildError(Shown(source) + ": can't be read: " + std::strerror(errno));
+  }
+  // Found now rather than after the other files are packed.
+  CheckReadable(source);
+  if (static_cast<uint64_t>(st.st_size) > pack::kMaxEntrySize) {
+    throw BuildError(Shown(source) + ": " + std::to_string(st.st_size) +
+                     " bytes; files must stay below 2 GiB");
+  }
+  file.source = source;
+  file.size = static_cast<uint64_t>(st.st_size);
+  bool in_range = false;
+  file.date = LocalDateValue(st.st_mtime, &in_range);
+  if (!in_range) {
+    warnings->push_back(Shown(source) + ": modification time outside 1970 to 2038; written "
+                        "with no date (0)");
+  }
+  return file;
+}
+
+}  // namespace
+
 std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
                                           std::vector<std::string>* warnings) {
   std::error_code ec;
@@ -42,53 +89,38 @@ std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
                      "the files are taken from this folder)");
   }
   std::vector<ProjectFile> files;
-  fs::recursive_directory_iterator it(files_dir, ec), end;
-  if (ec) throw BuildError(Shown(files_dir) + ": can't be listed: " + ec.message());
-  for (; it != end; it.increment(ec)) {
-    if (ec) throw BuildError(Shown(files_dir) + ": can't be listed: " + ec.message());
-    const fs::path& source = it->path();
-    if (it->is_directory(ec)) {
-      // The walk does not follow links to folders; say so rather than drop them quietly.
-      if (it->is_symlink(ec)) warnings->push_back(Shown(source) + ": a link to a folder; left out");
-      continue;
-    }
-    if (!it->is_regular_file(ec)) {
-      warnings->push_back(Shown(source) + ": not a regular file; left out");
-      continue;
-    }
-    std::string relative;
-    for (const fs::path& part : source.lexically_relative(files_dir)) {
-      std::string name = part.string();
-      if (name.find('\\') != std::string::npos) {
-        throw BuildError(Shown(source) + ": a name holds \"\\\", which Windows reads as a "
-                         "separator");
+  // Folder by folder, so that a folder that can't be listed is named; leaving
+  // it out would drop its files from the installer without a word.
+  std::vector<fs::path> folders = {files_dir};
+  while (!folders.empty()) {
+    const fs::path folder = std::move(folders.back());
+    folders.pop_back();
+    std::error_code list_error;
+    for (fs::directory_iterator it(folder, list_error), end; !list_error && it != end;
+         it.increment(list_error)) {
+      const fs::path source = it->path();
+      std::error_code link_error, type_error;
+      const bool link = it->is_symlink(link_error);
+      const fs::file_status status = fs::status(source, type_error);
+      if (link && status.type() == fs::file_type::not_found) {
+        warnings->push_back(Shown(source) + ": a link to nothing; left out");
+      } else if (link_error || type_error) {
+        throw BuildError(Shown(source) + ": can't be read: " +
+                         (link_error ? link_error : type_error).message());
+      } else if (fs::is_directory(status)) {
+        // Links to folders are not followed; say so rather than drop them quietly.
+        if (link) {
+          warnings->push_back(Shown(source) + ": a link to a folder; left out");
+        } else {
+          folders.push_back(source);
+        }
+      } else if (!fs::is_regular_file(status)) {
+        warnings->push_back(Shown(source) + ": not a regular file; left out");
+      } else {
+        files.push_back(ReadProjectFile(files_dir, source, warnings));
       }
-      if (!IsValidUtf8(name)) throw BuildError(Shown(source) + ": the name is not valid UTF-8");
-      if (!relative.empty()) relative += '\\';
-      relative += name;
     }
-    std::string problem = CheckRelativePath(relative);
-    if (!problem.empty()) throw BuildError(Shown(source) + ": " + problem);
-
-    struct stat st;
-    if (stat(source.c_str(), &st) != 0) {
-      throw BuildError(Shown(source) + ": can't be read: " + std::strerror(errno));
-    }
-    if (static_cast<uint64_t>(st.st_size) > pack::kMaxEntrySize) {
-      throw BuildError(Shown(source) + ": " + std::to_string(st.st_size) +
-                       " bytes; files must stay below 2 GiB");
-    }
-    ProjectFile file;
-    file.relative_path = relative;
-    file.source = source;
-    file.size = static_cast<uint64_t>(st.st_size);
-    bool in_range = false;
-    file.date = LocalDateValue(st.st_mtime, &in_range);
-    if (!in_range) {
-      warnings->push_back(Shown(source) + ": modification time outside 1970 to 2038; written "
-                          "with no date (0)");
-    }
-    files.push_back(std::move(file));
+    if (list_error) throw BuildError(Shown(folder) + ": can't be listed: " + list_error.message());
   }
   std::sort(files.begin(), files.end(), [](const ProjectFile& a, const ProjectFile& b) {
     return a.relative_path < b.relative_path;

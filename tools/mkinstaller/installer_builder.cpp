@@ -6,6 +6,7 @@
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/output_identity.h"
 #include "tools/mkinstaller/parallel_packer.h"
 #include "tools/mkinstaller/progress_bar.h"
 #include "tools/mkinstaller/project.h"
@@ -13,6 +14,8 @@
 #include "tools/mkinstaller/uninstaller_choice.h"
 
 namespace rq {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,6 +77,13 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   const PreparedStub stub = PrepareStub(ReadFileBytes(options.stub), options.stub, branding);
   const UninstallerChoice uninstaller = ChooseUninstaller(options.uninstaller, project.uninstaller, options.stub);
   out << "uninstaller: " << Shown(uninstaller.path) << " (" << uninstaller.why << ")\n";
+
+  std::vector<fs::path> inputs = {options.project_dir / "settings.txt", options.stub,
+                                  uninstaller.path};
+  if (!options.icon.empty()) inputs.push_back(options.icon);
+  for (const ProjectLanguage& language : project.languages) inputs.push_back(language.source);
+  for (const ProjectEntryFile& file : project.files) inputs.push_back(file.source);
+  RefuseOutputThatIsAnInput(options.output, inputs);
 
   // Every entry of the four blocks, in payload order.
   std::vector<PackJob> jobs;

@@ -7,6 +7,7 @@
 #include "payload/pack_decoder.h"
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/relative_path_check.h"
 
 namespace rq {
 
@@ -144,6 +145,20 @@ InstallerCheck CheckInstaller(InstallerImage image) {
   if (check.settings_readable) {
     if (check.settings.languages.empty()) {
       check.problems.push_back("settings.txt: \"Languages\" is empty");
+    }
+    // Names that extract refuses and the installer could not use.
+    for (const std::string& id : check.settings.languages) {
+      std::string problem = CheckLanguageIdentifier(id);
+      if (!problem.empty()) {
+        check.problems.push_back("settings.txt: the language identifier \"" + id + "\" " + problem);
+      }
+    }
+    for (const FilesLine& line : check.settings.files) {
+      std::string problem = CheckRelativePath(line.path);
+      if (!problem.empty()) {
+        check.problems.push_back("settings.txt line " + std::to_string(line.line_number) + ": \"" +
+                                 line.path + "\": " + problem);
+      }
     }
     CheckCount(check, 1, check.settings.languages.size(), "\"Languages\" names",
                &check.problems);

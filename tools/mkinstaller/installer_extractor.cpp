@@ -11,7 +11,6 @@
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/installer_check.h"
-#include "tools/mkinstaller/relative_path_check.h"
 
 namespace rq {
 
@@ -58,21 +57,11 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
     throw BuildError(Shown(installer) + ": " + check.problems.front() + more);
   }
 
-  // Everything is checked before anything is written.
-  for (const std::string& id : check.settings.languages) {
-    if (!IsPlainFileName(id)) {
-      throw BuildError(Shown(installer) + ": the language identifier \"" + id +
-                       "\" can't be a file name");
-    }
-  }
+  // Everything is checked before anything is written; the check above has
+  // refused names that climb out or that Windows can't hold.
   std::map<std::string, std::size_t> seen;
   for (std::size_t i = 0; i < check.settings.files.size(); ++i) {
     const FilesLine& line = check.settings.files[i];
-    std::string problem = CheckRelativePath(line.path);
-    if (!problem.empty()) {
-      throw BuildError(Shown(installer) + ": settings.txt line " + std::to_string(line.line_number) +
-                       ": \"" + line.path + "\": " + problem);
-    }
     std::string key = line.path;
     std::replace(key.begin(), key.end(), '\\', '/');
     key = fs::path(key).lexically_normal().string();

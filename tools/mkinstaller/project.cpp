@@ -53,21 +53,28 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
   const std::string executable_file_name = TextToUtf8(view.settings.Get(u"ExecutableFileName"));
   for (const FilesLine& line : view.files) {
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
-    std::string problem = CheckRelativePath(line.path);
-    if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
     fs::path source = SourceOf(files_dir, line.path);
-    problem = CheckInstallerFileCollision(line.path, executable_file_name);
+    // First, so that a name the installer writes for itself is named as such
+    // also where Windows would drop its trailing dot.
+    std::string problem = CheckInstallerFileCollision(line.path, executable_file_name);
     if (!problem.empty()) {
       // A generated line stands for a file of files/: that file is named.
       throw BuildError((project->files_section_generated ? Shown(source) + ": " : where) + "\"" +
                        line.path + "\": " + problem);
     }
+    problem = CheckRelativePath(line.path);
+    if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) {
       throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
     }
     uint64_t size = fs::file_size(source, ec);
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    try {
+      CheckReadable(source);
+    } catch (const BuildError& error) {
+      throw BuildError(where + error.what());
+    }
     if (size > pack::kMaxEntrySize) {
       throw BuildError(where + Shown(source) + ": " + std::to_string(size) +
                        " bytes; files must stay below 2 GiB");
@@ -163,9 +170,10 @@ Project LoadProject(const fs::path& dir) {
   for (const std::string& id : view.languages) {
     // The installer writes "ID.lng" into its work folder; anything else would
     // land elsewhere and stay behind.
-    if (!IsPlainFileName(id)) {
+    std::string problem = CheckLanguageIdentifier(id);
+    if (!problem.empty()) {
       throw BuildError(Shown(settings_path) + ": the language identifier \"" + id +
-                       "\" in \"Languages\" can't be a file name");
+                       "\" in \"Languages\" " + problem);
     }
     fs::path source = dir / "lang" / (id + ".lng");
     if (!fs::is_regular_file(source, ec)) {

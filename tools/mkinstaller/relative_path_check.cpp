@@ -1,5 +1,6 @@
 #include "tools/mkinstaller/relative_path_check.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "base/utf8.h"
@@ -35,6 +36,44 @@ std::vector<std::string> ResolvedParts(const std::string& path) {
     parts.push_back(LowerAscii(part));
   }
   return parts;
+}
+
+// Windows opens a device, not a file, for these names, whatever the letter case,
+// with any extension and with spaces before the extension.
+bool IsDeviceName(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  base = LowerAscii(base);
+  if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// What keeps Windows from holding `name`, one part of a path, as a file or
+// folder name; empty when nothing does.
+std::string CheckWindowsName(const std::string& name) {
+  const std::string quoted = "the name \"" + name + "\"";
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", byte);
+      return "the name holds the control character " + std::string(code) +
+             ", which Windows does not allow in names";
+    }
+    if (std::string("<>:\"|?*").find(c) != std::string::npos) {
+      return quoted + " holds \"" + std::string(1, c) + "\", which Windows does not allow in names";
+    }
+  }
+  // Windows drops these from the end of a name, so the file would install
+  // under another name than the log gives.
+  if (name.back() == ' ') return quoted + " ends with a space, which Windows drops";
+  if (name.back() == '.') return quoted + " ends with \".\", which Windows drops";
+  if (IsDeviceName(name)) {
+    return quoted + " is a device name on Windows (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
+           "LPT9, with or without an extension), so no file can have it";
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -83,6 +122,8 @@ std::string CheckRelativePath(const std::string& path) {
     if (part == "..") {
       if (--depth < 0) return "the path climbs out of the installation directory with \"..\"";
     } else if (!part.empty() && part != ".") {
+      std::string problem = CheckWindowsName(part);
+      if (!problem.empty()) return problem;
       ++depth;
     }
     start = end + 1;
@@ -93,6 +134,12 @@ std::string CheckRelativePath(const std::string& path) {
 bool IsPlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find_first_of("/\\:") == std::string::npos;
+}
+
+std::string CheckLanguageIdentifier(const std::string& identifier) {
+  if (!IsPlainFileName(identifier)) return "can't be a file name";
+  std::string problem = CheckWindowsName(identifier + ".lng");
+  return problem.empty() ? problem : "can't be a file name: " + problem;
 }
 
 }  // namespace rq

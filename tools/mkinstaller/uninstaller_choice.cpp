@@ -16,6 +16,7 @@ namespace {
 UninstallerChoice Checked(const fs::path& path, const std::string& why) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) throw BuildError(Shown(path) + ": missing");
+  CheckReadable(path);
   UninstallerChoice choice{path, fs::file_size(path, ec), why};
   if (choice.size > pack::kMaxEntrySize) throw BuildError(Shown(path) + ": files must stay below 2 GiB");
   return choice;

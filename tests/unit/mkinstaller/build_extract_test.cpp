@@ -231,18 +231,21 @@ TEST(ExtractTest, RefusesAFolderThatIsNotEmpty) {
   EXPECT_EQ(ReadBytes(project.Out("busy/keep.txt").string()), "x");
 }
 
-// Installers that our builder would never write, made by hand: extraction must
-// refuse them before it writes anything, and never write outside its folder.
+// Installers that our builder would never write, made by hand: inspect must
+// report what is wrong, and extraction refuse them before it writes anything,
+// and never write outside its folder.
 struct HostileInstaller {
   const char* name;
   std::string settings;
   std::vector<std::string> files;  // block 3's entries
   const char* expected;
+  // Two contents for one file trouble only extraction; the installer keeps the first.
+  bool inspect_reports = true;
 };
 
 class HostileExtractTest : public testing::TestWithParam<HostileInstaller> {};
 
-TEST_P(HostileExtractTest, IsRefusedBeforeAnythingIsWritten) {
+TEST_P(HostileExtractTest, InspectReportsItAndExtractRefusesItBeforeWritingAnything) {
   auto entry = [](const std::string& bytes) {
     return PackEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 6);
   };
@@ -258,6 +261,11 @@ TEST_P(HostileExtractTest, IsRefusedBeforeAnythingIsWritten) {
   const std::string installer = dir.PosixJoin("hostile.exe");
   std::vector<uint8_t> bytes = AssembleInstaller({'M', 'Z'}, blocks);
   WriteBytes(installer, std::string(bytes.begin(), bytes.end()));
+  InstallerCheck check = CheckInstaller(ReadInstallerImage(installer));
+  if (GetParam().inspect_reports) {
+    ASSERT_EQ(check.problems.size(), 1u) << "inspect calls it verified";
+    EXPECT_NE(check.problems[0].find(GetParam().expected), std::string::npos) << check.problems[0];
+  }
   std::ostringstream out;
   try {
     ExtractInstaller(installer, dir.PosixJoin("out/project"), out);
@@ -276,11 +284,19 @@ INSTANTIATE_TEST_SUITE_P(
                          {"x"}, "climbs out"},
         HostileInstaller{"AbsolutePath", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\n/tmp/evil.txt\t1\t0",
                          {"x"}, "absolute"},
+        HostileInstaller{"ClimbingLater", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\ndoc\\..\\..\\evil.txt\t1\t0",
+                         {"x"}, "climbs out"},
+        HostileInstaller{"DriveRelativePath", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nC:evil.txt\t1\t0",
+                         {"x"}, "names a drive"},
+        HostileInstaller{"ShareOnAServer", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\n\\\\server\\share\\evil.txt\t1\t0",
+                         {"x"}, "absolute"},
+        HostileInstaller{"DeviceName", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nbin\\NUL.txt\t1\t0",
+                         {"x"}, "device name"},
         HostileInstaller{"LanguageOutsideTheFolder", "[settings]\r\nLanguages = ../../evil\r\n", {},
                          "can't be a file name"},
         HostileInstaller{"OneFileTwoContents",
                          "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t1\t0\r\na.txt\t1\t0",
-                         {"x", "y"}, "other contents"},
+                         {"x", "y"}, "other contents", false},
         HostileInstaller{"SizeDiffersFromLine",
                          "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t2\t0", {"x"},
                          "gives the size 2"}),

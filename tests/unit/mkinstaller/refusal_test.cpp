@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,6 +37,24 @@ TEST_P(RefusalTest, NamesTheFileOrLineAndWhatIsWrong) {
     EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
   }
   EXPECT_FALSE(fs::exists(project.Out("refused.exe")));
+}
+
+// A refused build leaves the installer of an earlier build as it was, and no
+// temporary file beside it.
+TEST_P(RefusalTest, LeavesAnEarlierInstallerByteForByte) {
+  ProjectFixture project;
+  const std::string earlier = "MZ an earlier installer";
+  WriteBytes(project.Out("refused.exe").string(), earlier);
+  std::vector<fs::path> before;
+  for (const auto& entry : fs::directory_iterator(project.Out(""))) before.push_back(entry.path());
+  GetParam().change(project);
+  ASSERT_FALSE(project.BuildMessage().empty()) << "the build was not refused";
+  EXPECT_EQ(ReadBytes(project.Out("refused.exe").string()), earlier);
+  std::vector<fs::path> after;
+  for (const auto& entry : fs::directory_iterator(project.Out(""))) after.push_back(entry.path());
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
 }
 
 void WriteSettings(const ProjectFixture& p, const std::string& text) { p.Write("settings.txt", text); }
@@ -127,6 +146,34 @@ const Refusal kRefusals[] = {
     OwnFileLine("LogNameLineThroughASubfolderAndBack", "doc\\..\\tool_install_log.txt",
                 "\"tool_install_log.txt\""),
     OwnFileLine("UninstallerLineWithTrailingDot", "./Tool_Uninstall.exe.", "\"tool_uninstall.exe\""),
+    // Names that Windows can't hold, in any part of the path.
+    BadName("DeviceName", "CON", "\"CON\" is a device name"),
+    BadName("DeviceNameWithExtension", "NUL.txt", "device name"),
+    BadName("DeviceNameWithTwoExtensions", "doc/Prn.tar.gz", "device name"),
+    BadName("DeviceNameInLowerCase", "aux", "device name"),
+    BadName("NumberedDeviceName", "doc/com1.log", "device name"),
+    BadName("PrinterPortName", "Lpt9", "device name"),
+    BadName("DeviceNameAsFolder", "con/x.txt", "\"con\" is a device name"),
+    BadName("DeviceNameBeforeSpaces", "doc/nul .txt", "device name"),
+    BadName("NameHoldsLessThan", "a<b.txt", "holds \"<\""),
+    BadName("NameHoldsGreaterThan", "a>b.txt", "holds \">\""),
+    BadName("NameHoldsBar", "a|b.txt", "holds \"|\""),
+    BadName("NameHoldsStar", "doc/*.txt", "holds \"*\""),
+    BadName("NameHoldsQuestionMark", "why?.txt", "holds \"?\""),
+    BadName("NameHoldsQuote", "say \"hi\".txt", "holds \"\"\""),
+    BadName("NameHoldsColon", "doc/ab:c.txt", "holds \":\""),
+    BadName("NameHoldsControlCharacter", "a\x01" "b.txt", "control character 0x01"),
+    BadName("FolderNameHoldsControlCharacter", "a\x1F/b.txt", "control character 0x1F"),
+    BadName("NameEndsWithDot", "trail.", "\"trail.\" ends with \".\""),
+    BadName("NameIsDots", "doc/...", "ends with \".\""),
+    BadName("FolderNameEndsWithDot", "doc./x.txt", "\"doc.\" ends with \".\""),
+    BadName("FolderNameEndsWithSpace", "doc /x.txt", "\"doc \" ends with a space"),
+    BadLine("DeviceNameInAWrittenLine", "bin\\NUL.txt", "device name"),
+    BadLine("FolderEndsWithDotInAWrittenLine", "doc./manual.txt", "ends with \".\""),
+    BadLine("StarInAWrittenLine", "doc/*.txt", "holds \"*\""),
+    {"LanguageIdentifierIsADevice",
+     [](const ProjectFixture& p) { WriteSettings(p, "[settings]\nLanguages = en Con\n"); },
+     {"settings.txt", "\"Con\"", "device name"}},
     {"FileOf2GiB",
      [](const ProjectFixture& p) {
        fs::path big = p.dir() / "files/big.bin";
@@ -159,6 +206,16 @@ TEST(RefusalTest, OwnFileNamesInASubfolderAreAccepted) {
     project.Write(file, "x");
     EXPECT_EQ(project.BuildMessage(), "") << file;
   }
+}
+
+// Close to a device name or to a refused character, but names Windows holds.
+TEST(RefusalTest, NamesWindowsHoldsAreAccepted) {
+  ProjectFixture project;
+  for (const char* name : {"CONSOLE.txt", "com10.log", "COM0", "lpt", "NULL", "auxiliary/x.txt",
+                           ".profile", "x..y", "a b/c d.txt", "con-tents.txt", "x[1]/y.txt"}) {
+    project.Write(std::string("files/") + name, name);
+  }
+  EXPECT_EQ(project.BuildMessage(), "");
 }
 
 }  // namespace
