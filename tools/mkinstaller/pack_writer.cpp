@@ -18,21 +18,26 @@ PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level) {
   }
   PackedEntry entry;
   entry.unpacked_size = static_cast<uint32_t>(size);
-  if (size > 0) {
-    std::vector<uint8_t> stream = CompressPackStream(bytes, size, level);
-    if (stream.size() < size) {
-      std::vector<uint8_t> check(size);
-      uint32_t decoded = DecodePackStream(stream.data(), static_cast<uint32_t>(stream.size()),
-                                          check.data(), static_cast<uint32_t>(size));
-      if (decoded != size || std::memcmp(check.data(), bytes, size) != 0) {
-        throw BuildError("internal error: a compressed entry of " + std::to_string(size) +
-                         " bytes does not decode back at level " + std::to_string(level));
-      }
-      entry.data = std::move(stream);
-      return entry;
-    }
+  // An empty entry has no byte to check, and its P of 0 can only be read one way.
+  if (size == 0) return entry;
+
+  std::vector<uint8_t> stream = CompressPackStream(bytes, size, level);
+  // The reader takes P equal to U for stored bytes: one more word after the end
+  // marker, which the decoder never reads, keeps the stream a stream.
+  if (stream.size() == size) stream.insert(stream.end(), 4, 0);
+  if (stream.size() > pack::kMaxEntrySize) {
+    throw BuildError("an entry of " + std::to_string(size) + " bytes does not compress; its " +
+                     "stream of " + std::to_string(stream.size()) +
+                     " bytes would reach 2 GiB, more than an entry may hold");
   }
-  entry.data.assign(bytes, bytes + size);
+  std::vector<uint8_t> check(size);
+  if (!DecodePackStreamWhole(stream.data(), static_cast<uint32_t>(stream.size()), check.data(),
+                             static_cast<uint32_t>(size)) ||
+      std::memcmp(check.data(), bytes, size) != 0) {
+    throw BuildError("internal error: a compressed entry of " + std::to_string(size) +
+                     " bytes does not decode back at level " + std::to_string(level));
+  }
+  entry.data = std::move(stream);
   return entry;
 }
 

@@ -1,5 +1,5 @@
-// One pack archive entry: the entry's bytes stored as they are, or one
-// compressed stream, whichever is smaller; and archives made of such entries.
+// One pack archive entry: the entry's bytes as one compressed stream, which
+// carries their checksum; and archives made of such entries.
 #pragma once
 
 #include <cstddef>
@@ -10,14 +10,16 @@ namespace rq {
 
 struct PackedEntry {
   uint32_t unpacked_size = 0;  // U
-  std::vector<uint8_t> data;   // P bytes: the entry itself when stored, else a stream
+  std::vector<uint8_t> data;   // P bytes: a stream, or nothing for an empty entry
   bool stored() const { return data.size() == unpacked_size; }
 };
 
-// Compresses `size` bytes at `level`, keeps the stream only when it is shorter
-// than the bytes themselves (equal sizes would read as a stored entry), and proves
-// that the stream decodes back to them. Throws BuildError for an entry of 2 GiB or
-// more, or when a stream does not decode back (a compressor fault).
+// Compresses `size` bytes at `level` into one stream, also where that makes
+// them longer (incompressible runs cost a few bytes in 256), since stored bytes
+// carry no checksum; keeps P from equalling U, which would read as stored; and
+// proves that the stream decodes back to them. Only an empty entry stays empty.
+// Throws BuildError for an entry of 2 GiB or more, or when a stream does not
+// decode back (a compressor fault).
 PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level);
 
 // Appends U, P and the data.

@@ -1,5 +1,5 @@
-// Stored or compressed: an entry is compressed only when that makes it smaller,
-// and a compressed entry's P never equals its U (that would read as stored).
+// Every entry is one checked stream, also where compression does not pay, and
+// its P never equals its U (that would read as stored, with no checksum).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,26 +14,33 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
+uint32_t ChecksumField(const PackedEntry& entry) {
+  const std::vector<uint8_t>& d = entry.data;
+  return d[6] | d[7] << 8 | d[8] << 16 | static_cast<uint32_t>(d[9]) << 24;
+}
+
+// A stream (never stored) that decodes whole to `input`.
 void ExpectReadsBackAs(const PackedEntry& entry, const std::vector<uint8_t>& input) {
   ASSERT_EQ(entry.unpacked_size, input.size());
-  if (entry.stored()) {
-    EXPECT_EQ(entry.data, input);
-    return;
-  }
-  ASSERT_LT(entry.data.size(), input.size());
+  ASSERT_FALSE(entry.stored());
+  ASSERT_GE(entry.data.size(), 10u);
+  EXPECT_EQ(entry.data[0], 'J');
+  EXPECT_EQ(entry.data[1], 'C');
   std::vector<uint8_t> out(input.size());
-  ASSERT_EQ(DecodePackStream(entry.data.data(), static_cast<uint32_t>(entry.data.size()), out.data(),
-                             static_cast<uint32_t>(out.size())),
-            input.size());
+  ASSERT_TRUE(DecodePackStreamWhole(entry.data.data(), static_cast<uint32_t>(entry.data.size()),
+                                    out.data(), static_cast<uint32_t>(out.size())));
   EXPECT_EQ(out, input);
 }
 
-TEST(PackWriterTest, IncompressibleDataIsStoredAsItIs) {
+TEST(PackWriterTest, IncompressibleDataBecomesAChecksummedStreamThatCostsAFewBytes) {
   std::vector<uint8_t> input = Bytes(Pseudorandom(20000, 3));
   for (int level = kMinLevel; level <= kMaxLevel; ++level) {
     PackedEntry entry = PackEntry(input.data(), input.size(), level);
-    EXPECT_TRUE(entry.stored()) << "level " << level;
-    EXPECT_EQ(entry.data, input);
+    ExpectReadsBackAs(entry, input);
+    EXPECT_EQ(ChecksumField(entry), PackChecksum(input.data(), 20000)) << "level " << level;
+    EXPECT_NE(ChecksumField(entry), 0u);
+    // Raw runs: a few bits per 256 bytes, the header and the end marker.
+    EXPECT_LE(entry.data.size(), input.size() + input.size() / 256 + 32) << "level " << level;
   }
 }
 
@@ -58,33 +65,46 @@ TEST(PackWriterTest, AnEmptyEntryIsStored) {
 }
 
 // Around the break-even point a stream can come out exactly as long as the
-// input; such an entry must be stored instead. Sweep sizes and mixes of random
-// and repeated bytes, where compression barely pays or barely doesn't.
-TEST(PackWriterTest, NearTheBreakEvenEveryEntryReadsBackRight) {
-  int stored = 0, compressed = 0;
-  for (std::size_t size = 1; size <= 400; size += 3) {
+// input; it must then be made longer, not stored. Sweep sizes and mixes of
+// random and repeated bytes, where compression barely pays or barely doesn't,
+// and every entry of 1 to 3 bytes (too short for a checksum, still a stream).
+TEST(PackWriterTest, NearTheBreakEvenEveryEntryIsAStreamThatReadsBackRight) {
+  int shorter = 0, longer = 0, equal = 0;
+  for (std::size_t size = 1; size <= 1200; ++size) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
       // Random bytes whose last seed/6 part repeats their start.
       std::string mixed = Pseudorandom(size, seed);
       std::size_t repeated = size * seed / 6;
       for (std::size_t i = size - repeated; i < size; ++i) mixed[i] = mixed[i - (size - repeated)];
       std::vector<uint8_t> input = Bytes(mixed);
-      PackedEntry entry = PackEntry(input.data(), input.size(), 1 + static_cast<int>(seed) * 2);
+      const int level = 1 + static_cast<int>(seed) * 2;
+      PackedEntry entry = PackEntry(input.data(), input.size(), level);
       ExpectReadsBackAs(entry, input);
-      EXPECT_NE(!entry.stored(), entry.data.size() == input.size());
-      (entry.stored() ? stored : compressed)++;
+      std::size_t plain = CompressPackStream(input.data(), input.size(), level).size();
+      if (plain == size) {
+        ++equal;
+        EXPECT_EQ(entry.data.size(), size + 4) << size;
+      } else {
+        EXPECT_EQ(entry.data.size(), plain) << size;
+        (plain < size ? shorter : longer)++;
+      }
     }
   }
-  EXPECT_GT(stored, 0);
-  EXPECT_GT(compressed, 0);
+  EXPECT_GT(shorter, 0);
+  EXPECT_GT(longer, 0);
+  EXPECT_GT(equal, 0) << "no stream came out as long as its input; the sweep misses the case";
 }
 
 TEST(PackWriterTest, ArchiveEntryIsUThenPThenData) {
   std::vector<uint8_t> input = Bytes("hello");
   PackedEntry entry = PackEntry(input.data(), input.size(), kDefaultLevel);
+  const auto p = static_cast<uint8_t>(entry.data.size());
+  ASSERT_LT(entry.data.size(), 256u);
+  std::vector<uint8_t> expected = {0xAA, 5, 0, 0, 0, p, 0, 0, 0};
+  expected.insert(expected.end(), entry.data.begin(), entry.data.end());
   std::vector<uint8_t> archive = {0xAA};
   AppendPackEntry(entry, &archive);
-  EXPECT_EQ(archive, (std::vector<uint8_t>{0xAA, 5, 0, 0, 0, 5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'}));
+  EXPECT_EQ(archive, expected);
 }
 
 }  // namespace
