@@ -163,6 +163,24 @@ TEST(StubResourcesTest, GrownResourcesMoveTheRelocationsBehindThem) {
   EXPECT_EQ(ReadProgramResources(prepared.bytes, "x").resources.size(), 7u);
 }
 
+TEST(StubResourcesTest, ResourcesThatAreTheLastSectionGrowInPlace) {
+  TinyStubOptions options;
+  options.relocations = false;
+  const Bytes stub = TinyStub(options);
+  StubBranding branding;
+  branding.version.product_name = u"Last";
+  const PreparedStub prepared = PrepareStub(stub, "stub.exe", branding);
+  PeLayout layout;
+  std::string problem;
+  ASSERT_TRUE(ReadPeLayout(prepared.bytes, &layout, &problem)) << problem;
+  ASSERT_EQ(layout.sections.size(), 2u);
+  const PeSection& resources = layout.sections[1];
+  EXPECT_EQ(prepared.bytes.size(), resources.raw_offset + resources.raw_size);
+  EXPECT_EQ(ReadLittle32(prepared.bytes.data() + layout.size_of_image_at),
+            AlignUp(resources.virtual_address + resources.virtual_size, layout.section_alignment));
+  EXPECT_NE(Find(ReadProgramResources(prepared.bytes, "x").resources, kVersionResource, 1), nullptr);
+}
+
 struct StubRefusal {
   const char* name;
   std::string (*make)();

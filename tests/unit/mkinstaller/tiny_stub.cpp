@@ -52,7 +52,7 @@ std::vector<uint8_t> TinyStub(const TinyStubOptions& options) {
   AppendLittle32(relocations, options.relocation_into_resources ? 0x2000 : 0x1000);
   AppendLittle32(relocations, 12);
   relocations.insert(relocations.end(), {0x10, 0xA0, 0x20, 0xA0});
-  sections.push_back({".reloc", relocations, 0x3000});
+  if (options.relocations) sections.push_back({".reloc", relocations, 0x3000});
   if (options.section_after_relocations) {
     sections.push_back({".data", std::vector<uint8_t>(16, 0x22), 0x4000});
   }
@@ -95,8 +95,10 @@ std::vector<uint8_t> TinyStub(const TinyStubOptions& options) {
   const std::size_t directories = optional + 112;
   SetU32(out, directories + 8 * 2, 0x2000);
   SetU32(out, directories + 8 * 2 + 4, static_cast<uint32_t>(sections[1].data.size()));
-  SetU32(out, directories + 8 * 5, 0x3000);
-  SetU32(out, directories + 8 * 5 + 4, static_cast<uint32_t>(relocations.size()));
+  if (options.relocations) {
+    SetU32(out, directories + 8 * 5, 0x3000);
+    SetU32(out, directories + 8 * 5 + 4, static_cast<uint32_t>(relocations.size()));
+  }
   SetU32(out, optional + 8, raw_sizes);  // initialized data
   SetU32(out, optional + 56, sections.back().address + kSectionAlignment);  // image size
   if (options.checksum) SetU32(out, optional + 64, PeChecksum(out, optional + 64));

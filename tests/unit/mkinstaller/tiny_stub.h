@@ -16,6 +16,7 @@ struct TinyStubOptions {
   bool section_after_relocations = false;  // a data section behind the relocations
   bool checksum = true;               // a non-zero PE checksum field
   bool relocation_into_resources = false;  // a relocation block patching the resources
+  bool relocations = true;            // false: the resource section is the last
 };
 
 // Icon group 1 with one icon, a manifest-like resource and (by default) the marker.
