@@ -15,6 +15,8 @@ constexpr std::size_t kDirectoryHeaderSize = 16;
 constexpr std::size_t kEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr int kMaxDepth = 3;
+constexpr std::size_t kMaxResources = 100000;
+constexpr uint64_t kMaxResourceBytes = 64u << 20;
 
 struct TreeReader {
   const Bytes& section;
@@ -23,6 +25,7 @@ struct TreeReader {
   std::vector<Resource>* out;
   std::string* problem;
   int directories_read = 0;
+  uint64_t bytes_read = 0;
 
   bool Fail(const std::string& what) {
     *problem = "its resource section is damaged: " + what;
@@ -55,6 +58,12 @@ struct TreeReader {
     if (address < section_address || address - section_address > section.size() ||
         size > section.size() - (address - section_address)) {
       return Fail("a resource's data lie outside the section");
+    }
+    // Entries of a damaged tree may all name the same data; a program has far
+    // fewer resources than this, and far fewer bytes in them.
+    bytes_read += size;
+    if (out->size() >= kMaxResources || bytes_read > kMaxResourceBytes) {
+      return Fail("more resources than a program holds");
     }
     const uint8_t* data = section.data() + (address - section_address);
     resource.data.assign(data, data + size);

@@ -346,5 +346,35 @@ TEST(ResourceTreeTest, DamagedTreesAreRefused) {
   }
 }
 
+// A damaged tree whose entries all name one directory and one data entry
+// would multiply into billions of resources; reading stops early instead.
+TEST(ResourceTreeTest, EntriesThatAllNameTheSameDataStopTheReading) {
+  Bytes section;
+  auto directory = [&](uint16_t count, uint32_t target) {
+    section.resize(section.size() + 14, 0);
+    section.push_back(static_cast<uint8_t>(count));
+    section.push_back(static_cast<uint8_t>(count >> 8));
+    for (uint16_t i = 0; i < count; ++i) {
+      AppendLittle32(section, i);
+      AppendLittle32(section, target);
+    }
+  };
+  const uint16_t wide = 0xFFFF;
+  const uint32_t level2 = 16 + 8u * wide;
+  const uint32_t level3 = level2 + 16 + 8u * wide;
+  const uint32_t data_entry = level3 + 16 + 8u * wide;
+  directory(wide, 0x80000000u | level2);
+  directory(wide, 0x80000000u | level3);
+  directory(wide, data_entry);
+  AppendLittle32(section, 0x1000);  // the data: the section's first 1000 bytes
+  AppendLittle32(section, 1000);
+  AppendLittle32(section, 0);
+  AppendLittle32(section, 0);
+  std::vector<Resource> read;
+  std::string problem;
+  EXPECT_FALSE(ReadResources(section, 0x1000, 0x1000, &read, &problem));
+  EXPECT_NE(problem.find("more resources than a program holds"), std::string::npos) << problem;
+}
+
 }  // namespace
 }  // namespace rq::test
