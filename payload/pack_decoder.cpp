@@ -41,14 +41,14 @@ inline void CopyMatch(uint8_t* output, uint32_t pos, uint32_t distance, uint32_t
 // bits in its low `count` bits, the next bit to read highest. Words are loaded
 // only when bits are needed, so a stream is short exactly when it needs bits it
 // does not have. n is at most 32.
-#define RQ_NEED(n)                                  \
-  do {                                              \
-    if (count < (n)) {                              \
-      if (end - next < 4) return false;             \
-      bits = (bits << 32) | ReadLittle32(next);     \
-      next += 4;                                    \
-      count += 32;                                  \
-    }                                               \
+#define RQ_NEED(n)                                         \
+  do {                                                     \
+    if (count < (n)) {                                     \
+      if (end - next < 4) return DecodeStatus::kMalformed; \
+      bits = (bits << 32) | ReadLittle32(next);            \
+      next += 4;                                           \
+      count += 32;                                         \
+    }                                                      \
   } while (0)
 
 // Takes n bits (n at most 31) that RQ_NEED made available.
@@ -85,38 +85,38 @@ constexpr GammaTable kGammaTable;
 // A gamma number: 1, then data bit and continuation bit pairs. More than 31
 // data bits would not fit in 32 bits. With eight bits at hand the first four
 // pairs come from the table.
-#define RQ_GAMMA(var)                                          \
-  do {                                                         \
-    uint32_t gamma_ = 1;                                       \
-    if (count >= 8) {                                          \
-      const GammaPeek peek_ =                                  \
+#define RQ_GAMMA(var)                                                           \
+  do {                                                                          \
+    uint32_t gamma_ = 1;                                                        \
+    if (count >= 8) {                                                           \
+      const GammaPeek peek_ =                                                   \
           kGammaTable.entry[static_cast<uint32_t>(bits >> (count - 8)) & 0xFF]; \
-      if (peek_.pairs != 0) {                                  \
-        count -= 2 * peek_.pairs;                              \
-        (var) = (1u << peek_.pairs) | peek_.data;              \
-        break;                                                 \
-      }                                                        \
-      count -= 8;                                              \
-      gamma_ = 16u | peek_.data;                               \
-    }                                                          \
-    for (;;) {                                                 \
-      RQ_NEED(2);                                              \
-      const uint32_t pair_ = RQ_TAKE(2);                       \
-      if (gamma_ & 0x80000000u) return false;                  \
-      gamma_ = (gamma_ << 1) | (pair_ >> 1);                   \
-      if ((pair_ & 1) == 0) break;                             \
-    }                                                          \
-    (var) = gamma_;                                            \
+      if (peek_.pairs != 0) {                                                   \
+        count -= 2 * peek_.pairs;                                               \
+        (var) = (1u << peek_.pairs) | peek_.data;                               \
+        break;                                                                  \
+      }                                                                         \
+      count -= 8;                                                               \
+      gamma_ = 16u | peek_.data;                                                \
+    }                                                                           \
+    for (;;) {                                                                  \
+      RQ_NEED(2);                                                               \
+      const uint32_t pair_ = RQ_TAKE(2);                                        \
+      if (gamma_ & 0x80000000u) return DecodeStatus::kMalformed;                \
+      gamma_ = (gamma_ << 1) | (pair_ >> 1);                                    \
+      if ((pair_ & 1) == 0) break;                                              \
+    }                                                                           \
+    (var) = gamma_;                                                             \
   } while (0)
 
-// Decodes the stream; true with the bytes written in *written when it reaches
+// Decodes the stream; kWhole with the bytes written in *written when it reaches
 // its end marker, has exactly the header's size and passes its checksum.
-bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint32_t capacity,
-            uint32_t* written) {
+DecodeStatus Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint32_t capacity,
+                    uint32_t* written) {
   *written = 0;
-  if (source == nullptr || output == nullptr) return false;
-  if (source_length < pack::kStreamHeaderSize) return false;
-  if (source[0] != pack::kMagic0 || source[1] != pack::kMagic1) return false;
+  if (source == nullptr || output == nullptr) return DecodeStatus::kNotAStream;
+  if (source_length < pack::kStreamHeaderSize) return DecodeStatus::kNotAStream;
+  if (source[0] != pack::kMagic0 || source[1] != pack::kMagic1) return DecodeStatus::kNotAStream;
   const uint32_t size = ReadLittle32(source + pack::kStreamSizeAt);
   const uint32_t checksum = ReadLittle32(source + pack::kStreamChecksumAt);
 
@@ -145,7 +145,7 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
     const uint32_t head = static_cast<uint32_t>(bits >> (count - 12)) & 0xFFF;
 
     if (head & 0x800) {  // 1: literal
-      if (pos >= literal_limit) return false;
+      if (pos >= literal_limit) return DecodeStatus::kMalformed;
       count -= 1 + literal_width;
       const uint32_t value = static_cast<uint32_t>(bits >> count) & literal_mask;
       output[pos++] = static_cast<uint8_t>(value + literal_base);
@@ -164,13 +164,13 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
       }
       uint32_t gamma_length;
       RQ_GAMMA(gamma_length);
-      if (distance == 0 || distance > pos) return false;
+      if (distance == 0 || distance > pos) return DecodeStatus::kMalformed;
       uint64_t length = gamma_length;
       if (selector >= 3) {
         length += pack::LongMatchBonus(static_cast<uint32_t>(distance));
         last_offset = static_cast<uint32_t>(distance);
       }
-      if (length > capacity - pos) return false;
+      if (length > capacity - pos) return DecodeStatus::kMalformed;
       CopyMatch(output, pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length), capacity);
       pos += static_cast<uint32_t>(length);
       continue;
@@ -182,7 +182,7 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
       const uint32_t field = head & 3;
       if (offset != 0) {
         const uint32_t length = field + 2;
-        if (offset > pos || length > capacity - pos) return false;
+        if (offset > pos || length > capacity - pos) return DecodeStatus::kMalformed;
         last_offset = offset;
         CopyMatch(output, pos, offset, length, capacity);
         pos += length;
@@ -192,7 +192,7 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
       const uint32_t width_bits = field + 3;
       RQ_NEED(width_bits);
       const uint32_t width = RQ_TAKE(width_bits);
-      if (width == 0 || width > pack::kMaxOffsetBits) return false;
+      if (width == 0 || width > pack::kMaxOffsetBits) return DecodeStatus::kMalformed;
       offset_bits = width;
       continue;
     }
@@ -201,18 +201,18 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
     count -= 7;
     const uint32_t code = (head >> 5) & 0xF;
     if (code == 1) {
-      if (pos >= capacity) return false;
+      if (pos >= capacity) return DecodeStatus::kMalformed;
       output[pos++] = 0;
     } else if (code >= 2) {
       const uint32_t distance = code - 1;
-      if (distance > pos || pos >= capacity) return false;
+      if (distance > pos || pos >= capacity) return DecodeStatus::kMalformed;
       output[pos] = output[pos - distance];
       ++pos;
     } else if (head & 0x10) {  // raw run: 256 bytes at a time, while a 1 bit follows
       count -= 1;
       uint32_t more;
       do {
-        if (capacity - pos < pack::kRawRunLength) return false;
+        if (capacity - pos < pack::kRawRunLength) return DecodeStatus::kMalformed;
         uint8_t* dst = output + pos;
         for (uint32_t i = 0; i < pack::kRawRunLength / 4; ++i) {
           RQ_NEED(32);
@@ -243,10 +243,10 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
     }
   }
 
-  if (pos != size) return false;
-  if (checksum != 0 && PackChecksum(output, size) != checksum) return false;
+  if (pos != size) return DecodeStatus::kMalformed;
+  if (checksum != 0 && PackChecksum(output, size) != checksum) return DecodeStatus::kChecksumMismatch;
   *written = pos;
-  return true;
+  return DecodeStatus::kWhole;
 }
 
 #undef RQ_GAMMA
@@ -258,14 +258,20 @@ bool Decode(const uint8_t* source, uint32_t source_length, uint8_t* output, uint
 uint32_t DecodePackStream(const uint8_t* source, uint32_t source_length, uint8_t* output,
                           uint32_t output_capacity) {
   uint32_t written = 0;
-  return Decode(source, source_length, output, output_capacity, &written) ? written : 0;
+  return Decode(source, source_length, output, output_capacity, &written) == DecodeStatus::kWhole ? written : 0;
 }
 
 bool DecodePackStreamWhole(const uint8_t* source, uint32_t source_length, uint8_t* output,
                            uint32_t output_capacity) {
+  return DecodePackStreamStatus(source, source_length, output, output_capacity) == DecodeStatus::kWhole;
+}
+
+DecodeStatus DecodePackStreamStatus(const uint8_t* source, uint32_t source_length, uint8_t* output,
+                                    uint32_t output_capacity) {
   uint32_t written = 0;
-  return Decode(source, source_length, output, output_capacity, &written) &&
-         written == output_capacity;
+  const DecodeStatus status = Decode(source, source_length, output, output_capacity, &written);
+  if (status == DecodeStatus::kWhole && written != output_capacity) return DecodeStatus::kMalformed;
+  return status;
 }
 
 uint32_t PackChecksum(const uint8_t* data, uint32_t size) {

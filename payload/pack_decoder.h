@@ -19,6 +19,21 @@ uint32_t DecodePackStream(const uint8_t* source, uint32_t source_length, uint8_t
 bool DecodePackStreamWhole(const uint8_t* source, uint32_t source_length, uint8_t* output,
                            uint32_t output_capacity);
 
+// Why a stream does not decode whole. The installer only needs to know that it
+// does not; the builder's check says why.
+enum class DecodeStatus {
+  kWhole,             // as DecodePackStreamWhole's true
+  kNotAStream,        // shorter than a stream header, or no "JC"
+  kMalformed,         // a token runs past the input or the output, copies from
+                      // before the start, or the end comes at another size
+  kChecksumMismatch,  // decodes whole, but the bytes do not give the header's
+                      // checksum; the output holds them all the same
+};
+
+// DecodePackStreamWhole, saying why when it is false.
+DecodeStatus DecodePackStreamStatus(const uint8_t* source, uint32_t source_length, uint8_t* output,
+                                    uint32_t output_capacity);
+
 // The stream's checksum of the first `size` bytes of `data` (0 for fewer than 4).
 uint32_t PackChecksum(const uint8_t* data, uint32_t size);
 

@@ -1,7 +1,6 @@
 #include "tools/mkinstaller/installer_check.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "payload/pack_decoder.h"
@@ -55,9 +54,13 @@ void CheckCount(const InstallerCheck& check, std::size_t block, std::size_t want
 }  // namespace
 
 bool DecodesWhole(const uint8_t* stream, uint32_t length, std::vector<uint8_t>* content) {
+  return DecodeWithStatus(stream, length, content) == DecodeStatus::kWhole;
+}
+
+DecodeStatus DecodeWithStatus(const uint8_t* stream, uint32_t length, std::vector<uint8_t>* content) {
   uint8_t nothing = 0;  // the decoder wants somewhere to write, also for 0 bytes
   uint8_t* output = content->empty() ? &nothing : content->data();
-  return DecodePackStreamWhole(stream, length, output, static_cast<uint32_t>(content->size()));
+  return DecodePackStreamStatus(stream, length, output, static_cast<uint32_t>(content->size()));
 }
 
 bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::string* problem) {
@@ -83,18 +86,14 @@ bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::st
     *problem = "not enough memory to decode " + std::to_string(entry.unpacked) + " bytes";
     return false;
   }
-  const bool whole = DecodesWhole(entry.data, entry.packed, content);
+  const DecodeStatus status = DecodeWithStatus(entry.data, entry.packed, content);
   if (stream_size != entry.unpacked) {
     *problem = "the stream header gives " + std::to_string(stream_size) +
                " bytes, the entry " + std::to_string(entry.unpacked);
     return false;
   }
-  if (whole) return true;
-
-  // Tell a wrong checksum from a broken stream: decode once more without it.
-  std::vector<uint8_t> unchecked(entry.data, entry.data + entry.packed);
-  std::memset(unchecked.data() + 6, 0, 4);
-  if (DecodesWhole(unchecked.data(), entry.packed, content)) {
+  if (status == DecodeStatus::kWhole) return true;
+  if (status == DecodeStatus::kChecksumMismatch) {
     *problem = "checksum mismatch: the stream gives " + Hex(stored_checksum) +
                ", the decoded bytes give " + Hex(PackChecksum(content->data(), entry.unpacked));
   } else {

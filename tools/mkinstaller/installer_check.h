@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "payload/pack_decoder.h"
 #include "tools/mkinstaller/installer_image.h"
 #include "tools/mkinstaller/settings_view.h"
 
@@ -35,6 +36,8 @@ InstallerCheck CheckInstaller(InstallerImage image);
 // only when it decodes whole (end marker, size, checksum), as the installer
 // takes it: a count of bytes can't tell a broken stream of nothing from a good one.
 bool DecodesWhole(const uint8_t* stream, uint32_t length, std::vector<uint8_t>* content);
+// The same, saying why it does not decode whole.
+DecodeStatus DecodeWithStatus(const uint8_t* stream, uint32_t length, std::vector<uint8_t>* content);
 
 // Decodes one entry into `content`; false with `problem` set when it can't.
 bool DecodeEntry(const ImageEntry& entry, std::vector<uint8_t>* content, std::string* problem);

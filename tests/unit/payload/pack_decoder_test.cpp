@@ -480,6 +480,46 @@ TEST(PackDecoder, MalformedStreamsReturnZero) {
     EXPECT_FALSE(DecodePackStreamWhole(source.data(), static_cast<uint32_t>(source.size()),
                                        out.data(), m.capacity))
         << m.name;
+    EXPECT_NE(DecodePackStreamStatus(source.data(), static_cast<uint32_t>(source.size()), out.data(),
+                                     m.capacity),
+              DecodeStatus::kWhole)
+        << m.name;
+  }
+}
+
+// The status tells why a stream is not whole; the builder's check reports it.
+TEST(PackDecoder, StatusSaysWhyAStreamIsNotWhole) {
+  const std::string abc = AsString(kAbcStream);  // "abcabcabc", no checksum
+  std::string summed = abc;
+  const uint32_t sum = PackChecksum(reinterpret_cast<const uint8_t*>("abcabcabc"), 9);
+  for (int i = 0; i < 4; ++i) summed[6 + i] = static_cast<char>(sum >> (8 * i));
+  std::string wrong_sum = summed;
+  wrong_sum[6] = static_cast<char>(wrong_sum[6] ^ 1);
+  const struct {
+    const char* name;
+    std::string stream;
+    uint32_t capacity;
+    DecodeStatus status;
+  } cases[] = {
+      {"whole", abc, 9, DecodeStatus::kWhole},
+      {"whole with its checksum", summed, 9, DecodeStatus::kWhole},
+      {"shorter than the header", abc.substr(0, 9), 9, DecodeStatus::kNotAStream},
+      {"no magic", "JD" + abc.substr(2), 9, DecodeStatus::kNotAStream},
+      {"last word cut short", abc.substr(0, abc.size() - 1), 9, DecodeStatus::kMalformed},
+      {"capacity one short", abc, 8, DecodeStatus::kMalformed},
+      {"capacity one more", abc, 10, DecodeStatus::kMalformed},
+      {"checksum mismatch", wrong_sum, 9, DecodeStatus::kChecksumMismatch},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> source(c.stream.begin(), c.stream.end());
+    std::vector<uint8_t> out(c.capacity);
+    EXPECT_EQ(DecodePackStreamStatus(source.data(), static_cast<uint32_t>(source.size()), out.data(),
+                                     c.capacity),
+              c.status)
+        << c.name;
+    if (c.status == DecodeStatus::kChecksumMismatch) {
+      EXPECT_EQ(std::string(out.begin(), out.end()), "abcabcabc") << "the bytes stay for the report";
+    }
   }
 }
 
