@@ -24,14 +24,20 @@ constexpr char16_t kUsage[] =
     u"/?:  this text\r\n\r\n"
     u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
-// What the rewritten log keeps: the recorded items that are still there.
+// What the rewritten log keeps: the recorded items that are still there. The
+// original uninstaller's own line goes when a copy did the removal, since the
+// copy of a later run deletes the original all the same; run in place, the
+// line stays, so that the log is not left without a record while it is there.
 class StillThere : public EntryFilter {
  public:
-  explicit StillThere(FileSystem& files) : files_(files) {}
-  bool Keep(const LogEntry& entry) override { return PathExists(files_, entry.path); }
+  StillThere(FileSystem& files, const Text& dropped) : files_(files), dropped_(dropped) {}
+  bool Keep(const LogEntry& entry) override {
+    return PathExists(files_, entry.path) && (dropped_.empty() || !SamePath(entry.path, dropped_));
+  }
 
  private:
   FileSystem& files_;
+  Text dropped_;
 };
 
 class Run {
@@ -115,7 +121,7 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
     return kUninstallComplete;
   }
 
-  StillThere still_there(p_.files);
+  StillThere still_there(p_.files, in_place ? Text() : original);
   RewriteUninstallLog(p_.files, log_path_, log_, still_there);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {

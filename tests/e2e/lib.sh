@@ -366,3 +366,60 @@ uninstaller_copy() {
 lnk_field() {
   lnkinfo "$1" | sed -n "s/^[[:space:]]*$2[[:space:]]*: //p" | head -n 1
 }
+
+# ------------------------------------------------------------------ removal projects
+
+# Where the removal projects install, and their uninstaller there.
+REMOVAL_DIR='C:\Program Files\RQ Removal'
+REMOVAL_UNINSTALLER="$REMOVAL_DIR\\app_uninstall.exe"
+REMOVAL_MENU_DIR="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/RQ Removal"
+
+# build_removal_installer NAME [KEY=VALUE | FILE]...: the project in
+# fixtures/removal with these settings added and these files (relative paths,
+# each holding its own name), built with the built-in uninstaller; sets FIXTURE.
+build_removal_installer() {
+  local name=$1 item project=$SCENARIO_DIR/$1
+  shift
+  rm -rf "$project"
+  mkdir -p "$project/lang" "$project/files"
+  cp "$FIXTURES/removal/settings.txt" "$project/settings.txt"
+  cp "$FIXTURES/removal/en.lng" "$project/lang/en.lng"
+  for item in "$@"; do
+    if [[ $item == *=* ]]; then
+      printf '%s = %s\n' "${item%%=*}" "${item#*=}" >>"$project/settings.txt"
+    else
+      mkdir -p "$(dirname "$project/files/$item")"
+      printf '%s\n' "$item" >"$project/files/$item"
+    fi
+  done
+  build_installer "$project" "$name"
+}
+
+# install_removal_fixture: runs FIXTURE through both dialogs with what they
+# propose, and answers the success question No.
+install_removal_fixture() {
+  run_installer "$FIXTURE"
+  expect_window --title "RQ Removal Setup"
+  local language_dialog
+  language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+  press_button OK
+  driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+  expect_window --title "RQ Removal Setup"
+  press_button OK
+  expect_message "RQ Removal Setup" $'Setup is complete.\r\nStart the program now?' Yes,No
+  press_button No
+  expect_exit_code 0
+}
+
+# run_removal_uninstaller [ARGS]: starts the installed uninstaller.
+run_removal_uninstaller() {
+  run_installer "$REMOVAL_UNINSTALLER" "$@"
+  INSTALLER_EXE=app_uninstall.exe
+}
+
+# Anything of a removal project that a failed scenario left, removed before a
+# scenario starts and after it ends.
+remove_removal_leftovers() {
+  rm -rf "$(unix_path "$REMOVAL_DIR")" "$REMOVAL_MENU_DIR" \
+    "$WINEPREFIX/drive_c/users/$(whoami)/Desktop/RQ Removal.lnk"
+}

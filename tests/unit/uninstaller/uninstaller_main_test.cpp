@@ -138,7 +138,7 @@ TEST_F(UninstallerRun, CopyLeavingAHeldFileListsItKeepsOnlyItInTheLogAndTheUnins
   EXPECT_TRUE(processes_.started.empty());  // the uninstaller stays for a second run
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("App/Tool_install_log.txt")),
             kHead + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\docs\\\r\n"
-                    "CreatedFile\tC:\\App\\docs\\readme.txt\r\nCreatedFile\tC:\\App\\Tool_uninstall.exe\r\n\r\n");
+                    "CreatedFile\tC:\\App\\docs\\readme.txt\r\n\r\n");
 
   // Once the file is free, a second run finishes the job.
   files_.Release(u"C:\\App\\docs\\readme.txt");

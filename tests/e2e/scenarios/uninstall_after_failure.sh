@@ -1,0 +1,30 @@
+# A failed installation (the desktop shortcut is asked for but not configured,
+# after the Start-menu folder and its shortcut were made): the installer
+# reports the failure and starts the uninstaller, which asks; after Yes nothing
+# of that installation is left, the Start-menu folder included.
+remove_removal_leftovers
+trap 'status=$?; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
+build_removal_installer failed app.txt docs/readme.txt "CreateStartMenuEntry=1" \
+  "StartMenuFolderName=RQ Removal" "CreateDesktopItem=1"
+drive_tree "$SCENARIO_DIR/tree.before"
+
+run_installer "$FIXTURE"
+expect_window --title "RQ Removal Setup"
+language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+press_button OK
+driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+expect_window --title "RQ Removal Setup"
+press_button OK
+expect_message "RQ Removal Setup" "Setup failed." OK
+[[ -f "$REMOVAL_MENU_DIR/Uninstall.lnk" ]] || fail "no uninstall shortcut was made before the failure"
+press_button OK
+expect_exit_code 0
+
+INSTALLER_EXE=app_uninstall.exe
+expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
+press_button Yes
+uninstaller_copy
+INSTALLER_EXE=$UNINSTALLER_COPY
+expect_message "RQ Removal Removal" "RQ Removal is gone." OK
+press_button OK
+expect_drive_tree_as "$SCENARIO_DIR/tree.before"
