@@ -346,19 +346,25 @@ expect_drive_tree_as() {
   done
 }
 
-# uninstaller_copy: sets UNINSTALLER_COPY to the file name of the newest copy
-# the built-in uninstaller made of itself in the temporary folder, waiting for
-# one. Newest by change time: a copy keeps its original's modification time.
+# note_uninstaller_copies: remembers which copies of the built-in uninstaller
+# lie in the temporary folder (earlier runs leave theirs there).
+note_uninstaller_copies() {
+  KNOWN_COPIES=$(ls "$(temp_dir)" 2>/dev/null | grep '^rq_uninstall_.*\.exe$')
+}
+
+# uninstaller_copy: sets UNINSTALLER_COPY to the file name of the copy the
+# built-in uninstaller made of itself since note_uninstaller_copies, waiting for it.
 uninstaller_copy() {
-  local deadline=$((SECONDS + E2E_TIMEOUT)) newest
+  local deadline=$((SECONDS + E2E_TIMEOUT)) name
   while :; do
-    newest=$(ls -tc "$(temp_dir)" 2>/dev/null | grep -m 1 '^rq_uninstall_.*\.exe$')
-    if [[ -n $newest ]]; then
-      UNINSTALLER_COPY=$newest
-      return 0
-    fi
+    while read -r name; do
+      if [[ -n $name ]] && ! grep -qxF "$name" <<<"$KNOWN_COPIES"; then
+        UNINSTALLER_COPY=$name
+        return 0
+      fi
+    done < <(ls "$(temp_dir)" 2>/dev/null | grep '^rq_uninstall_.*\.exe$')
     ((SECONDS < deadline)) || fail "the uninstaller made no copy of itself in $(temp_dir)"
-    sleep 0.2
+    sleep 0.1
   done
 }
 
@@ -413,6 +419,7 @@ install_removal_fixture() {
 
 # run_removal_uninstaller [ARGS]: starts the installed uninstaller.
 run_removal_uninstaller() {
+  note_uninstaller_copies
   run_installer "$REMOVAL_UNINSTALLER" "$@"
   INSTALLER_EXE=app_uninstall.exe
 }

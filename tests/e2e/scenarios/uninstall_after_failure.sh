@@ -17,6 +17,7 @@ expect_window --title "RQ Removal Setup"
 press_button OK
 expect_message "RQ Removal Setup" "Setup failed." OK
 [[ -f "$REMOVAL_MENU_DIR/Uninstall.lnk" ]] || fail "no uninstall shortcut was made before the failure"
+note_uninstaller_copies
 press_button OK
 expect_exit_code 0
 

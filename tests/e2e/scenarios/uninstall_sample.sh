@@ -41,6 +41,7 @@ expect_exit_code 0
 uninstaller=$(lnk_field "$MENU/Vendor/App/Uninstall Hello Sample.lnk" "Local path")
 [[ $uninstaller == 'C:\Program Files\Hello Sample\hello_uninstall.exe' ]] ||
   fail "the uninstall shortcut points at '$uninstaller'"
+note_uninstaller_copies
 run_installer "$uninstaller"
 INSTALLER_EXE=hello_uninstall.exe
 expect_message "Hello Sample Removal" "Remove Hello Sample from this computer?" Yes,No
