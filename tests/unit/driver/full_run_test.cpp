@@ -14,6 +14,7 @@
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/fake_windowing.h"
 #include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -28,7 +29,7 @@ using test::StoredArchive;
 constexpr std::size_t kLanguageList = 1, kLanguageOk = 2;
 constexpr std::size_t kOptionsOk = 14, kOptionsCancel = 15;
 
-class FullRun : public ::testing::Test {
+class FullRun : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   FullRun() {
     for (const char* dir : {"temp", "Program Files", "programs"}) std::filesystem::create_directory(temp_.PosixJoin(dir));
@@ -61,14 +62,7 @@ class FullRun : public ::testing::Test {
   }
   bool WorkDirectoryLeft() const { return !std::filesystem::is_empty(temp_.PosixJoin("temp")); }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
   FakeWindowing windows_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_F(FullRun, SecondLanguageConfirmedInstallsAndStartsTheProgram) {

@@ -14,6 +14,7 @@
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -43,7 +44,7 @@ std::vector<std::string> Blocks(const std::string& settings, const std::vector<s
           StoredArchive({"uninstaller"})};
 }
 
-class InstallerRun : public ::testing::Test {
+class InstallerRun : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   InstallerRun() {
     std::filesystem::create_directory(temp_.PosixJoin("temp"));
@@ -74,13 +75,6 @@ class InstallerRun : public ::testing::Test {
     EXPECT_TRUE(desktop_.starts.empty());
   }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 struct FailingInstaller {

@@ -8,12 +8,13 @@
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
 namespace {
 
-class Report : public ::testing::Test {
+class Report : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   Report() {
     session_.strings.Set(u"InstallTitle", u"Viewer Setup");
@@ -21,13 +22,6 @@ class Report : public ::testing::Test {
     session_.strings.Set(u"Message_Result_OK", u"Start it?");
   }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_F(Report, FailureShowsTheErrorInTheLoadedLanguage) {

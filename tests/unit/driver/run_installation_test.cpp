@@ -16,6 +16,7 @@
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -24,7 +25,7 @@ namespace {
 using test::CrLfLines;
 using test::StoredArchive;
 
-class RunInstallationTest : public ::testing::Test {
+class RunInstallationTest : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   RunInstallationTest() {
     for (const char* dir : {"temp", "app", "programs", "desktop"}) {
@@ -64,13 +65,6 @@ class RunInstallationTest : public ::testing::Test {
   std::string App(const std::string& relative) const { return temp_.PosixJoin("app/" + relative); }
   std::string Log() const { return test::ReadBytes(App("tool_install_log.txt")); }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_F(RunInstallationTest, InstallsFilesUninstallerAndShortcutsAndRecordsThem) {

@@ -15,6 +15,7 @@
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -71,7 +72,7 @@ const Case kCases[] = {
      {u"Message_Error_CreateDirectory"}, false},
 };
 
-class DirectoryChecks : public ::testing::TestWithParam<Case> {
+class DirectoryChecks : public ::testing::TestWithParam<Case>, protected test::SessionFixture<RefusingFileSystem> {
  protected:
   void SetUp() override {
     for (const char16_t* key : {u"Message_NewDirectory", u"Message_Error_CreateDirectory",
@@ -98,13 +99,6 @@ class DirectoryChecks : public ::testing::TestWithParam<Case> {
     return names;
   }
 
-  test::TempDir temp_;
-  RefusingFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_P(DirectoryChecks, Outcome) {

@@ -13,6 +13,7 @@
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -28,7 +29,7 @@ class RefusingFileSystem : public PosixFileSystem {
   }
 };
 
-class EntryWriter : public ::testing::Test {
+class EntryWriter : public ::testing::Test, protected test::SessionFixture<RefusingFileSystem> {
  protected:
   void OpenArchive(const std::vector<std::string>& entries) {
     test::WriteBytes(temp_.PosixJoin("temp.pack"), test::StoredArchive(entries));
@@ -54,13 +55,6 @@ class EntryWriter : public ::testing::Test {
     return "CreatedPath\t" + path + "\r\n";
   }
 
-  test::TempDir temp_;
-  RefusingFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_F(EntryWriter, CreatesMissingDirectoriesAndRecordsTheDeepestOnce) {

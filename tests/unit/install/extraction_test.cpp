@@ -20,6 +20,7 @@
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -61,7 +62,7 @@ class FullDriveFileSystem : public test::RecordingFileSystem {
   std::vector<Handle> on_full_drive_;
 };
 
-class Extraction : public ::testing::Test {
+class Extraction : public ::testing::Test, protected test::SessionFixture<FullDriveFileSystem> {
  protected:
   Extraction() {
     mkdir(temp_.PosixJoin("inst").c_str(), 0755);
@@ -120,13 +121,6 @@ class Extraction : public ::testing::Test {
   }
   DateValue DateOf(const std::string& relative) { return GetFileModifiedDate(files_, env_, Target(relative)); }
 
-  test::TempDir temp_;
-  FullDriveFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 const std::vector<std::string> kThreeLines = {"a.txt\t5\t1300000000", "sub/b.txt\t3\t0", "c.txt\t4\t1300000000"};

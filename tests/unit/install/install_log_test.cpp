@@ -15,6 +15,7 @@
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -23,7 +24,7 @@ namespace {
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kHead = kBom + "[uninstall]\r\nUninstallTitle = Tool Removal\r\nMessage_Done = Gone \xC3\xA4\r\n\r\n";
 
-class InstallLog : public ::testing::Test {
+class InstallLog : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   InstallLog() {
     session_.settings.Set(u"InstallDirectoryName", temp_.Join("inst"));
@@ -36,13 +37,6 @@ class InstallLog : public ::testing::Test {
     return test::ReadBytes(temp_.PosixJoin("inst/" + name));
   }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_F(InstallLog, NewLogHoldsHeadDateLineRecordsAndClosingLine) {

@@ -16,6 +16,7 @@
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -45,7 +46,7 @@ class DiskShell : public test::FakeShell {
   FileSystem& files_;
 };
 
-class Shortcuts : public ::testing::Test {
+class Shortcuts : public ::testing::Test, protected test::SessionFixture<PosixFileSystem, DiskShell> {
  protected:
   void SetUp() override {
     for (const char* folder : {"programs", "common_programs", "desktop", "common_desktop"}) {
@@ -87,14 +88,7 @@ class Shortcuts : public ::testing::Test {
     return files;
   }
 
-  test::TempDir temp_;
   std::string log_name_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  DiskShell shell_{files_};
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
 };
 
 TEST_F(Shortcuts, WithoutItemsOnlyTheUninstallShortcutIsMade) {

@@ -14,6 +14,7 @@
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/fake_windowing.h"
 #include "tests/unit/support/payload_fixture.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
@@ -25,7 +26,7 @@ using Kind = ControlKind;
 // Creation order of the dialog's controls.
 constexpr std::size_t kLabel = 0, kList = 1, kOk = 2, kCancel = 3;
 
-class LanguageDialogTest : public ::testing::Test {
+class LanguageDialogTest : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   LanguageDialogTest() {
     session_.work_directory = Utf8ToText(temp_.path());
@@ -59,14 +60,7 @@ class LanguageDialogTest : public ::testing::Test {
 
   bool Run() { return RunLanguageDialog(session_, state_); }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
   FakeWindowing windows_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
   DialogState state_;
 };
 

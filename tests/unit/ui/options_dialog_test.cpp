@@ -13,6 +13,7 @@
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
 #include "tests/unit/support/fake_windowing.h"
+#include "tests/unit/support/session_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 #include "ui/folder_choice.h"
 
@@ -29,7 +30,7 @@ enum : std::size_t {
   kStartMenu, kFolderLabel, kFolder, kDesktop, kOk, kCancel
 };
 
-class OptionsDialogTest : public ::testing::Test {
+class OptionsDialogTest : public ::testing::Test, protected test::SessionFixture<> {
  protected:
   OptionsDialogTest() {
     platform_.windows = &windows_;
@@ -66,14 +67,7 @@ class OptionsDialogTest : public ::testing::Test {
   }
   Text Directory() const { return Utf8ToText(temp_.path()) + u"\\Tool"; }
 
-  test::TempDir temp_;
-  PosixFileSystem files_;
-  test::FakeEnvironment env_;
-  test::FakeDesktop desktop_;
-  test::FakeShell shell_;
   FakeWindowing windows_;
-  Platform platform_{files_, env_, desktop_, shell_};
-  Session session_{platform_};
   DialogState state_;
 };
 

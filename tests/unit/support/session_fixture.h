@@ -1,0 +1,41 @@
+// The platform and session most tests of the run need: real files in a
+// temporary directory through the POSIX backend (or a test's own file system
+// built on it), a fake clock and environment, a recording desktop and shell.
+// A test fixture inherits it beside ::testing::Test (or TestWithParam) and uses
+// the members by name; a windowing fake, where a test needs one, is its own.
+#pragma once
+
+#include <type_traits>
+
+#include "install/session.h"
+#include "platform/posix/posix_file_system.h"
+#include "tests/unit/support/fake_desktop.h"
+#include "tests/unit/support/fake_environment.h"
+#include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/temp_dir.h"
+
+namespace rq::test {
+
+// A shell that works on the files (one that writes its links) is made from them.
+template <typename ShellType, typename FilesType>
+ShellType MakeShell(FilesType& files) {
+  if constexpr (std::is_constructible_v<ShellType, FilesType&>) {
+    return ShellType(files);
+  } else {
+    return ShellType();
+  }
+}
+
+template <typename FilesType = PosixFileSystem, typename ShellType = FakeShell>
+class SessionFixture {
+ protected:
+  TempDir temp_;
+  FilesType files_;
+  FakeEnvironment env_;
+  FakeDesktop desktop_;
+  ShellType shell_ = MakeShell<ShellType>(files_);
+  Platform platform_{files_, env_, desktop_, shell_};
+  Session session_{platform_};
+};
+
+}  // namespace rq::test
