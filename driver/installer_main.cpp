@@ -63,7 +63,8 @@ RunOutcome RunUpToReport(Session& session) {
   session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),
                                                kWorkDirectoryPrefix, kNameSearchLimitMs);
   if (!CreateOneDirectory(files, session.work_directory)) {
-    ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
+    ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+                         MessageButtons::kOk);
   } else {
     outcome = RunStepsInWorkDirectory(session);
     session.pack.ClosePack();  // the archive must not hold a file of the directory open
@@ -76,7 +77,7 @@ RunOutcome RunUpToReport(Session& session) {
 void ReportOutcome(Session& session, RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kFailed:
-      ShowInstallerMessage(session, u"Message_Result_Error", MessageButtons::kOk);
+      ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Result_Error", MessageButtons::kOk);
       // Roll-back: the uninstaller undoes what the log records. It is started
       // only when a file with content lies where it was to be written, and not
       // when this run wrote that file short (a full drive): a cut-off program
@@ -86,7 +87,8 @@ void ReportOutcome(Session& session, RunOutcome outcome) {
       }
       break;
     case RunOutcome::kInstalled:
-      if (ShowInstallerMessage(session, u"Message_Result_OK", MessageButtons::kYesNo) == MessageAnswer::kYes) {
+      if (ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Result_OK",
+                               MessageButtons::kYesNo) == MessageAnswer::kYes) {
         LaunchInstalledProgram(session);
       }
       break;

@@ -13,7 +13,8 @@ namespace {
 constexpr uint32_t kFreeNameLimitMs = 1000;
 
 bool Refused(Session& session, const Text& key) {
-  return ShowInstallerMessage(session, key, MessageButtons::kYesNo) == MessageAnswer::kNo;
+  return ShowInstallerMessage(session.platform.desktop, session.strings, key, MessageButtons::kYesNo) ==
+         MessageAnswer::kNo;
 }
 
 }  // namespace
@@ -25,7 +26,8 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   // directory is, and recorded and linked to as relative paths. Only a full
   // path is accepted; any other is refused like one that can't be created.
   if (!files.IsFullPath(directory)) {
-    ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
+    ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+                         MessageButtons::kOk);
     return false;
   }
 
@@ -35,7 +37,8 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
     }
     // The final separator makes every missing level, the last one included.
     if (!CreatePath(files, directory + u"\\")) {
-      ShowInstallerMessage(session, u"Message_Error_CreateDirectory", MessageButtons::kOk);
+      ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+                           MessageButtons::kOk);
       return false;
     }
   } else if (session.settings.ReadFlag(u"InstallDirectory_CheckForEmpty") && !IsDirectoryEmpty(files, directory) &&
@@ -45,7 +48,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   }
 
   if (!TestDirectoryWritable(files, session.env(), directory)) {
-    ShowInstallerMessage(session, u"Message_Error_CreateFile", MessageButtons::kOk);
+    ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateFile", MessageButtons::kOk);
     return false;
   }
   return true;

@@ -2,23 +2,23 @@
 
 namespace rq {
 
-void LogCreated(Session& session, CreatedKind kind, const Text& path) {
-  if (!session.install_log.IsOpen()) return;
+void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
+  if (!log.IsOpen()) return;
   Text line = kind == CreatedKind::kPath ? u"CreatedPath" : u"CreatedFile";
   line.push_back(u'\t');
   line += ReplaceAll(path, u"/", u"\\");
-  session.install_log.WriteTextLine(line);
+  log.WriteTextLine(line);
 }
 
 bool CreateRecordedPath(Session& session, const Text& directory) {
   Text created;
   if (CreatePath(session.files(), directory, &created)) {
-    LogCreated(session, CreatedKind::kPath, directory);
+    LogCreated(session.install_log, CreatedKind::kPath, directory);
     return true;
   }
   // The levels made before the failure stay on disk; unrecorded, no uninstaller
   // would remove them.
-  if (!created.empty()) LogCreated(session, CreatedKind::kPath, created);
+  if (!created.empty()) LogCreated(session.install_log, CreatedKind::kPath, created);
   return false;
 }
 
@@ -50,7 +50,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
   if (file == nullptr) return false;
   // Recorded before the data, so that a file cut short by a full disk is still
   // removed by the uninstaller.
-  if (log_as_created) LogCreated(session, CreatedKind::kFile, target_path);
+  if (log_as_created) LogCreated(session.install_log, CreatedKind::kFile, target_path);
 
   uint32_t written = 0;
   bool whole = files.Write(file, entry, size, &written) && written == size;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/text.h"
+#include "config/text_file.h"
 #include "install/file_ops.h"
 #include "install/session.h"
 
@@ -10,9 +11,9 @@ namespace rq {
 
 enum class CreatedKind { kPath, kFile };
 
-// Appends "CreatedPath" or "CreatedFile", a tab and the path ("/" as "\") to the
-// open log; does nothing when no log is open.
-void LogCreated(Session& session, CreatedKind kind, const Text& path);
+// Appends "CreatedPath" or "CreatedFile", a tab and the path ("/" as "\") to
+// `log`; does nothing when it is not open.
+void LogCreated(TextFile& log, CreatedKind kind, const Text& path);
 
 // Creates the missing directories along a directory path that ends with a
 // separator and records them: on success one "CreatedPath" line for the whole

@@ -2,11 +2,12 @@
 
 namespace rq {
 
-MessageAnswer ShowInstallerMessage(Session& session, const Text& key, MessageButtons buttons) {
+MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& strings, const Text& key,
+                                   MessageButtons buttons) {
   // Before any language is loaded there is no title: the platform's default
   // caption shows then, and the text is empty.
-  const Text* caption = session.strings.Has(u"InstallTitle") ? &session.strings.Get(u"InstallTitle") : nullptr;
-  return session.platform.desktop.ShowMessage(caption, session.strings.Get(key), buttons);
+  const Text* caption = strings.Has(u"InstallTitle") ? &strings.Get(u"InstallTitle") : nullptr;
+  return desktop.ShowMessage(caption, strings.Get(key), buttons);
 }
 
 }  // namespace rq

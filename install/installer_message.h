@@ -3,11 +3,12 @@
 #pragma once
 
 #include "base/text.h"
-#include "install/session.h"
+#include "config/string_map.h"
 #include "platform/desktop.h"
 
 namespace rq {
 
-MessageAnswer ShowInstallerMessage(Session& session, const Text& key, MessageButtons buttons);
+MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& strings, const Text& key,
+                                   MessageButtons buttons);
 
 }  // namespace rq

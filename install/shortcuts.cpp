@@ -77,7 +77,7 @@ bool CreateShortcut(Session& session, const Text& target, const Text& link_file,
   const bool is_new = QueryPathSize(session.files(), link_file) < 0;
   const bool made = session.platform.shell.CreateShellLink(target, DirectoryPart(target), link_file, icon_file,
                                                            static_cast<int>(icon_index));
-  if (made && is_new) LogCreated(session, CreatedKind::kFile, link_file);
+  if (made && is_new) LogCreated(session.install_log, CreatedKind::kFile, link_file);
   return made;
 }
 

@@ -152,8 +152,8 @@ TEST_F(EntryWriter, TargetThatIsADirectoryFails) {
 
 TEST_F(EntryWriter, LogCreatedWritesKindTabAndBackslashedPath) {
   OpenLog();
-  LogCreated(session_, CreatedKind::kFile, u"C:/Tools/a.txt");
-  LogCreated(session_, CreatedKind::kPath, u"C:/Tools/sub/");
+  LogCreated(session_.install_log, CreatedKind::kFile, u"C:/Tools/a.txt");
+  LogCreated(session_.install_log, CreatedKind::kPath, u"C:/Tools/sub/");
   EXPECT_EQ(CloseLog(), "CreatedFile\tC:\\Tools\\a.txt\r\nCreatedPath\tC:\\Tools\\sub\\\r\n");
 }
 

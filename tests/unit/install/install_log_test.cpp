@@ -42,8 +42,8 @@ class InstallLog : public ::testing::Test, protected test::SessionFixture<> {
 TEST_F(InstallLog, NewLogHoldsHeadDateLineRecordsAndClosingLine) {
   ASSERT_TRUE(OpenInstallLog(session_));
   EXPECT_TRUE(session_.install_log.IsOpen());
-  LogCreated(session_, CreatedKind::kPath, u"C:/Programs/Tool/lang/");
-  LogCreated(session_, CreatedKind::kFile, u"C:\\Programs\\Tool\\lang\\en.txt");
+  LogCreated(session_.install_log, CreatedKind::kPath, u"C:/Programs/Tool/lang/");
+  LogCreated(session_.install_log, CreatedKind::kFile, u"C:\\Programs\\Tool\\lang\\en.txt");
   CloseInstallLog(session_);
   EXPECT_FALSE(session_.install_log.IsOpen());
   EXPECT_EQ(LogBytes(), kHead + "[2024-03-07_09:05:41]\r\n" +
@@ -53,7 +53,7 @@ TEST_F(InstallLog, NewLogHoldsHeadDateLineRecordsAndClosingLine) {
 
 TEST_F(InstallLog, SecondRunAppendsOneRecordAndKeepsTheFirstHead) {
   ASSERT_TRUE(OpenInstallLog(session_));
-  LogCreated(session_, CreatedKind::kFile, u"C:\\a.txt");
+  LogCreated(session_.install_log, CreatedKind::kFile, u"C:\\a.txt");
   CloseInstallLog(session_);
   const std::string first = LogBytes();
 
@@ -61,7 +61,7 @@ TEST_F(InstallLog, SecondRunAppendsOneRecordAndKeepsTheFirstHead) {
   session_.uninstall_strings = u"UninstallTitle = Entfernen\r\n";
   env_.local_time = DateFields{2024, 12, 31, 23, 59, 58};
   ASSERT_TRUE(OpenInstallLog(session_));
-  LogCreated(session_, CreatedKind::kFile, u"C:\\b.txt");
+  LogCreated(session_.install_log, CreatedKind::kFile, u"C:\\b.txt");
   CloseInstallLog(session_);
   EXPECT_EQ(LogBytes(), first + "[2024-12-31_23:59:58]\r\nCreatedFile\tC:\\b.txt\r\n\r\n");
 }

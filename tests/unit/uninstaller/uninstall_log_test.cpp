@@ -46,12 +46,12 @@ TEST_F(UninstallLogTest, ReadsWhatTheInstallerWroteOverTwoRuns) {
   files_.MakeDirectory(u"C:\\App");
   env.local_time = DateFields{2024, 3, 7, 9, 5, 41};
   ASSERT_TRUE(OpenInstallLog(session));
-  LogCreated(session, CreatedKind::kPath, u"C:/App/lang/");
-  LogCreated(session, CreatedKind::kFile, u"C:\\App\\lang\\en.txt");
+  LogCreated(session.install_log, CreatedKind::kPath, u"C:/App/lang/");
+  LogCreated(session.install_log, CreatedKind::kFile, u"C:\\App\\lang\\en.txt");
   CloseInstallLog(session);
   env.local_time = DateFields{2024, 3, 8, 10, 0, 0};
   ASSERT_TRUE(OpenInstallLog(session));
-  LogCreated(session, CreatedKind::kFile, u"C:\\App\\Tool_uninstall.exe");
+  LogCreated(session.install_log, CreatedKind::kFile, u"C:\\App\\Tool_uninstall.exe");
   CloseInstallLog(session);
 
   UninstallLog log;
