@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "tests/unit/payload/recording_file_system.h"
-#include "tests/unit/payload/token_writer.h"
+#include "tests/unit/support/payload_fixture.h"
 #include "tests/unit/support/temp_dir.h"
 
 namespace rq {
 namespace {
 
+using test::Le32;
 using test::RecordingFileSystem;
-
-std::string Le32(uint32_t v) {
-  std::string out;
-  test::TokenWriter::Put32(&out, v);
-  return out;
-}
 
 // An installer file: an executable image, bytes that must never be read (they
 // would read as an absurd block length), the blocks, and the trailer.
@@ -28,16 +23,8 @@ struct InstallerImage {
 };
 
 InstallerImage MakeInstaller(const std::vector<std::string>& blocks) {
-  InstallerImage image;
-  image.bytes = "MZ executable image" + std::string("\xFF\xFF\xFF\x7F", 4);
-  image.payload_start = static_cast<int64_t>(image.bytes.size());
-  uint32_t payload = 0;
-  for (const std::string& b : blocks) {
-    image.bytes += Le32(static_cast<uint32_t>(b.size())) + b;
-    payload += 4 + static_cast<uint32_t>(b.size());
-  }
-  image.bytes += Le32(payload);
-  return image;
+  const std::string stub = "MZ executable image" + std::string("\xFF\xFF\xFF\x7F", 4);
+  return {test::InstallerFile(stub, blocks), static_cast<int64_t>(stub.size())};
 }
 
 class PayloadContainerTest : public testing::Test {
