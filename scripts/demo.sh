@@ -256,6 +256,7 @@ main() {
   # The window helpers of the end-to-end tests: driver, json_get, screenshot.
   E2E_DIR=$ROOT/tests/e2e
   RQDRIVER=$WINDOWS/tests/e2e/driver/rqdriver.exe
+  SAMPLES=$WINDOWS/tests/e2e/driver
   SCENARIO_DIR=$DEMO
   E2E_TIMEOUT=${E2E_TIMEOUT:-30}
   PYTHON=$(python3 -c 'import sys; print(sys.executable)')
