@@ -11,7 +11,7 @@
 
 namespace rq {
 
-PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level) {
+PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level, unsigned threads) {
   if (size > pack::kMaxEntrySize) {
     throw BuildError("an entry of " + std::to_string(size) +
                      " bytes is too large: entries must stay below 2 GiB");
@@ -21,7 +21,7 @@ PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level) {
   // An empty entry has no byte to check, and its P of 0 can only be read one way.
   if (size == 0) return entry;
 
-  std::vector<uint8_t> stream = CompressPackStream(bytes, size, level);
+  std::vector<uint8_t> stream = CompressPackStream(bytes, size, level, {threads});
   // The reader takes P equal to U for stored bytes: one more word after the end
   // marker, which the decoder never reads, keeps the stream a stream.
   if (stream.size() == size) stream.insert(stream.end(), 4, 0);

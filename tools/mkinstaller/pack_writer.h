@@ -19,8 +19,9 @@ struct PackedEntry {
 // carry no checksum; keeps P from equalling U, which would read as stored; and
 // proves that the stream decodes back to them. Only an empty entry stays empty.
 // Throws BuildError for an entry of 2 GiB or more, or when a stream does not
-// decode back (a compressor fault).
-PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level);
+// decode back (a compressor fault). A large entry is compressed on up to
+// `threads` threads, to the same bytes.
+PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level, unsigned threads = 1);
 
 // Appends U, P and the data.
 void AppendPackEntry(const PackedEntry& entry, std::vector<uint8_t>* archive);

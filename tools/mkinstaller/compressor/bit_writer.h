@@ -8,6 +8,14 @@
 
 namespace rq::compressor {
 
+// Bits of a stream written apart from the stream itself (one segment of a
+// large entry): its full words as stored, then the bits that did not fill one.
+struct BitRun {
+  std::vector<uint8_t> words;
+  uint32_t tail = 0;       // the low tail_bits bits
+  uint32_t tail_bits = 0;  // 0 to 31
+};
+
 class BitWriter {
  public:
   explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
@@ -32,6 +40,29 @@ class BitWriter {
     for (int bit = top - 1; bit >= 0; --bit) {
       Put((((value >> bit) & 1u) << 1) | (bit > 0 ? 1u : 0u), 2);
     }
+  }
+
+  // Appends a run of bits written by another writer, exactly where this one
+  // stands: whole words are copied when it stands at a word boundary, else
+  // shifted in.
+  void Append(const BitRun& run) {
+    if (used_ == 0) {
+      out_.insert(out_.end(), run.words.begin(), run.words.end());
+    } else {
+      for (size_t i = 0; i + 4 <= run.words.size(); i += 4) {
+        const uint8_t* p = &run.words[i];
+        Put(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24, 32);
+      }
+    }
+    Put(run.tail, run.tail_bits);
+  }
+
+  // The bits not yet stored, taken out without padding (for Append elsewhere).
+  void TakeTail(BitRun& run) {
+    run.tail = used_ == 0 ? 0 : static_cast<uint32_t>(acc_) & ((uint32_t{1} << used_) - 1);
+    run.tail_bits = used_;
+    acc_ = 0;
+    used_ = 0;
   }
 
   // Pads the last partial word with zero bits and stores it.

@@ -22,6 +22,11 @@ FastParser::FastParser(const uint8_t* data, size_t size, const LevelParams& para
       finder_(data, size, params.window_log, params.hash_log, params.depth, params.nice_length,
               kMaxMatchLength) {}
 
+void FastParser::StartAfter(size_t history) {
+  InsertUpTo(history);
+  last_offset_ = kUnknownLastOffset;
+}
+
 void FastParser::InsertUpTo(size_t end) {
   for (; next_insert_ < end; ++next_insert_) finder_.Insert(next_insert_);
 }

@@ -17,6 +17,11 @@ class FastParser {
  public:
   FastParser(const uint8_t* data, size_t size, const LevelParams& params);
 
+  // Enters data[0, history) into the match finder, so that the positions
+  // parsed after it find matches reaching back into it, and forgets the last
+  // offset (see kUnknownLastOffset). Called once, before the first block.
+  void StartAfter(size_t history);
+
   // Parses from `start` until at least `target`; returns the position reached.
   // `format` and `offset_bits` are the costs assumed while choosing.
   size_t ParseBlock(size_t start, size_t target, const LiteralFormat& format, uint32_t offset_bits,

@@ -14,6 +14,10 @@ namespace {
 // one byte would otherwise cost a tree walk per byte for nothing.
 constexpr uint32_t kInsertEdge = 256;
 
+// History entered before a later segment of an entry (see StartAfter).
+constexpr size_t kDenseHistory = size_t{256} << 10;
+constexpr size_t kSparseStep = 4;
+
 }  // namespace
 
 OptimalParser::OptimalParser(const uint8_t* data, size_t size, const LevelParams& params)
@@ -22,6 +26,17 @@ OptimalParser::OptimalParser(const uint8_t* data, size_t size, const LevelParams
       finder_(data, size, params.window_log, params.hash_log, params.depth, params.nice_length,
               kMaxMatchLength) {
   params_.states = std::clamp<uint32_t>(params_.states, 1, kMaxStates);
+}
+
+void OptimalParser::StartAfter(size_t history) {
+  // A tree insert costs nearly what a search does. Far back only every
+  // kSparseStep-th position goes in: a long match there is still found, at most
+  // kSparseStep - 1 bytes later; the last kDenseHistory bytes go in whole.
+  size_t dense_from = history > kDenseHistory ? history - kDenseHistory : 0;
+  for (size_t p = 0; p < dense_from; p += kSparseStep) finder_.Insert(p);
+  for (size_t p = dense_from; p < history; ++p) finder_.Insert(p);
+  next_insert_ = history;
+  last_offset_ = kUnknownLastOffset;
 }
 
 void OptimalParser::Collect(size_t start, size_t end) {

@@ -31,6 +31,12 @@ class OptimalParser {
 
   OptimalParser(const uint8_t* data, size_t size, const LevelParams& params);
 
+  // Enters data[0, history) into the match finder (its far part only in
+  // part), so that the positions parsed after it find matches reaching back
+  // into it, and forgets the last offset (see kUnknownLastOffset). Called
+  // once, before the first block.
+  void StartAfter(size_t history);
+
   // Parses data[start, end) exactly, choosing the literal format and offset
   // width that code it best after the stream's current ones.
   void ParseBlock(size_t start, size_t end, bool has_format, const LiteralFormat& current_format,

@@ -30,7 +30,7 @@ void StreamWriter::SetLiteralFormat(LiteralFormat format) {
 }
 
 void StreamWriter::SetOffsetBits(uint32_t offset_bits) {
-  if (offset_bits == offset_bits_) return;
+  if (offset_known_ && offset_bits == offset_bits_) return;
   if (offset_bits < 1 || offset_bits > pack::kMaxOffsetBits) {
     throw std::logic_error("offset width out of range");
   }
@@ -44,6 +44,7 @@ void StreamWriter::SetOffsetBits(uint32_t offset_bits) {
     bits_.Put(offset_bits, 5);
   }
   offset_bits_ = offset_bits;
+  offset_known_ = true;
 }
 
 void StreamWriter::WriteByte(size_t pos, uint32_t near_offset) {
@@ -115,6 +116,12 @@ void StreamWriter::Finish() {
   CloseRawRun();
   bits_.Put(0, 3 + 7 + 2);
   bits_.Finish();
+}
+
+void StreamWriter::EndSegment(bool last, BitRun& run) {
+  CloseRawRun();
+  if (last) bits_.Put(0, 3 + 7 + 2);
+  bits_.TakeTail(run);
 }
 
 }  // namespace rq::compressor

@@ -16,6 +16,11 @@ class StreamWriter {
  public:
   StreamWriter(std::vector<uint8_t>& out, const uint8_t* data) : bits_(out), data_(data) {}
 
+  // For a segment that another writer's bits will precede: the decoder's
+  // offset width there is not known, so the first one needed is written.
+  // (The first literal format is always written.)
+  void ForgetOffsetBits() { offset_known_ = false; }
+
   // Writes a literal-format change unless the format is already in force; the
   // first call always writes one.
   void SetLiteralFormat(LiteralFormat format);
@@ -27,6 +32,11 @@ class StreamWriter {
 
   // Writes the end marker and pads the last word.
   void Finish();
+
+  // Ends a segment so that the next one can follow it bit for bit: closes an
+  // open raw run, writes the end marker after the last segment, and moves the
+  // bits that fill no whole word into `run` (whose words this writer wrote).
+  void EndSegment(bool last, BitRun& run);
 
   uint32_t offset_bits() const { return offset_bits_; }
   const LiteralFormat& literal_format() const { return format_; }
@@ -42,6 +52,7 @@ class StreamWriter {
   bool has_format_ = false;
   bool raw_open_ = false;
   uint32_t offset_bits_ = 8;
+  bool offset_known_ = true;
 };
 
 }  // namespace rq::compressor

@@ -24,4 +24,9 @@ struct Token {
 
 using TokenList = std::vector<Token>;
 
+// A parser's last offset where it does not know the stream's one (at the start
+// of a later segment of an entry): beyond every position, so no repeat match
+// can use it before a match of the parser's own has set it.
+constexpr uint32_t kUnknownLastOffset = 0xFFFFFFFFu;
+
 }  // namespace rq::compressor
