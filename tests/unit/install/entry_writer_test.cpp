@@ -35,11 +35,6 @@ class EntryWriter : public ::testing::Test, protected test::SessionFixture<Refus
     test::WriteBytes(temp_.PosixJoin("temp.pack"), test::StoredArchive(entries));
     ASSERT_TRUE(session_.pack.OpenPack(temp_.Join("temp.pack")));
   }
-  void OpenLog() {
-    session_.install_log =
-        TextFile::Open(files_, temp_.Join("log.txt"), kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
-    ASSERT_TRUE(session_.install_log.IsOpen());
-  }
   std::string CloseLog() {
     session_.install_log.CloseFile();
     return test::ReadBytes(temp_.PosixJoin("log.txt"));

@@ -99,11 +99,6 @@ class Extraction : public ::testing::Test, protected test::SessionFixture<FullDr
     ASSERT_TRUE(CopyPayloadBlock(files_, session_.installer_file.Get(), session_.installer_end, temp_.Join("block2")));
   }
 
-  void OpenLog() {
-    session_.install_log =
-        TextFile::Open(files_, temp_.Join("log.txt"), kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
-    ASSERT_TRUE(session_.install_log.IsOpen());
-  }
   std::string CloseLog() {
     session_.install_log.CloseFile();
     std::string bytes = test::ReadBytes(temp_.PosixJoin("log.txt"));

@@ -7,6 +7,8 @@
 
 #include <type_traits>
 
+#include <gtest/gtest.h>
+
 #include "install/session.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
@@ -29,6 +31,13 @@ ShellType MakeShell(FilesType& files) {
 template <typename FilesType = PosixFileSystem, typename ShellType = FakeShell>
 class SessionFixture {
  protected:
+  // The installation log as the steps write it, in "log.txt" of the temporary directory.
+  void OpenLog() {
+    session_.install_log =
+        TextFile::Open(files_, temp_.Join("log.txt"), kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
+    ASSERT_TRUE(session_.install_log.IsOpen());
+  }
+
   TempDir temp_;
   FilesType files_;
   FakeEnvironment env_;
