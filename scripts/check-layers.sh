@@ -19,6 +19,7 @@ layers=(
   "install:install config payload platform base"
   "ui:ui install config payload platform base"
   "driver:driver ui install config payload platform base"
+  "uninstaller:uninstaller install config payload platform base"
 )
 
 broken=0
