@@ -340,7 +340,12 @@ int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context
     if (command == "decompress") return Decompress(args, context);
     throw UsageError("unknown command \"" + command + "\"");
   } catch (const UsageError& error) {
-    std::string command = args.empty() || IsHelp(args[0]) || args[0] == "help" ? "" : args[0] + " ";
+    // Only a command that exists has help of its own to point to.
+    bool known = false;
+    for (const CommandHelp& help : kCommandHelps) {
+      known = known || (!args.empty() && args[0] == help.name);
+    }
+    std::string command = known ? args[0] + " " : "";
     context.err << "mkinstaller: " << error.what() << " (see \"mkinstaller " << command
                 << "--help\")\n";
     return kExitUsage;

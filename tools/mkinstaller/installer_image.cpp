@@ -53,6 +53,23 @@ std::string WhyNoInstaller(const InstallerImage& image) {
 
 InstallerImage ParsePayload(InstallerImage image);
 
+// A file signed while its length was no multiple of 8 (built by an older
+// builder, or by another writer) has up to 7 zero bytes that the signing tool
+// put between the trailer and the certificate table; the installer reads those
+// as its trailer. The number of them when the payload reads whole without
+// them, else 0.
+int SigningPaddingBeforeTable(const InstallerImage& image) {
+  if (!image.signature.present || !image.signature.reaches_end) return 0;
+  for (int padding = 1; padding < 8 && static_cast<uint64_t>(padding) < image.content_end; ++padding) {
+    if (image.bytes[image.content_end - padding] != 0) return 0;
+    InstallerImage shorter;
+    shorter.bytes = image.bytes;
+    shorter.content_end = image.content_end - padding;
+    if (ParsePayload(std::move(shorter)).problems.empty()) return padding;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string OffsetText(uint64_t offset) {
@@ -78,6 +95,12 @@ InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
     if (!why.empty()) {
       image.blocks.clear();
       image.problems = {"not an installer: " + why};
+    } else if (int padding = SigningPaddingBeforeTable(image); padding != 0) {
+      image.problems = {std::to_string(padding) + " zero byte" + (padding == 1 ? "" : "s") +
+                        " stand between the trailer and the certificate table: the file was "
+                        "signed while its length was no multiple of 8, and the installer can't "
+                        "find its payload; build it again with this mkinstaller (it pads the "
+                        "file) and sign that"};
     }
   }
   return image;

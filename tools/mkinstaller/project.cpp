@@ -121,6 +121,17 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   info.product_name = TrimSpaces(settings.Get(u"ApplicationTitle"));
   info.company_name = TrimSpaces(settings.Get(u"CompanyName"));
   info.version_text = TrimSpaces(settings.Get(u"ProductVersion"));
+  // Every node of the version resource states its length in 16 bits, so the
+  // whole of it stays below 64 KiB; these two texts are the only long ones.
+  using NamedText = std::pair<const char*, const Text*>;
+  for (const auto& [key, text] : {NamedText{"ApplicationTitle", &info.product_name},
+                                  NamedText{"CompanyName", &info.company_name}}) {
+    if (text->size() > kMaxVersionTextLength) {
+      throw BuildError(Shown(settings_path) + ": " + key + " is " + std::to_string(text->size()) +
+                       " characters long; the setup file's version resource holds at most " +
+                       std::to_string(kMaxVersionTextLength));
+    }
+  }
   const std::string version = TextToUtf8(info.version_text);
   if (!version.empty() && !ParseVersionNumbers(version, info.version)) {
     throw BuildError(Shown(settings_path) + ": ProductVersion \"" + version + "\" is no version: "
@@ -144,13 +155,18 @@ Project LoadProject(const fs::path& dir) {
   if (!view.has_settings_section) {
     throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
   }
+  std::vector<std::string> settings_warnings = CheckSettingsFile(Shown(settings_path), project.settings);
   if (view.languages.empty()) {
+    // The key is often there but unread (after a blank line, in other letter
+    // case): the check's word on it says why.
+    std::string why;
+    for (const std::string& warning : settings_warnings) {
+      if (warning.find("\"Languages\"") != std::string::npos) why += " (" + warning + ")";
+    }
     throw BuildError(Shown(settings_path) + ": \"Languages\" is empty; the installer needs at "
-                     "least one language");
+                     "least one language" + why);
   }
-  for (std::string& warning : CheckSettingsFile(Shown(settings_path), project.settings)) {
-    project.warnings.push_back(std::move(warning));
-  }
+  for (std::string& warning : settings_warnings) project.warnings.push_back(std::move(warning));
 
   if (!view.has_files_section) {
     std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);

@@ -61,8 +61,12 @@ std::string NearestKnownKey(const std::string& key) {
   std::vector<std::string> candidates(std::begin(kInstallerSettingKeys),
                                       std::end(kInstallerSettingKeys));
   candidates.insert(candidates.end(), std::begin(kBuilderSettingKeys), std::end(kBuilderSettingKeys));
+  // A numbered key is compared with the item of its own number, written the way
+  // the installer counts (no leading zeros), never with itself.
   std::size_t digits = key.find_last_not_of("0123456789") + 1;
-  candidates.push_back(kStartMenuItem + (digits < key.size() ? key.substr(digits) : "0"));
+  std::string number = digits < key.size() ? key.substr(digits) : "0";
+  number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
+  if (kStartMenuItem + number != key) candidates.push_back(kStartMenuItem + number);
 
   std::string best;
   std::size_t best_distance = 0;

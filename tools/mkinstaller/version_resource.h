@@ -2,6 +2,7 @@
 // name, description, version and vendor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,10 @@
 #include "tools/mkinstaller/byte_io.h"
 
 namespace rq {
+
+// The longest product name or vendor the resource carries (UTF-16 units); the
+// name is written twice, and the whole tree must stay below 64 KiB.
+constexpr std::size_t kMaxVersionTextLength = 4096;
 
 struct VersionInfo {
   Text product_name;      // also the file description

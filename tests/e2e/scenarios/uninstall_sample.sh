@@ -20,7 +20,9 @@ cp -r "$E2E_DIR/../../examples/hello/settings.txt" "$E2E_DIR/../../examples/hell
   "$E2E_DIR/../../examples/hello/files" "$project/"
 cp "$HELLO_EXE" "$project/files/hello.exe"
 sed -i 's/^StartMenuFolderName = .*/StartMenuFolderName = Vendor\\App/' "$project/settings.txt"
-build_installer "$project" hello-setup
+# The sample draws no warning from the project check (a label it would cut, a
+# text one language lacks): --strict refuses it otherwise.
+build_installer "$project" hello-setup --strict
 drive_tree "$SCENARIO_DIR/tree.before"
 
 run_installer "$FIXTURE"

@@ -213,6 +213,19 @@ TEST(SignedInstallerTest, ATableThatDoesNotEndTheFileChangesNothing) {
   EXPECT_NE(report.str().find("does not end the file"), std::string::npos) << report.str();
 }
 
+// An installer whose length was no multiple of 8 when it was signed: the
+// signing tool's zero bytes stand where the installer looks for its trailer.
+TEST(SignedInstallerTest, PaddingBeforeTheTableIsNamedAsTheCause) {
+  ProjectFixture project;
+  std::vector<uint8_t> installer = project.Build(project.Out("setup.exe"));
+  installer.insert(installer.end(), 3, 0);
+  InstallerCheck check = CheckInstaller(ParseInstallerImage(Signed(installer, 24, 24)));
+  ASSERT_EQ(check.problems.size(), 1u);
+  EXPECT_NE(check.problems[0].find("3 zero bytes stand between the trailer and the certificate table"),
+            std::string::npos)
+      << check.problems[0];
+}
+
 TEST(InspectTest, AnUnsignedInstallerSaysSo) {
   ProjectFixture project;
   project.Build(project.Out("setup.exe"));

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"Version", "--version", 0, ""},
         Call{"DecompressNoStream", "decompress STUB OUT", 1, "no \"JC\" header"},
         Call{"NoCommand", "", 2, "no command"},
-        Call{"UnknownCommand", "pack PROJECT", 2, "unknown command"},
+        Call{"UnknownCommand", "pack PROJECT", 2, "unknown command \"pack\" (see \"mkinstaller --help\")"},
         Call{"NoOutput", "build PROJECT --stub STUB", 2, "-o"},
         Call{"LevelOutOfRange", "build PROJECT -o OUT --stub STUB -l 10", 2, "-l"},
         Call{"UnknownOption", "inspect --fast GOOD", 2, "--fast"},

@@ -111,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"StartMenuItem_1\"",
                      "settings.txt:9: \"StartMenuItem_3\" is never read"}},
         ProjectCase{"LeadingZeroInAStartMenuNumber", "StartMenuItem_01 = Manual\tdoc\\manual.txt\t\t0\n", false,
-                    kEnglish, kGerman, {"settings.txt:8: unknown key \"StartMenuItem_01\""}},
+                    kEnglish, kGerman,
+                    {"settings.txt:8: unknown key \"StartMenuItem_01\"; the installer never reads it; "
+                     "write \"StartMenuItem_1\"?"}},
+        ProjectCase{"LeadingZerosBeforeZero", "StartMenuItem_00 = Manual\tdoc\\manual.txt\t\t0\n", false,
+                    kEnglish, kGerman,
+                    {"settings.txt:8: unknown key \"StartMenuItem_00\"; * write \"StartMenuItem_0\"?"}},
         ProjectCase{"TextMissingFromOneLanguage", "", false,
                     Replaced(kEnglish, "[uninstall]", "Message_Result_OK = Done. Start it?\r\n\r\n[uninstall]"),
                     kGerman, {"de.lng: \"[install]\" lacks \"Message_Result_OK\", which *en.lng:9 has"}},

@@ -295,6 +295,17 @@ TEST(VersionTest, AVersionThatIsNoneIsRefused) {
   EXPECT_NE(message.find("settings.txt: ProductVersion \"1.0 beta\""), std::string::npos) << message;
 }
 
+// A node's length has 16 bits: a text that would overflow it is refused, not
+// written as a tree that no reader can walk.
+TEST(VersionTest, AVendorTooLongForTheResourceIsRefused) {
+  ProjectFixture project;
+  project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CompanyName = " +
+                                    std::string(40000, 'A') + "\n");
+  const std::string message = project.BuildMessage();
+  EXPECT_NE(message.find("settings.txt: CompanyName is 40000 characters long"), std::string::npos)
+      << message;
+}
+
 // Written and read back: every resource, names before numbers at each level,
 // names in the loader's order whatever their case.
 TEST(ResourceTreeTest, WrittenTreeReadsBackInTheLoadersOrder) {
