@@ -8,7 +8,7 @@
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(pack_decoder_fuzz pack_reader_fuzz compressor_roundtrip_fuzz)
+targets=(pack_decoder_fuzz pack_reader_fuzz compressor_roundtrip_fuzz files_step_fuzz)
 jobs=${JOBS:-8}
 
 scratch=$(mktemp -d /tmp/rq-mutation-XXXXXX)

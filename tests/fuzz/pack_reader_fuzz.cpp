@@ -15,8 +15,8 @@
 #include "base/utf8.h"
 #include "payload/pack_reader.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/fuzz/archive_model.h"
 #include "tests/fuzz/pack_repair.h"
-#include "tests/reference/reference_pack_decoder.h"
 
 namespace {
 
@@ -28,11 +28,6 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-uint32_t Little32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 const std::string& ArchivePath() {
   static const std::string path = [] {
     std::string p = "/tmp/pack_reader_fuzz_XXXXXX";
@@ -42,11 +37,6 @@ const std::string& ArchivePath() {
   }();
   return path;
 }
-
-struct Expected {
-  bool present;
-  std::vector<uint8_t> bytes;
-};
 
 }  // namespace
 
@@ -61,34 +51,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // What the reader should give, walked independently: one entry per whole
-  // header, present when its data are whole and stored or decode exactly.
-  std::vector<Expected> expected;
-  uint64_t at = 0;
-  while (size - at >= 8) {
-    const uint32_t unpacked = Little32(data + at);
-    const uint32_t packed = Little32(data + at + 4);
-    if (unpacked > kMaxUnpacked) return 0;
-    at += 8;
-    Expected e{false, {}};
-    if (packed <= size - at && unpacked <= 0x7FFFFFFFu && packed <= 0x7FFFFFFFu) {
-      if (packed == unpacked) {
-        e.present = true;
-        e.bytes.assign(data + at, data + at + packed);
-      } else {
-        e.bytes.resize(unpacked);
-        std::vector<uint8_t> stream(data + at, data + at + packed);
-        // An empty entry still has a buffer, as the reader's has: a stream that
-        // decodes to nothing is a whole empty entry.
-        uint8_t spare = 0;
-        uint8_t* output = unpacked != 0 ? e.bytes.data() : &spare;
-        e.present = rq::reference::DecodeReference(stream.data(), packed, output, unpacked).whole;
-      }
-    }
-    expected.push_back(std::move(e));
-    at += packed;
-    if (at > size) break;
-  }
+  std::vector<rq::fuzz::ExpectedEntry> expected;
+  if (!rq::fuzz::ModelArchive(data, size, kMaxUnpacked, &expected)) return 0;
 
   FILE* file = std::fopen(ArchivePath().c_str(), "wb");
   if (file == nullptr) return 0;
@@ -98,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rq::PosixFileSystem files;
   rq::PackReader reader(files);
   Check(reader.OpenPack(rq::Utf8ToText(ArchivePath())));
-  for (const Expected& e : expected) {
+  for (const rq::fuzz::ExpectedEntry& e : expected) {
     const uint8_t* entry = reader.NextPackEntry();
     Check((entry != nullptr) == e.present);
     if (entry == nullptr) {
