@@ -2,13 +2,15 @@
 # Shows that the fuzz targets which decode streams can see one wrong byte: the
 # decoder's one-byte near copy is made to write a wrong byte at distance 5, in
 # a scratch copy of the tree (the work tree is never touched), the fuzz targets
-# are built there, and each decoder-facing target must find the fault from its
-# seeds alone within the time given.
+# are built there, and each decoder-facing target must find the fault within
+# the time given. Seeds that show the fault by themselves (streams the builder
+# wrote use such copies) are counted and then left out, so that the fuzzing has
+# to find it from the seeds that pass.
 # Usage: scripts/check-fuzzer-mutation.sh [SECONDS_PER_TARGET]   (default 60)
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(pack_decoder_fuzz pack_reader_fuzz compressor_roundtrip_fuzz files_step_fuzz)
+targets=(pack_decoder_fuzz pack_reader_fuzz compressor_roundtrip_fuzz files_step_fuzz installer_reader_fuzz)
 jobs=${JOBS:-8}
 
 scratch=$(mktemp -d /tmp/rq-mutation-XXXXXX)
@@ -38,15 +40,27 @@ CC=clang CXX=clang++ cmake -S "$scratch" -B "$scratch/build" -G "$generator" -DR
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$scratch/build" -j "$jobs" --target "${targets[@]}" >/dev/null
 
-# All targets at once, each from an empty corpus and its seeds.
+# The seeds that pass on the mutant; those that fail are counted.
+for target in "${targets[@]}"; do
+  mkdir -p "$scratch/corpus/$target" "$scratch/seeds/$target"
+  caught=0
+  for seed in "$root/tests/fuzz/seeds/${target%_fuzz}"/*; do
+    if "$scratch/build/tests/fuzz/$target" "$seed" >/dev/null 2>&1; then
+      cp "$seed" "$scratch/seeds/$target/"
+    else
+      caught=$((caught + 1))
+    fi
+  done
+  echo "$caught" >"$scratch/$target.caught"
+done
+
+# All targets at once, each from an empty corpus and its passing seeds.
 declare -A pids
 for target in "${targets[@]}"; do
-  mkdir -p "$scratch/corpus/$target"
-  seeds="$root/tests/fuzz/seeds/${target%_fuzz}"
   (
     start=$(date +%s%N)
     if "$scratch/build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-         -artifact_prefix="$scratch/$target-" "$scratch/corpus/$target" "$seeds" \
+         -artifact_prefix="$scratch/$target-" "$scratch/corpus/$target" "$scratch/seeds/$target" \
          >"$scratch/$target.log" 2>&1; then
       echo "missed" >"$scratch/$target.result"
     else
@@ -64,9 +78,11 @@ for target in "${targets[@]}"; do
   if [ "$verdict" = found ]; then
     runs=$(grep -o '^#[0-9]*' "$scratch/$target.log" | tail -1 || true)
     runs=${runs:-#0}
-    printf '%-28s found the mutation after %5ss (%s inputs)\n' "$target" "$after" "${runs#\#}"
+    printf '%-28s found it after %5ss (%s inputs); seeds that show it by themselves: %s\n' \
+      "$target" "$after" "${runs#\#}" "$(cat "$scratch/$target.caught")"
   else
-    printf '%-28s MISSED the mutation in %ss\n' "$target" "$seconds"
+    printf '%-28s MISSED it in %ss; seeds that show it by themselves: %s\n' "$target" "$seconds" \
+      "$(cat "$scratch/$target.caught")"
     status=1
   fi
 done

@@ -1,0 +1,110 @@
+// Arbitrary bytes as a project folder through the builder's project reader.
+// The input holds settings.txt, two language files and a few files for files/,
+// separated by the byte 0x1E. A project is refused with a BuildError or read;
+// one that is read must pack into an installer that the builder's own check
+// verifies, with one entry per language and per "[files]" line, each holding
+// exactly the bytes of its source.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/mkinstaller/build_error.h"
+#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/installer_builder.h"
+#include "tools/mkinstaller/installer_check.h"
+#include "tools/mkinstaller/installer_image.h"
+#include "tools/mkinstaller/pack_writer.h"
+#include "tools/mkinstaller/project.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+const fs::path& Scratch() {
+  static const fs::path dir = [] {
+    char pattern[] = "/tmp/rq_project_loader_fuzz_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) abort();
+    return fs::path(pattern);
+  }();
+  return dir;
+}
+
+// Where the parts after the language files go below files/.
+const char* const kFileNames[] = {"app.exe", "docs/readme.txt", "docs/more/deep.bin", "data.dat"};
+
+std::vector<std::vector<uint8_t>> Parts(const uint8_t* data, size_t size) {
+  std::vector<std::vector<uint8_t>> parts(1);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == 0x1E && parts.size() < 7) {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(data[i]);
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::vector<uint8_t>> parts = Parts(data, size);
+  const fs::path dir = Scratch() / "project";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir / "lang", ec);
+  fs::create_directories(dir / "files", ec);
+  rq::WriteFileBytes(dir / "settings.txt", parts[0]);
+  if (parts.size() > 1) rq::WriteFileBytes(dir / "lang" / "en.lng", parts[1]);
+  if (parts.size() > 2) rq::WriteFileBytes(dir / "lang" / "fr.lng", parts[2]);
+  for (size_t i = 3; i < parts.size(); ++i) {
+    const fs::path target = dir / "files" / kFileNames[i - 3];
+    fs::create_directories(target.parent_path(), ec);
+    rq::WriteFileBytes(target, parts[i]);
+  }
+  const std::vector<uint8_t> uninstaller = {'M', 'Z', ' ', 'u', 'n'};
+  rq::WriteFileBytes(dir / "uninstaller.exe", uninstaller);
+
+  rq::Project project;
+  try {
+    project = rq::LoadProject(dir);
+  } catch (const rq::BuildError&) {
+    return 0;
+  }
+
+  // Packed as the builder packs (at its quickest level) and read back.
+  std::vector<std::vector<rq::PackedEntry>> blocks(4);
+  std::vector<std::vector<std::vector<uint8_t>>> sources(4);
+  auto add = [&](int block, std::vector<uint8_t> bytes) {
+    blocks[block].push_back(rq::PackEntry(bytes.data(), bytes.size(), 1));
+    sources[block].push_back(std::move(bytes));
+  };
+  add(0, project.settings);
+  for (const rq::ProjectLanguage& language : project.languages) add(1, language.file.bytes);
+  for (const rq::ProjectEntryFile& file : project.files) {
+    std::vector<uint8_t> bytes = rq::ReadFileBytes(file.source);
+    Check(bytes.size() == file.size);
+    add(2, std::move(bytes));
+  }
+  add(3, rq::ReadFileBytes(project.uninstaller));
+  const std::vector<uint8_t> stub = {'M', 'Z', 's', 't', 'u', 'b'};
+  const rq::InstallerCheck check = rq::CheckInstaller(rq::ParseInstallerImage(rq::AssembleInstaller(stub, blocks)));
+  Check(check.problems.empty());
+  Check(check.settings.languages.size() == project.languages.size());
+  Check(check.settings.files.size() == project.files.size());
+  for (size_t b = 0; b < 4; ++b) {
+    Check(check.blocks[b].size() == sources[b].size());
+    for (size_t i = 0; i < sources[b].size(); ++i) Check(check.blocks[b][i].content == sources[b][i]);
+  }
+  for (size_t i = 0; i < project.files.size(); ++i) {
+    Check(check.settings.files[i].path == project.files[i].relative_path);
+  }
+  return 0;
+}
