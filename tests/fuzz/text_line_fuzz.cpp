@@ -13,8 +13,12 @@
 #include "base/utf8.h"
 #include "config/text_file.h"
 #include "platform/posix/posix_file_system.h"
+#include "tests/fuzz/line_model.h"
 
 namespace {
+
+using rq::fuzz::ModelLine;
+using rq::fuzz::ModelMarkLength;
 
 std::string g_dir;
 std::string g_file;
@@ -38,30 +42,6 @@ struct Random {
     return static_cast<uint32_t>(state >> 33);
   }
 };
-
-// The line at `*pos` of `bytes` by the line-end rules; moves `*pos` past it.
-rq::Text ModelLine(const std::string& bytes, size_t* pos) {
-  std::string line;
-  while (*pos < bytes.size()) {
-    unsigned char b = static_cast<unsigned char>(bytes[(*pos)++]);
-    if (b == 0x00 || b == 0x0A) break;
-    if (b == 0x0D) {
-      if (*pos < bytes.size() && bytes[*pos] == '\n') ++*pos;
-      break;
-    }
-    line.push_back(static_cast<char>(b));
-  }
-  return rq::Utf8ToText(line);
-}
-
-size_t ModelMarkLength(const std::string& bytes, size_t pos) {
-  std::string head = bytes.substr(pos, 4);
-  if (head.compare(0, 2, "\xFF\xFE") == 0) return 2;
-  if (head.compare(0, 3, "\xEF\xBB\xBF") == 0) return 3;
-  if (head.compare(0, 2, "\xFE\xFF") == 0) return 2;
-  if (head == std::string("\0\0\xFF\xFE", 4)) return 4;
-  return 0;
-}
 
 }  // namespace
 
