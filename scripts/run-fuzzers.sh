@@ -3,14 +3,15 @@
 # corpus kept in build/fuzz/corpus, and ends with a table of the executions and
 # the coverage (edges reached, features) of each target.
 # Usage: scripts/run-fuzzers.sh SECONDS_PER_TARGET [TARGET...]
-# PARALLEL=N runs up to N targets at a time (default 1). A file
+# PARALLEL=N runs up to N targets at a time (default 1); FUZZ_BUILD names
+# another fuzz build tree than build/fuzz (logs and corpora go there too). A file
 # tests/fuzz/NAME.options adds libFuzzer flags for the target NAME_fuzz.
 set -euo pipefail
 seconds=${1:-20}
 shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 parallel=${PARALLEL:-1}
-out="$root/build/fuzz"
+out=${FUZZ_BUILD:-$root/build/fuzz}
 
 targets=()
 if [ $# -gt 0 ]; then
@@ -63,7 +64,7 @@ done
 for target in "${targets[@]}"; do
   name=$(basename "$target")
   if [ "$(cat "$out/$name.status")" != ok ]; then
-    echo "FAILED: $name (log: build/fuzz/$name.log)"; tail -40 "$out/$name.log"
+    echo "FAILED: $name (log: $out/$name.log)"; tail -40 "$out/$name.log"
   fi
 done
 exit $status
