@@ -178,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char uninstaller[] = "\x0B\0\0\0\x0B\0\0\0UNINSTALLER";
   installer.insert(installer.end(), uninstaller, uninstaller + 19);
   disk.PutFile(u"C:\\setup.exe", installer);
+  session.installer_end = static_cast<int64_t>(installer.size());
   session.installer_file = rq::FileHandle(
       disk, disk.Open(u"C:\\setup.exe", rq::kAccessRead, rq::kShareRead, rq::Disposition::kOpenExisting, 0));
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/fuzz/archive_model.h"
+#include "tests/fuzz/content_end_model.h"
 #include "tests/fuzz/pack_repair.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
@@ -39,12 +40,14 @@ struct Block {
   uint32_t length;
 };
 
-// The four blocks as the trailer lays them out, or false when they don't fit
-// exactly between the payload's start and the trailer.
+// The four blocks as the trailer before the content's end (a signature's
+// certificate table, if any, stays behind it) lays them out, or false when they
+// don't fit exactly between the payload's start and the trailer.
 bool WalkPayload(const uint8_t* data, size_t size, std::vector<Block>* blocks) {
   blocks->clear();
-  if (size < 4) return false;
-  const uint64_t trailer_at = size - 4;
+  const int64_t end = rq::fuzz::ModelContentEnd(data, static_cast<int64_t>(size));
+  if (end < 4) return false;
+  const uint64_t trailer_at = static_cast<uint64_t>(end) - 4;
   const uint32_t payload = rq::fuzz::Load32(data + trailer_at);
   if (payload > trailer_at) return false;
   uint64_t at = trailer_at - payload;

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a pack stream, decoded by the stub's decoder and by the
-// plain reference decoder: both results and every decoded byte must agree, and
-// the stub's decoder must stay inside the source and the output.
+// plain reference decoder: the results, the reason a stream is not whole and
+// every decoded byte must agree, and the stub's decoder must stay inside the
+// source and the output.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,14 @@ void DecodeWith(const uint8_t* data, uint32_t size, uint32_t capacity) {
   const bool whole = rq::DecodePackStreamWhole(data, size, again.get(), capacity);
   Check(whole == want.whole);
   if (want.reached_end) Check(std::memcmp(again.get(), expected.get(), want.decoded) == 0);
+
+  // The builder's reason for a stream that is not whole.
+  const rq::DecodeStatus status = rq::DecodePackStreamStatus(data, size, again.get(), capacity);
+  rq::DecodeStatus reason = rq::DecodeStatus::kMalformed;
+  if (want.not_a_stream) reason = rq::DecodeStatus::kNotAStream;
+  if (want.checksum_mismatch) reason = rq::DecodeStatus::kChecksumMismatch;
+  if (want.whole) reason = rq::DecodeStatus::kWhole;
+  Check(status == reason);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Arbitrary bytes as an installer file: the payload is found from the trailer
 // and its blocks copied one by one, as the run does, into files on a disk in
-// memory. A model walks the same bytes by the layout's rules and predicts each
+// memory. A model walks the same bytes by the layout's rules and predicts where
+// the installer's content ends (before a signature's certificate table), each
 // copy's result, the copied bytes, what stays of a file in the way, and the
 // read position after every copy.
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "payload/payload_container.h"
+#include "tests/fuzz/content_end_model.h"
 #include "tests/fuzz/memory_disk.h"
 
 namespace {
@@ -27,7 +29,7 @@ struct Copy {
   std::vector<uint8_t> bytes;
 };
 
-// The next copy from position *pos of the file `data` of `size` bytes.
+// The next copy from position *pos of the file `data` whose content ends at `size`.
 Copy ModelCopy(const uint8_t* data, int64_t size, int64_t* pos) {
   Copy c;
   if (*pos >= size) return c;
@@ -66,24 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       disk.Open(u"C:\\setup.exe", rq::kAccessRead, rq::kShareRead, rq::Disposition::kOpenExisting, 0);
   Check(installer != nullptr);
 
-  // Where the trailer puts the payload: its value counts as signed, and a start
-  // before the file's beginning leaves the position at the end.
-  int64_t pos = length;
-  if (length >= 4) {
-    const int64_t start = length - static_cast<int32_t>(Little32(data + length - 4)) - 4;
+  // Where the trailer before the content's end puts the payload: its value
+  // counts as signed, and a start before the file's beginning leaves the
+  // position at the end.
+  const int64_t end = rq::fuzz::ModelContentEnd(data, length);
+  int64_t pos = end;
+  if (end >= 4) {
+    const int64_t start = end - static_cast<int32_t>(Little32(data + end - 4)) - 4;
     if (start >= 0) pos = start;
   }
-  rq::LocatePayload(disk, installer);
+  Check(rq::LocatePayload(disk, installer) == end);
   Check(disk.Seek(installer, 0, rq::SeekFrom::kCurrent) == pos);
 
   // Four blocks and one more, which must fail on a file read to its end (or
-  // take the trailer as a length, as the layout makes it).
+  // take the trailer as a length, as the layout makes it). Nothing behind the
+  // content's end is read, so no signature bytes complete a block.
   for (int k = 0; k < 5; ++k) {
     const rq::Text target = u"C:\\w\\block" + rq::Text(1, static_cast<char16_t>(u'0' + k));
     if (k % 2 == 1) disk.PutFile(target, old);
-    const Copy want = ModelCopy(data, length, &pos);
+    const Copy want = ModelCopy(data, end, &pos);
     bool empty = false;
-    const bool ok = rq::CopyPayloadBlock(disk, installer, target, &empty);
+    const bool ok = rq::CopyPayloadBlock(disk, installer, end, target, &empty);
     Check(ok == want.ok);
     Check(empty == want.empty);
     const rq::fuzz::MemoryDisk::Node* file = disk.Find(target);

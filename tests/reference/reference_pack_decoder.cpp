@@ -181,8 +181,10 @@ bool RunTokens(Bits& in, Output& out) {
 ReferenceDecode DecodeReference(const uint8_t* source, uint32_t source_length, uint8_t* output,
                                 uint32_t capacity) {
   ReferenceDecode r;
-  if (source == nullptr || output == nullptr || source_length < 10) return r;
-  if (source[0] != 'J' || source[1] != 'C') return r;
+  if (source == nullptr || output == nullptr || source_length < 10 || source[0] != 'J' || source[1] != 'C') {
+    r.not_a_stream = true;
+    return r;
+  }
   const uint32_t size = Word(source + 2);
   const uint32_t checksum = Word(source + 6);
 
@@ -192,7 +194,10 @@ ReferenceDecode DecodeReference(const uint8_t* source, uint32_t source_length, u
   r.reached_end = true;
   r.decoded = out.pos();
   if (r.decoded != size) return r;
-  if (checksum != 0 && ReferenceChecksum(output, size) != checksum) return r;
+  if (checksum != 0 && ReferenceChecksum(output, size) != checksum) {
+    r.checksum_mismatch = true;
+    return r;
+  }
   r.result = r.decoded;
   r.whole = r.decoded == capacity;
   return r;

@@ -10,6 +10,8 @@
 namespace rq::reference {
 
 struct ReferenceDecode {
+  // Shorter than a stream header, or without "JC".
+  bool not_a_stream = false;
   // The stream reached its end marker with no fault on the way. Only then are
   // output[0, decoded) defined; after a fault nothing is said about the output.
   bool reached_end = false;
@@ -20,6 +22,9 @@ struct ReferenceDecode {
   // What DecodePackStreamWhole must return: a good stream of exactly the
   // capacity's length.
   bool whole = false;
+  // The end was reached at the header's size, but the bytes do not give the
+  // header's checksum.
+  bool checksum_mismatch = false;
 };
 
 ReferenceDecode DecodeReference(const uint8_t* source, uint32_t source_length, uint8_t* output,
