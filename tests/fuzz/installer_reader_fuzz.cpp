@@ -99,9 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // A payload that fits exactly is read as laid out, entry for entry.
+  // A payload that fits exactly is read as laid out, entry for entry. (A file
+  // whose payload has faults and that is no Windows program at all is refused
+  // as "not an installer", without blocks.)
   std::vector<Block> walked;
-  if (WalkPayload(data, size, &walked)) {
+  if (WalkPayload(data, size, &walked) && !image.blocks.empty()) {
     Check(image.blocks.size() == 4);
     for (size_t k = 0; k < 4; ++k) {
       Check(image.blocks[k].offset == walked[k].offset && image.blocks[k].length == walked[k].length);

@@ -77,22 +77,44 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
   if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
     throw BuildError(Shown(dir) + ": exists and is not an empty folder");
   }
+  const bool dir_existed = fs::exists(dir, ec);
+  // The outermost folder that this call will create, if any.
+  fs::path created = dir;
+  while (!created.parent_path().empty() && created.parent_path() != created &&
+         !fs::exists(created.parent_path(), ec)) {
+    created = created.parent_path();
+  }
 
-  WriteInto(dir / "settings.txt", check.blocks[0][0].content);
-  for (std::size_t i = 0; i < check.settings.languages.size(); ++i) {
-    WriteInto(dir / "lang" / (check.settings.languages[i] + ".lng"), check.blocks[1][i].content);
+  // What can't be written (a file where a folder must go, say "a" and "a\b")
+  // shows only while writing; then everything this call wrote goes again, so
+  // that a refusal leaves the folder (and the folders above it) as they were.
+  try {
+    WriteInto(dir / "settings.txt", check.blocks[0][0].content);
+    for (std::size_t i = 0; i < check.settings.languages.size(); ++i) {
+      WriteInto(dir / "lang" / (check.settings.languages[i] + ".lng"), check.blocks[1][i].content);
+    }
+    fs::create_directories(dir / "files", ec);
+    if (ec) throw BuildError(Shown(dir / "files") + ": can't be created: " + ec.message());
+    for (std::size_t i = 0; i < check.settings.files.size(); ++i) {
+      const FilesLine& line = check.settings.files[i];
+      std::string posix = line.path;
+      std::replace(posix.begin(), posix.end(), '\\', '/');
+      fs::path target = (dir / "files" / posix).lexically_normal();
+      WriteInto(target, check.blocks[2][i].content);
+      if (line.entry.date > 0) SetModificationDate(target, line.entry.date);
+    }
+    WriteInto(dir / "uninstaller.exe", check.blocks[3][0].content);
+  } catch (...) {
+    std::error_code ignored;
+    if (dir_existed) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(dir, ignored)) {
+        fs::remove_all(entry.path(), ignored);
+      }
+    } else {
+      fs::remove_all(created, ignored);
+    }
+    throw;
   }
-  fs::create_directories(dir / "files", ec);
-  if (ec) throw BuildError(Shown(dir / "files") + ": can't be created: " + ec.message());
-  for (std::size_t i = 0; i < check.settings.files.size(); ++i) {
-    const FilesLine& line = check.settings.files[i];
-    std::string posix = line.path;
-    std::replace(posix.begin(), posix.end(), '\\', '/');
-    fs::path target = (dir / "files" / posix).lexically_normal();
-    WriteInto(target, check.blocks[2][i].content);
-    if (line.entry.date > 0) SetModificationDate(target, line.entry.date);
-  }
-  WriteInto(dir / "uninstaller.exe", check.blocks[3][0].content);
 
   out << "extracted " << Shown(installer) << " into " << Shown(dir) << ": settings.txt, "
       << check.settings.languages.size() << " language files, " << check.settings.files.size()

@@ -112,6 +112,11 @@ std::string CheckRelativePath(const std::string& path) {
   if (path.back() == ' ') return "the path ends with a space";
   if (path.front() == '/' || path.front() == '\\') return "the path is absolute";
   if (path.size() >= 2 && path[1] == ':') return "the path is absolute (it names a drive)";
+  // The installer writes the entry to the path itself: a path whose last part is
+  // no name ("sub\", "sub\.", "sub\..") is a folder, which it can't write.
+  const std::size_t cut = path.find_last_of("/\\");
+  const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
+  if (last.empty() || last == "." || last == "..") return "the path names a folder, not a file";
 
   int depth = 0;
   std::size_t start = 0;

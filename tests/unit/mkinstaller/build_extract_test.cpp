@@ -310,6 +310,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileInstaller{"OneFileTwoContents",
                          "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t1\t0\r\na.txt\t1\t0",
                          {"x", "y"}, "other contents", false},
+        HostileInstaller{"FolderForAFile", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nsub\\\t1\t0",
+                         {"x"}, "names a folder"},
+        HostileInstaller{"FolderUpForAFile", "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nsub\\..\t1\t0",
+                         {"x"}, "names a folder"},
+        // Only writing shows that "a" can't be both a file and a folder: what
+        // was written by then goes again.
+        HostileInstaller{"FileWhereAFolderMustGo",
+                         "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na\t1\t0\r\na\\b.txt\t1\t0",
+                         {"x", "y"}, "can't be created", false},
         HostileInstaller{"SizeDiffersFromLine",
                          "[settings]\r\nLanguages = en\r\n\r\n[files]\r\na.txt\t2\t0", {"x"},
                          "gives the size 2"}),
