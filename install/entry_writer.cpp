@@ -1,6 +1,70 @@
 #include "install/entry_writer.h"
 
+#include "install/work_directory.h"
+
 namespace rq {
+namespace {
+
+// How long to look for a free name for an entry's new file.
+constexpr uint32_t kPartialNameLimitMs = 1000;
+
+// The new file of a large entry: what the pack reader hands out, appended, and
+// read back where a copy reaches behind the decoder's window.
+class PartialFileSink : public PackStreamSink {
+ public:
+  PartialFileSink(FileSystem& files, FileSystem::Handle file, Progress* progress)
+      : files_(files), file_(file), progress_(progress) {}
+  bool Put(const uint8_t* data, uint32_t size) override {
+    if (moved_ && files_.Seek(file_, 0, SeekFrom::kEnd) < 0) return false;
+    moved_ = false;
+    uint32_t written = 0;
+    if (!files_.Write(file_, data, size, &written) || written != size) return false;
+    if (progress_ != nullptr) progress_->Advance(size);
+    return true;
+  }
+  bool Get(uint32_t position, uint8_t* data, uint32_t size) override {
+    moved_ = true;
+    uint32_t got = 0;
+    return files_.Seek(file_, position, SeekFrom::kBegin) == static_cast<int64_t>(position) &&
+           files_.Read(file_, data, size, &got) && got == size;
+  }
+
+ private:
+  FileSystem& files_;
+  FileSystem::Handle file_;
+  Progress* progress_;
+  bool moved_ = false;  // a read back moved the position away from the end
+};
+
+// A large entry is decoded into a new file beside the target, which replaces
+// the target only when the whole entry came out right. A broken entry (a bad
+// checksum, a cut or malformed stream) shows only at its end, by when a target
+// written in place would be lost; so the new file is deleted instead, and the
+// target stays as it was. Nothing is recorded for the new file: it is either
+// renamed to the target, which is recorded as before, or gone.
+bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, bool log_as_created) {
+  FileSystem& files = session.files();
+  const Text partial = UniqueFileName(files, session.env(), target_path, u".part", u".rq", kPartialNameLimitMs);
+  FileSystem::Handle file =
+      partial.empty() ? nullptr
+                      : files.Open(partial, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
+  if (file == nullptr) {
+    session.pack.SkipPackEntry();
+    return false;
+  }
+  PartialFileSink sink(files, file, session.progress);
+  const bool whole = session.pack.StreamPackEntry(sink);
+  files.Close(file);
+  if (!whole || !files.MoveReplacing(partial, target_path)) {
+    files.RemoveFile(partial);
+    return false;
+  }
+  if (log_as_created) LogCreated(session.install_log, CreatedKind::kFile, target_path);
+  if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
+  return true;
+}
+
+}  // namespace
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
@@ -26,9 +90,15 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
                     bool log_as_created, bool* cut_short) {
   if (cut_short != nullptr) *cut_short = false;
   FileSystem& files = session.files();
-  const uint8_t* entry = session.pack.NextPackEntry();
-  if (entry == nullptr) return false;
-  const uint32_t size = static_cast<uint32_t>(session.pack.PackEntrySize());
+  // A large entry is only looked at here; it is read when it is written.
+  uint32_t size = 0;
+  const bool large = session.pack.NextEntryIsLarge(&size);
+  const uint8_t* entry = nullptr;
+  if (!large) {
+    entry = session.pack.NextPackEntry();
+    if (entry == nullptr) return false;
+    size = static_cast<uint32_t>(session.pack.PackEntrySize());
+  }
 
   // Create the missing directories above the target; one line names the deepest.
   // A bare file name has no directory part, and nothing to create or record.
@@ -40,7 +110,11 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
     }
   }
 
-  if (!write_always && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) return true;
+  if (!write_always && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
+    if (large) session.pack.SkipPackEntry();
+    return true;
+  }
+  if (large) return WriteLargeEntry(session, target_path, date, log_as_created);
 
   FileSystem::Handle file =
       files.Open(target_path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
@@ -56,6 +130,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
   bool whole = files.Write(file, entry, size, &written) && written == size;
   files.Close(file);
   if (cut_short != nullptr) *cut_short = !whole;
+  if (session.progress != nullptr) session.progress->Advance(size);
   if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
   return whole;
 }

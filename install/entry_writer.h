@@ -22,7 +22,9 @@ void LogCreated(TextFile& log, CreatedKind kind, const Text& path);
 bool CreateRecordedPath(Session& session, const Text& directory);
 
 // Given `cut_short`, it is set when the target was opened and its write came up
-// short (the file then holds part of the entry), and cleared otherwise.
+// short (the file then holds part of the entry), and cleared otherwise. An
+// entry too large to be held whole goes to a new file beside the target first
+// and replaces it only once it came out whole; it is never cut short.
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, bool write_always,
                     bool log_as_created, bool* cut_short = nullptr);
 

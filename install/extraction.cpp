@@ -27,8 +27,18 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   if (existing == kPathMissing) return WritePackEntry(session, target_path, date_to_set, true, true);
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
-    // Read all the same, so that the following lines keep their entries.
-    session.pack.NextPackEntry();
+    // Consumed all the same, so that the following lines keep their entries. A
+    // small entry is read and expanded as it always was; a large one is passed
+    // over unread, as nothing looks at it.
+    uint32_t consumed = 0;
+    if (session.pack.NextEntryIsLarge(&consumed)) {
+      session.pack.SkipPackEntry();
+    } else if (session.pack.NextPackEntry() == nullptr) {
+      consumed = 0;
+    } else {
+      consumed = static_cast<uint32_t>(session.pack.PackEntrySize());
+    }
+    if (session.progress != nullptr) session.progress->Advance(consumed);
     return true;
   }
   return WritePackEntry(session, target_path, date_to_set, true, false);
@@ -43,7 +53,8 @@ bool ExtractFiles(Session& session) {
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
   bool empty_block = false;
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy, &empty_block)) {
+  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy, &empty_block,
+                        session.progress)) {
     if (empty_block) return true;
     files.RemoveFile(pack_copy);
     return false;
@@ -52,6 +63,7 @@ bool ExtractFiles(Session& session) {
     files.RemoveFile(pack_copy);
     return false;
   }
+  if (session.progress != nullptr) session.progress->Begin(session.pack.UnpackedTotal());
 
   bool failed = false;
   TextFile settings = TextFile::OpenFileForReading(files, JoinPath(session.work_directory, kSettingsFileName));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/progress.h"
 #include "base/text.h"
 #include "config/language.h"
 #include "config/string_map.h"
@@ -32,6 +33,8 @@ struct Session {
   Text work_directory;
   TextFile install_log;  // open only while the installation runs
   Text uninstaller_path;
+  // Told of the bytes written while the installation runs, when set.
+  Progress* progress = nullptr;
   bool uninstaller_cut_short = false;  // this run wrote it, and not whole
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "payload/pack_decoder.h"
 #include "platform/file_system.h"
 
 namespace rq {
@@ -26,7 +27,28 @@ class PackReader {
   int32_t PackEntrySize() const;
   void ClosePack();
 
+  // Entries larger than this are not held whole: NextPackEntry still can, but
+  // the installation takes them with StreamPackEntry (see pack_reader.cpp).
+  static constexpr uint32_t kWholeEntryLimit = 8u << 20;
+
+  // True, with the entry's unpacked size, when the next entry is larger than
+  // kWholeEntryLimit; nothing is consumed.
+  bool NextEntryIsLarge(uint32_t* unpacked_size);
+  // Hands the next entry's bytes to `sink` in pieces, holding neither the
+  // packed nor the unpacked entry whole. True only when the whole entry came
+  // out right (a stream that decoded whole to its size with a matching
+  // checksum, or stored data read whole); the sink's bytes are then the entry.
+  // Either way the entry is consumed and PackEntrySize tells its size, or -1.
+  bool StreamPackEntry(PackStreamSink& sink);
+  // Consumes the next entry without reading its data.
+  void SkipPackEntry();
+  // The sum of the unpacked sizes of the entries from here to the archive's
+  // end, from their headers alone; nothing is consumed.
+  uint64_t UnpackedTotal();
+
  private:
+  bool ReadHeader(uint32_t* unpacked, uint32_t* packed);
+  bool StreamData(PackStreamSink& sink, uint32_t unpacked, uint32_t packed);
   void FreeEntry();
   bool ReadData(uint8_t* data, uint32_t size);
   void SkipData(uint32_t size);

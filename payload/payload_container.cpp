@@ -10,6 +10,10 @@
 namespace rq {
 namespace {
 
+// One read and one write at a time; big enough that a copy costs no more calls
+// than the disk needs, small beside the memory the stub may take.
+constexpr uint32_t kCopyChunkSize = 1u << 20;
+
 // Reads a length field; false when fewer than its 4 bytes came.
 bool ReadLength(FileSystem& files, FileSystem::Handle file, uint32_t* value) {
   uint8_t bytes[pack::kLengthFieldSize];
@@ -63,7 +67,7 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer) {
 }
 
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
-                      const Text& target_path, bool* empty_block) {
+                      const Text& target_path, bool* empty_block, Progress* progress) {
   if (empty_block != nullptr) *empty_block = false;
   if (AtEnd(files, installer, end)) return false;
   // A length field cut by the end is a short read: nothing behind the end
@@ -88,14 +92,12 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
     return false;
   }
 
-  uint8_t* block = static_cast<uint8_t*>(std::malloc(length));
-  if (block == nullptr) return false;
-  uint32_t got = 0;
-  if (!files.Read(installer, block, length, &got) || got != length) {
-    std::free(block);
-    return false;
-  }
-
+  // The block goes through one buffer of a fixed size, so that the memory a
+  // copy takes does not grow with the payload. A block cut short by the file's
+  // end was refused above, before any target exists; from here only a read or
+  // write error stops the copy, and the target then stays as far as it came.
+  uint8_t* chunk = static_cast<uint8_t*>(std::malloc(length < kCopyChunkSize ? length : kCopyChunkSize));
+  if (chunk == nullptr) return false;
   FileSystem::Handle target = files.Open(target_path, kAccessReadWrite, kShareRead,
                                          Disposition::kCreateAlways, kFlagNone);
   if (target == nullptr) {
@@ -103,13 +105,24 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
                         kFlagNone);
   }
   if (target == nullptr) {
-    std::free(block);
+    // A target that can't be created leaves the position right after the
+    // block, as if the block had been read first.
+    files.Seek(installer, length, SeekFrom::kCurrent);
+    std::free(chunk);
     return false;
   }
-  uint32_t written = 0;
-  const bool whole = files.Write(target, block, length, &written) && written == length;
+  bool whole = true;
+  for (uint32_t left = length; left != 0 && whole;) {
+    const uint32_t part = left < kCopyChunkSize ? left : kCopyChunkSize;
+    uint32_t got = 0;
+    uint32_t written = 0;
+    whole = files.Read(installer, chunk, part, &got) && got == part &&
+            files.Write(target, chunk, part, &written) && written == part;
+    left -= part;
+    if (progress != nullptr) progress->Advance(0);
+  }
   files.Close(target);
-  std::free(block);
+  std::free(chunk);
   return whole;
 }
 

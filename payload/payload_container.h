@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/progress.h"
 #include "base/text.h"
 #include "platform/file_system.h"
 
@@ -17,8 +18,10 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer);
 // Copies the next block's bytes into `target_path`, replacing any such file.
 // `end` is what LocatePayload returned: nothing at or after it is read. False
 // when the block is empty or can't be read and written whole; given
-// `empty_block`, it tells the first case (a length of 0) from the others.
+// `empty_block`, it tells the first case (a length of 0) from the others. A
+// long copy tells `progress` (when given) after every chunk that it is still
+// at work, without counting its bytes.
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
-                      const Text& target_path, bool* empty_block = nullptr);
+                      const Text& target_path, bool* empty_block = nullptr, Progress* progress = nullptr);
 
 }  // namespace rq

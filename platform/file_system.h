@@ -55,6 +55,9 @@ class FileSystem {
   virtual void Close(Handle file) = 0;
 
   virtual bool RemoveFile(const Text& path) = 0;
+  // Renames the file `from` to `to`, replacing a file there (MoveFileExW with
+  // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
+  virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
   virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
   virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 
 #include "base/utf8.h"
@@ -118,6 +119,17 @@ bool PosixFileSystem::RemoveFile(const Text& path) {
   if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;  // read-only
   return ::unlink(p.c_str()) == 0;
+}
+
+bool PosixFileSystem::MoveReplacing(const Text& from, const Text& to) {
+  const std::string target = ToPosixPath(to);
+  struct stat st;
+  // Windows replaces neither a directory nor a read-only file.
+  if (lstat(target.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+    return false;
+  }
+  return ::rename(ToPosixPath(from).c_str(), target.c_str()) == 0;
 }
 
 bool PosixFileSystem::MakeDirectory(const Text& path) {

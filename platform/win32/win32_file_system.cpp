@@ -93,6 +93,10 @@ void Win32FileSystem::Close(Handle file) { CloseHandle(file); }
 
 bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(Wide(path)) != FALSE; }
 
+bool Win32FileSystem::MoveReplacing(const Text& from, const Text& to) {
+  return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING) != FALSE;
+}
+
 bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
 }

@@ -15,6 +15,7 @@ class Win32FileSystem : public FileSystem {
   bool SetLastWriteTime(Handle file, FileTime time) override;
   void Close(Handle file) override;
   bool RemoveFile(const Text& path) override;
+  bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;

@@ -58,6 +58,7 @@ void MemoryFileSystem::Close(Handle file) {
 }
 
 bool MemoryFileSystem::RemoveFile(const Text&) { return false; }
+bool MemoryFileSystem::MoveReplacing(const Text&, const Text&) { return false; }
 bool MemoryFileSystem::MakeDirectory(const Text&) { return false; }
 bool MemoryFileSystem::RemoveEmptyDirectory(const Text&) { return false; }
 
