@@ -13,6 +13,7 @@
 #include "ui/dialog_state.h"
 #include "ui/language_dialog.h"
 #include "ui/options_dialog.h"
+#include "ui/progress_window.h"
 
 namespace rq {
 namespace {
@@ -29,8 +30,9 @@ bool OpenInstallerFile(Session& session) {
   return session.installer_file.IsOpen();
 }
 
-// Everything that happens with the work directory in place.
-RunOutcome RunStepsInWorkDirectory(Session& session) {
+// Everything that happens with the work directory in place. The progress window
+// starts its clock with the installation step.
+RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
   if (!ExtractSettingsBlock(session) || !LoadSettingsFile(session) || !LoadLanguageBlock(session)) {
     return RunOutcome::kFailed;
   }
@@ -42,6 +44,8 @@ RunOutcome RunStepsInWorkDirectory(Session& session) {
   if (!RunLanguageDialog(session, dialogs) || !RunOptionsDialog(session, dialogs)) {
     return RunOutcome::kCancelled;
   }
+  progress.Start(session.strings.Get(u"InstallTitle"));
+  session.progress = &progress;
   return RunInstallation(session) ? RunOutcome::kInstalled : RunOutcome::kFailed;
 }
 
@@ -66,9 +70,14 @@ RunOutcome RunUpToReport(Session& session) {
     ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
                          MessageButtons::kOk);
   } else {
-    outcome = RunStepsInWorkDirectory(session);
+    // Shown from about a second into the installation until just before the
+    // report, which it must not stand beside.
+    ProgressWindow progress(session.platform.windows, session.env());
+    outcome = RunStepsInWorkDirectory(session, progress);
     session.pack.ClosePack();  // the archive must not hold a file of the directory open
     DeleteWorkDirectory(files, session.work_directory);
+    session.progress = nullptr;
+    progress.Close();
   }
   session.installer_file.Close();
   return outcome;

@@ -21,7 +21,10 @@ enum class ControlKind {
   kFirstRadioButton,  // a radio button that starts a group
   kRadioButton,       // a radio button in the group of the one created before it
   kCheckBox,          // "Button", automatic check box
+  kProgressBar,       // "msctls_progress32"; its state is the position, 0 to kProgressRange
 };
+
+constexpr int32_t kProgressRange = 1000;
 
 struct WindowEvent {
   enum class Kind { kControl, kCommand, kClose };
@@ -55,6 +58,11 @@ class Windowing {
   // Its shortcuts start with Tab and Shift+Tab, which move the focus among the
   // enabled, visible controls that take it, in creation order, wrapping around.
   virtual WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) = 0;
+  // A hidden window of its own class ("RqProgressWindow") that shows how far
+  // long work has come: a title bar without a close box, no shortcuts, and a
+  // close request that is refused and makes no event, since the work it shows
+  // can't be stopped. Its outer size for a client size is OuterSize's.
+  virtual WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) = 0;
   virtual WindowPoint WindowPosition(WindowHandle window) = 0;
   virtual WindowSize ClientSize(WindowHandle window) = 0;
   // Moves and sizes the window without activating it or changing its z-order.
@@ -71,6 +79,10 @@ class Windowing {
   // Waits for the next control, command or close event; everything else the
   // platform delivers meanwhile is handled inside.
   virtual WindowEvent WaitEvent() = 0;
+  // Handles every message the platform has waiting, without waiting for one,
+  // so that windows stay drawn and movable while the program works. Events
+  // made meanwhile are kept for WaitEvent.
+  virtual void PumpMessages() = 0;
 
   virtual ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y,
                                       int32_t width, int32_t height, const Text& text) = 0;

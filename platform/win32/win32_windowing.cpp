@@ -12,6 +12,10 @@ namespace {
 
 const wchar_t kWindowClass[] = L"RqDialogWindow";
 const DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU;
+// The progress window: a class of its own, so that tools and tests tell it
+// from the dialogs, and no system menu, so no close box.
+const wchar_t kProgressWindowClass[] = L"RqProgressWindow";
+const DWORD kProgressWindowStyle = WS_CAPTION;
 
 // The two Tab shortcuts every window starts with; handled here, never events.
 const WORD kFocusNext = 0xFF01;
@@ -52,6 +56,8 @@ ControlClass ClassOf(ControlKind kind) {
       return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
     case ControlKind::kCheckBox:
       return {L"Button", child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0};
+    case ControlKind::kProgressBar:
+      return {PROGRESS_CLASSW, child, 0};
   }
   return {L"Static", child, 0};
 }
@@ -121,8 +127,8 @@ WindowSize Win32Windowing::OuterSize(WindowSize client) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-bool Win32Windowing::RegisterWindowClass() {
-  if (class_registered_) return true;
+bool Win32Windowing::RegisterWindowClass(const wchar_t* name, bool* registered) {
+  if (*registered) return true;
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProcedure;
@@ -130,23 +136,41 @@ bool Win32Windowing::RegisterWindowClass() {
   window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kWindowClass;
+  window_class.lpszClassName = name;
   // Another instance of this backend may have registered it already.
-  class_registered_ = RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return class_registered_;
+  *registered = RegisterClassExW(&window_class) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return *registered;
 }
 
-WindowHandle Win32Windowing::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
-  if (!RegisterWindowClass()) return nullptr;
-  HWND hwnd = CreateWindowExW(0, kWindowClass, Wide(title), kWindowStyle, position.x, position.y, outer.width,
+WindowHandle Win32Windowing::CreateTopWindow(const wchar_t* window_class, DWORD style, WindowPoint position,
+                                             WindowSize outer, const Text& title) {
+  HWND hwnd = CreateWindowExW(0, window_class, Wide(title), style, position.x, position.y, outer.width,
                               outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd == nullptr) return nullptr;
   Window window;
   window.hwnd = hwnd;
+  windows_.push_back(window);
+  return hwnd;
+}
+
+WindowHandle Win32Windowing::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
+  if (!RegisterWindowClass(kWindowClass, &class_registered_)) return nullptr;
+  HWND hwnd = AsWindow(CreateTopWindow(kWindowClass, kWindowStyle, position, outer, title));
+  if (hwnd == nullptr) return nullptr;
+  Window& window = *WindowOf(hwnd);
   window.shortcuts = {{FVIRTKEY | FNOINVERT, VK_TAB, kFocusNext},
                       {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kFocusPrevious}};
-  windows_.push_back(window);
-  RebuildAccelerators(windows_.back());
+  RebuildAccelerators(window);
+  return hwnd;
+}
+
+WindowHandle Win32Windowing::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) {
+  if (!RegisterWindowClass(kProgressWindowClass, &progress_class_registered_)) return nullptr;
+  INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&classes);
+  HWND hwnd = AsWindow(CreateTopWindow(kProgressWindowClass, kProgressWindowStyle, position, outer, title));
+  if (hwnd == nullptr) return nullptr;
+  WindowOf(hwnd)->refuses_close = true;
   return hwnd;
 }
 
@@ -303,7 +327,7 @@ LRESULT Win32Windowing::HandleMessage(Window& window, UINT message, WPARAM wpara
       return 0;
     }
     case WM_CLOSE:  // the dialog decides whether and when the window goes
-      events_.push_back({window.hwnd, WindowEvent{}});
+      if (!window.refuses_close) events_.push_back({window.hwnd, WindowEvent{}});
       return 0;
     case WM_ACTIVATE:
       // Like a dialog box, a window that comes back keeps the control that had
@@ -337,6 +361,25 @@ WindowEvent Win32Windowing::WaitEvent() {
       return WindowEvent{};
     }
     if (got == -1) return WindowEvent{};
+    HWND active = GetActiveWindow();
+    Window* window = WindowOf(active);
+    if (window != nullptr && window->accelerators != nullptr &&
+        TranslateAcceleratorW(active, window->accelerators, &message)) {
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Win32Windowing::PumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Left for the next wait, which turns it into a close request.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
     HWND active = GetActiveWindow();
     Window* window = WindowOf(active);
     if (window != nullptr && window->accelerators != nullptr &&
@@ -385,6 +428,7 @@ ControlHandle Win32Windowing::CreateControl(WindowHandle handle, ControlKind kin
   if (hwnd == nullptr) return nullptr;
   SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   if (list) FixClosedListHeight(hwnd, height);
+  if (kind == ControlKind::kProgressBar) SendMessageW(hwnd, PBM_SETRANGE32, 0, kProgressRange);
   window->controls.push_back({hwnd, kind});
   return hwnd;
 }
@@ -430,6 +474,8 @@ void Win32Windowing::SetControlState(ControlHandle handle, int32_t state) {
   } else if (IsRadio(control->kind)) {
     if (state == 1) TurnRadioGroupOff(*window, hwnd);
     SendMessageW(hwnd, BM_SETCHECK, state == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+  } else if (control->kind == ControlKind::kProgressBar) {
+    SendMessageW(hwnd, PBM_SETPOS, static_cast<WPARAM>(state), 0);
   }
 }
 
@@ -441,6 +487,9 @@ int32_t Win32Windowing::ControlState(ControlHandle handle) {
   }
   if (control->kind == ControlKind::kCheckBox || IsRadio(control->kind)) {
     return SendMessageW(control->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+  }
+  if (control->kind == ControlKind::kProgressBar) {
+    return static_cast<int32_t>(SendMessageW(control->hwnd, PBM_GETPOS, 0, 0));
   }
   return 0;
 }

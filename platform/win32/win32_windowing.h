@@ -22,6 +22,7 @@ class Win32Windowing : public Windowing {
   WindowSize ScreenSize() override;
   WindowSize OuterSize(WindowSize client) override;
   WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) override;
+  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override;
   WindowPoint WindowPosition(WindowHandle window) override;
   WindowSize ClientSize(WindowHandle window) override;
   void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) override;
@@ -32,6 +33,7 @@ class Win32Windowing : public Windowing {
   int32_t MeasureTextHeight(WindowHandle window, const Text& text) override;
   void AddShortcut(WindowHandle window, int key, int command) override;
   WindowEvent WaitEvent() override;
+  void PumpMessages() override;
 
   ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,
                               int32_t height, const Text& text) override;
@@ -60,6 +62,7 @@ class Win32Windowing : public Windowing {
     std::vector<int> commands;  // the dialogs' command numbers, by private number
     HACCEL accelerators = nullptr;
     HWND focus_when_inactive = nullptr;
+    bool refuses_close = false;  // a progress window: close requests are dropped
   };
   struct QueuedEvent {
     HWND window;
@@ -68,7 +71,9 @@ class Win32Windowing : public Windowing {
 
   static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam);
-  bool RegisterWindowClass();
+  bool RegisterWindowClass(const wchar_t* name, bool* registered);
+  WindowHandle CreateTopWindow(const wchar_t* window_class, DWORD style, WindowPoint position, WindowSize outer,
+                               const Text& title);
   Window* WindowOf(HWND hwnd);
   const Control* ControlOf(HWND hwnd, Window** owner = nullptr);
   void RebuildAccelerators(Window& window);
@@ -79,6 +84,7 @@ class Win32Windowing : public Windowing {
   std::deque<QueuedEvent> events_;
   HWND tooltip_ = nullptr;
   bool class_registered_ = false;
+  bool progress_class_registered_ = false;
 };
 
 }  // namespace rq

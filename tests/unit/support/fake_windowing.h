@@ -27,6 +27,7 @@ class FakeWindowing : public Windowing {
     bool shown = false;
     bool activated = false;
     bool destroyed = false;
+    bool progress = false;  // made by CreateProgressWindow
     std::map<int, int> shortcuts;        // key -> command
     std::vector<WindowPoint> placed;     // every position given after creation
     std::vector<WindowSize> placed_sizes;
@@ -45,6 +46,7 @@ class FakeWindowing : public Windowing {
     bool enabled = true;
     std::vector<Item> items;
     Text tooltip;
+    std::vector<int32_t> states;  // every state set, in order
   };
   using Step = std::function<WindowEvent(FakeWindowing&)>;
 
@@ -58,6 +60,9 @@ class FakeWindowing : public Windowing {
   // The user.
   std::deque<Step> script;
   std::size_t events_delivered = 0;
+  // Called by every PumpMessages, with the count of calls so far (the first is 1).
+  std::function<void(FakeWindowing&, std::size_t)> on_pump;
+  std::size_t pumps = 0;
 
   // What happened.
   std::deque<Window> windows;
@@ -146,6 +151,11 @@ class FakeWindowing : public Windowing {
     w.titles.push_back(title);
     return &w;
   }
+  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override {
+    WindowHandle made = CreateDialogWindow(position, outer, title);
+    if (made != nullptr) GetWindow(made).progress = true;
+    return made;
+  }
   WindowPoint WindowPosition(WindowHandle window) override { return GetWindow(window).position; }
   WindowSize ClientSize(WindowHandle window) override {
     const Window& w = GetWindow(window);
@@ -187,6 +197,11 @@ class FakeWindowing : public Windowing {
     return step(*this);
   }
 
+  void PumpMessages() override {
+    ++pumps;
+    if (on_pump) on_pump(*this, pumps);
+  }
+
   ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,
                               int32_t height, const Text& text) override {
     controls.push_back(Control{});
@@ -209,6 +224,7 @@ class FakeWindowing : public Windowing {
   Text ControlText(ControlHandle control) override { return GetControl(control).text; }
   void SetControlState(ControlHandle control, int32_t state) override {
     Control& c = GetControl(control);
+    c.states.push_back(state);
     switch (c.kind) {
       case ControlKind::kDropDownList:
         c.state = state >= 0 && static_cast<std::size_t>(state) < c.items.size() ? state : -1;
