@@ -1,0 +1,46 @@
+# A large installer: one 200 MiB file (compressible, not trivially), built at
+# the fastest level. Its installation runs long enough that the progress window
+# opens: a window of its own class with the installation title, gone before
+# the final question. The file arrives whole, and nothing of the decoding is
+# left beside it.
+project=$SCENARIO_DIR/project
+cp -r "$PROJECTS/large_file" "$project"
+mkdir -p "$project/files"
+"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/data.bin" 200 || fail "no data file"
+dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
+mkdir -p "$dir"
+FIXTURE=$dir/large.exe
+"$MKINSTALLER" build "$project" -o "$FIXTURE" --stub "$STUB" -l 1 >&2 || fail "mkinstaller build failed"
+target='C:\Program Files\Large Sample'
+rm -rf "$(unix_path "$target")"
+
+run_installer "$FIXTURE"
+expect_window --title "Large Sample Setup"
+press_button OK
+expect_window --title "Large Sample Setup" --class RqDialogWindow
+# Looked for from before the installation starts, so that it is found within
+# the second or so it is shown.
+driver wait-window --class RqProgressWindow --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" \
+  >"$SCENARIO_DIR/progress.json" &
+watcher=$!
+press_button OK
+wait "$watcher" || fail "no progress window"
+screenshot progress_window
+progress=$(cat "$SCENARIO_DIR/progress.json")
+note "progress window: $progress"
+[[ $(json_get "$progress" title) == "Large Sample Setup" ]] || fail "the progress window's title is not the installation title"
+"$PYTHON" - "$progress" <<'PY' || fail "the progress window has no progress bar"
+import json, sys
+window = json.loads(sys.argv[1])
+sys.exit(0 if any(c["class"].lower() == "msctls_progress32" for c in window["controls"]) else 1)
+PY
+expect_message "Large Sample Setup" $'Setup is complete.\r\nOpen the program now?' Yes,No
+left=$(driver list --class RqProgressWindow --exe "$INSTALLER_EXE") || fail "rqdriver list failed"
+[[ -z $left ]] || fail "the progress window is still there beside the final question: $left"
+press_button No
+expect_exit_code 0
+expect_no_work_dir
+expect_file "$target\\data.bin" "$project/files/data.bin"
+leftovers=$(ls "$(unix_path "$target")" | grep -v -x -e data.bin -e data_uninstall.exe -e data_install_log.txt)
+[[ -z $leftovers ]] || fail "left in the installation directory: $leftovers"
+rm -rf "$(unix_path "$target")" "$project" "$dir"
