@@ -1,6 +1,7 @@
 # A setup file with the vendor's icon and a version resource from settings.txt,
 # read back by readers that are not the builder's (wrestool, objdump and a few
-# lines of Python over wrestool's output), then installed under Wine.
+# lines of Python over wrestool's output), seen in both dialogs' captions, then
+# installed under Wine.
 #
 # The stub's manifest asks for the highest available execution level. Wine
 # runs every program with the same rights and shows no elevation prompt, so
@@ -69,4 +70,27 @@ stored=${checksum%% *}
 [[ ${stored#stored=} == "${checksum##*computed=}" ]] || fail "PE checksum: $checksum"
 
 "$MKINSTALLER" inspect "$setup" >"$work/inspect.txt" || fail "inspect refuses the setup file"
+
+# Both dialogs show the vendor's icon: its 16-pixel image, all of one red,
+# stands in the caption Wine draws at the window's top left.
+expect_vendor_icon_in_caption() {
+  local wid X Y WIDTH HEIGHT WINDOW SCREEN red
+  wid=$(xdotool search --onlyvisible --name "^Minimal Sample Setup\$" | head -n 1)
+  [[ -n $wid ]] || fail "xdotool finds no window Minimal Sample Setup"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  screenshot "$work/$1.png"
+  red=$(convert "$work/$1.png" -crop "40x30+$X+$Y" +repage txt:- | grep -c "(200,30,30")
+  ((red >= 200)) || fail "the $1 shows no vendor icon in its caption ($red red pixels; see $work/$1.png)"
+}
+run_installer "$setup"
+expect_window --title "Minimal Sample Setup"
+language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+expect_vendor_icon_in_caption language-dialog
+press_button OK
+driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+expect_window --title "Minimal Sample Setup"
+expect_vendor_icon_in_caption options-dialog
+press_button Cancel
+expect_exit_code 0
+
 expect_minimal_installation "$setup"
