@@ -378,7 +378,11 @@ lnk_field() {
 # Where the removal projects install, and their uninstaller there.
 REMOVAL_DIR='C:\Program Files\RQ Removal'
 REMOVAL_UNINSTALLER="$REMOVAL_DIR\\app_uninstall.exe"
-REMOVAL_MENU_DIR="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/RQ Removal"
+# The Start-menu folder of the projects that make one.
+removal_menu_dir() {
+  printf '%s/drive_c/users/%s/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/RQ Removal' \
+    "$WINEPREFIX" "$(whoami)"
+}
 
 # build_removal_installer NAME [KEY=VALUE | FILE]...: the project in
 # fixtures/removal with these settings added and these files (relative paths,
@@ -427,6 +431,6 @@ run_removal_uninstaller() {
 # Anything of a removal project that a failed scenario left, removed before a
 # scenario starts and after it ends.
 remove_removal_leftovers() {
-  rm -rf "$(unix_path "$REMOVAL_DIR")" "$REMOVAL_MENU_DIR" \
+  rm -rf "$(unix_path "$REMOVAL_DIR")" "$(removal_menu_dir)" \
     "$WINEPREFIX/drive_c/users/$(whoami)/Desktop/RQ Removal.lnk"
 }

@@ -16,7 +16,7 @@ driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null |
 expect_window --title "RQ Removal Setup"
 press_button OK
 expect_message "RQ Removal Setup" "Setup failed." OK
-[[ -f "$REMOVAL_MENU_DIR/Uninstall.lnk" ]] || fail "no uninstall shortcut was made before the failure"
+[[ -f "$(removal_menu_dir)/Uninstall.lnk" ]] || fail "no uninstall shortcut was made before the failure"
 note_uninstaller_copies
 press_button OK
 expect_exit_code 0
