@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/device_name.h"
 #include "base/path.h"
 #include "config/installer_files.h"
 #include "config/settings.h"
@@ -22,11 +23,13 @@ Text LanguageFilePath(const Session& session, const Text& identifier) {
 
 // The language file is written as the identifier plus ".lng" in the work
 // directory; a separator, a drive colon, "." or ".." would put it elsewhere, in
-// a folder that the clean-up then leaves behind. The builder refuses such
-// identifiers, and so does the installer for a payload made by other means.
+// a folder that the clean-up then leaves behind, and a device name (CON, COM1,
+// ...) would write to the device and read the display name back from it, which
+// can wait for good. The builder refuses such identifiers, and so does the
+// installer for a payload made by other means.
 bool IsPlainIdentifier(const Text& identifier) {
   return !identifier.empty() && identifier != u"." && identifier != u".." &&
-         identifier.find_first_of(u"/\\:") == Text::npos;
+         identifier.find_first_of(u"/\\:") == Text::npos && !IsDeviceName(identifier + kLanguageFileExtension);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/device_name.h"
 #include "base/utf8.h"
 #include "config/installer_files.h"
 
@@ -38,17 +39,6 @@ std::vector<std::string> ResolvedParts(const std::string& path) {
   return parts;
 }
 
-// Windows opens a device, not a file, for these names, whatever the letter case,
-// with any extension and with spaces before the extension.
-bool IsDeviceName(const std::string& name) {
-  std::string base = name.substr(0, name.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  base = LowerAscii(base);
-  if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
-  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
-}
-
 // What keeps Windows from holding `name`, one part of a path, as a file or
 // folder name; empty when nothing does.
 std::string CheckWindowsName(const std::string& name) {
@@ -69,7 +59,7 @@ std::string CheckWindowsName(const std::string& name) {
   // under another name than the log gives.
   if (name.back() == ' ') return quoted + " ends with a space, which Windows drops";
   if (name.back() == '.') return quoted + " ends with \".\", which Windows drops";
-  if (IsDeviceName(name)) {
+  if (IsDeviceName(Utf8ToText(name))) {
     return quoted + " is a device name on Windows (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
            "LPT9, with or without an extension), so no file can have it";
   }

@@ -135,10 +135,11 @@ TEST_F(InstallerRun, ExtraIdentifiersFindNoEntryAndAreLeftOut) {
   EXPECT_EQ(session_.languages[1].identifier, u"fr");
 }
 
-// An identifier that would put its language file outside the work directory is
-// left out with its entry; the languages after it keep theirs.
+// An identifier that would put its language file outside the work directory, or
+// name a device instead of a file, is left out with its entry; the languages
+// after it keep theirs.
 TEST_F(InstallerRun, IdentifiersThatAreNoPlainFileNamesAreLeftOut) {
-  const char* const refused[] = {"sub\\de", "sub/de", "c:de", ".", ".."};
+  const char* const refused[] = {"sub\\de", "sub/de", "c:de", ".", "..", "com1", "NUL", "Con.x", "lpt9"};
   for (const char* identifier : refused) {
     SCOPED_TRACE(identifier);
     session_.languages.clear();

@@ -1,0 +1,22 @@
+// Names that Windows keeps for devices: opening a file of such a name in any
+// folder opens the device instead (a serial port can hold the reader up for good).
+#pragma once
+
+#include "base/text.h"
+
+namespace rq {
+
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9, whatever the letter case,
+// with any extension and with spaces before the extension.
+inline bool IsDeviceName(const Text& name) {
+  Text base = name.substr(0, name.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.pop_back();
+  for (char16_t& c : base) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  if (base == u"con" || base == u"prn" || base == u"aux" || base == u"nul") return true;
+  return base.size() == 4 && (base.compare(0, 3, u"com") == 0 || base.compare(0, 3, u"lpt") == 0) &&
+         base[3] >= u'1' && base[3] <= u'9';
+}
+
+}  // namespace rq
