@@ -362,5 +362,44 @@ TEST(BrokenStreamOfNothing, IsBrokenForInspectExtractAndDecompress) {
   EXPECT_FALSE(fs::exists(dir.PosixJoin("nothing.txt")));
 }
 
+// Its whole counterpart (the literal format set, then the end marker), as
+// another writer may make it: the installer takes it as an empty file, and so
+// must inspect, extract and decompress.
+TEST(WholeStreamOfNothing, IsWholeForInspectExtractAndDecompress) {
+  const std::vector<uint8_t> stream = {'J', 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x20};
+  std::vector<uint8_t> nothing;
+  ASSERT_TRUE(DecodesWhole(stream.data(), static_cast<uint32_t>(stream.size()), &nothing));
+
+  auto entry = [](const std::string& bytes) {
+    return PackEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 6);
+  };
+  std::vector<std::vector<PackedEntry>> blocks(4);
+  blocks[0].push_back(entry("[settings]\r\nLanguages = en\r\n\r\n[files]\r\nempty.txt\t0\t0\r\n"));
+  blocks[1].push_back(entry("[install]\r\n"));
+  blocks[2].push_back(PackedEntry{0, stream});
+  blocks[3].push_back(entry("MZ"));
+  TempDir dir;
+  const std::string installer = dir.PosixJoin("whole.exe");
+  std::vector<uint8_t> bytes = AssembleInstaller({'M', 'Z'}, blocks);
+  WriteBytes(installer, std::string(bytes.begin(), bytes.end()));
+
+  InstallerCheck check = CheckInstaller(ParseInstallerImage(bytes));
+  EXPECT_TRUE(check.problems.empty()) << check.problems[0];
+
+  std::ostringstream out;
+  ExtractInstaller(installer, dir.PosixJoin("out"), out);
+  EXPECT_TRUE(fs::is_regular_file(dir.PosixJoin("out/files/empty.txt")));
+  EXPECT_EQ(fs::file_size(dir.PosixJoin("out/files/empty.txt")), 0u);
+
+  WriteBytes(dir.PosixJoin("nothing.jc"), std::string(stream.begin(), stream.end()));
+  std::ostringstream err;
+  CommandContext context{out, err, false, ""};
+  EXPECT_EQ(RunMkinstaller({"decompress", dir.PosixJoin("nothing.jc"), dir.PosixJoin("nothing.txt")}, context),
+            kExitOk)
+      << err.str();
+  EXPECT_TRUE(fs::is_regular_file(dir.PosixJoin("nothing.txt")));
+  EXPECT_EQ(fs::file_size(dir.PosixJoin("nothing.txt")), 0u);
+}
+
 }  // namespace
 }  // namespace rq::test
