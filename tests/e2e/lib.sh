@@ -253,9 +253,23 @@ through_both_dialogs() {
 # (an uninstaller or program that shows whether the installer started it).
 STARTED_MARKER=$SAMPLES/rq_started_marker.exe
 
-# expect_not_started LINUX_PATH: the marker program at that path never ran.
+# expect_not_started LINUX_PATH: the marker program at that path never ran. The
+# installer does not wait for what it starts, so a marker it started may still
+# be on its way: first wait until no program of that name runs.
 expect_not_started() {
+  driver wait-ended --exe "$(basename "$1")" --timeout "$E2E_TIMEOUT" || fail "$(basename "$1") does not end"
   [[ ! -e $1.started ]] || fail "$1 was started"
+}
+
+# expect_started LINUX_PATH: the marker program at that path ran (its file
+# appears); the file is removed again, for the next run.
+expect_started() {
+  local deadline=$((SECONDS + E2E_TIMEOUT))
+  until [[ -e $1.started ]]; do
+    ((SECONDS < deadline)) || fail "$1 was not started"
+    sleep 0.1
+  done
+  rm -f "$1.started"
 }
 
 # expect_log_closed LINUX_PATH: the installation log ends with its empty line.

@@ -11,6 +11,8 @@
 // kCommands. To show more about a control class: one row in kControlDetails.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
@@ -207,6 +209,7 @@ struct Control {
   LONG style;
   bool visible;
   bool enabled;
+  bool focused = false;  // has the keyboard focus of its window's thread
 };
 
 struct Window {
@@ -256,6 +259,11 @@ Window DescribeWindow(HWND hwnd) {
   GetWindowThreadProcessId(hwnd, &window.pid);
   window.exe = ExeOf(window.pid);
   window.controls = ControlsOf(hwnd);
+  GUITHREADINFO gui = {};
+  gui.cbSize = sizeof gui;
+  if (GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &gui)) {
+    for (auto& control : window.controls) control.focused = control.hwnd == gui.hwndFocus;
+  }
   return window;
 }
 
@@ -322,7 +330,8 @@ std::wstring ControlJson(const Control& control) {
       .Str(L"class", control.class_name)
       .Str(L"text", control.text)
       .Bool(L"visible", control.visible)
-      .Bool(L"enabled", control.enabled);
+      .Bool(L"enabled", control.enabled)
+      .Bool(L"focused", control.focused);
   for (const auto& detail : kControlDetails)
     if (SameNoCase(control.class_name, detail.class_name)) detail.add(control, json);
   return json.Text();
@@ -556,6 +565,34 @@ int SetText(const Args& args) {
   return 0;
 }
 
+bool ProcessRuns(const std::wstring& exe) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return true;  // can't tell: keep waiting
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  bool found = false;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+    found = SameNoCase(entry.szExeFile, exe);
+  CloseHandle(snapshot);
+  return found;
+}
+
+// Waits until no process of that file name runs. A program that another one
+// started exists once the start has returned, so after the starter has ended
+// this tells a program that was never started from one still on its way.
+int WaitEnded(const Args& args) {
+  auto exe = args.Get(L"--exe");
+  if (!exe) {
+    Complain(L"wait-ended needs --exe FILE.exe");
+    return 2;
+  }
+  if (!PollUntil(args.Timeout(), [&] { return !ProcessRuns(*exe); })) {
+    Complain(L"a process " + *exe + L" still runs");
+    return 1;
+  }
+  return 0;
+}
+
 // Keeps the Wine session up between scenarios: while one program of it runs,
 // its services and desktop stay started, and each test program starts in a
 // fraction of a second instead of bringing them up again. Ends after --timeout
@@ -580,6 +617,7 @@ const Command kCommands[] = {
     {L"message", Message, L"[FILTER] [--timeout S]  a message box: caption, text, buttons"},
     {L"press", Press, L"--button CAPTION|ID [--via command|click] [FILTER] [--timeout S]"},
     {L"set-text", SetText, L"--id N TEXT [FILTER] [--timeout S]"},
+    {L"wait-ended", WaitEnded, L"--exe FILE.exe [--timeout S]  until no process of that name runs"},
     {L"hold", Hold, L"[--timeout S]  stay running, keeping the Wine session up"},
 };
 

@@ -4,6 +4,9 @@
 # first installation's uninstaller lies there), closes the log with its empty
 # line and leaves no temp.pack filling the drive. The drive is a 4 MiB tmpfs
 # mapped to the Wine drive R:.
+# Then a first installation whose uninstaller no longer fits: this run wrote
+# it short, so the roll-back does not start it, although the part written
+# would still run (the program comes first, padding makes up the rest).
 [[ $(id -u) == 0 ]] || skip "a small drive needs root (mount -t tmpfs); not run"
 DRIVE=$E2E_OUT/small_drive
 LINK=$WINEPREFIX/dosdevices/r:
@@ -49,3 +52,25 @@ expect_no_work_dir
 [[ ! -e $APP/temp.pack ]] || fail "temp.pack was left on the drive ($(stat -c %s "$APP/temp.pack") bytes)"
 expect_not_started "$APP/big_uninstall.exe"
 expect_log_closed "$APP/big_install_log.txt"
+
+# The drive with 256 KiB free again: the small files and their pack copy fit,
+# the 2 MiB uninstaller does not.
+rm -rf "$APP" "$DRIVE/filler"
+cp "$STARTED_MARKER" "$SCENARIO_DIR/padded_uninstaller.exe"
+head -c 2097152 /dev/urandom >>"$SCENARIO_DIR/padded_uninstaller.exe"
+make_fixture cut_uninstaller --settings "$FIXTURES/minimal/settings.txt" --lang "$FIXTURES/minimal/en.lng" \
+  --file "$FIXTURES/minimal/files/readme.txt" --uninstaller "$SCENARIO_DIR/padded_uninstaller.exe"
+avail=$(df -B1 --output=avail "$DRIVE" | tail -n 1)
+head -c $((avail - 262144)) /dev/zero >"$DRIVE/filler" || fail "could not fill the drive"
+
+run_installer "$FIXTURE"
+through_both_dialogs "Minimal Sample Setup" 'R:\App'
+expect_message "Minimal Sample Setup" "Setup failed." OK
+press_button OK
+expect_exit_code 0
+size=$(stat -c %s "$APP/readme_uninstall.exe") || fail "no uninstaller was written"
+((size > 0 && size < $(stat -c %s "$SCENARIO_DIR/padded_uninstaller.exe"))) || fail "the uninstaller is $size bytes, not cut short"
+expect_not_started "$APP/readme_uninstall.exe"
+expect_log_closed "$APP/readme_install_log.txt"
+grep -qxF $'CreatedFile\tR:\\App\\readme_uninstall.exe\r' "$APP/readme_install_log.txt" ||
+  fail "the cut-short uninstaller is not recorded"
