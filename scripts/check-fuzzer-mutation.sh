@@ -7,6 +7,7 @@
 # wrote use such copies) are counted and then left out, so that the fuzzing has
 # to find it from the seeds that pass.
 # Usage: scripts/check-fuzzer-mutation.sh [SECONDS_PER_TARGET]   (default 60)
+# PARALLEL=N fuzzes N targets at a time (default: all at once).
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,9 +55,12 @@ for target in "${targets[@]}"; do
   echo "$caught" >"$scratch/$target.caught"
 done
 
-# All targets at once, each from an empty corpus and its passing seeds.
-declare -A pids
+# Each target from an empty corpus and its passing seeds.
+parallel=${PARALLEL:-${#targets[@]}}
+running=0
 for target in "${targets[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then wait -n || true; running=$((running - 1)); fi
+  running=$((running + 1))
   (
     start=$(date +%s%N)
     if "$scratch/build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
@@ -68,9 +72,8 @@ for target in "${targets[@]}"; do
       echo "found $((tenths / 10)).$((tenths % 10))" >"$scratch/$target.result"
     fi
   ) &
-  pids[$target]=$!
 done
-for target in "${targets[@]}"; do wait "${pids[$target]}" || true; done
+wait || true
 
 status=0
 for target in "${targets[@]}"; do

@@ -140,6 +140,34 @@ TEST(ReferencePackDecoder, KnownStreams) {
     std::vector<uint8_t> fast(c.capacity + 1, '~');
     EXPECT_EQ(DecodePackStream(source, length, fast.data(), c.capacity), c.result);
     if (r.reached_end) EXPECT_EQ(std::string(fast.begin(), fast.begin() + r.decoded), c.decoded);
+
+    // The reason a stream is not whole, as the builder asks for it.
+    DecodeStatus reason = DecodeStatus::kMalformed;
+    if (r.not_a_stream) reason = DecodeStatus::kNotAStream;
+    if (r.checksum_mismatch) reason = DecodeStatus::kChecksumMismatch;
+    if (r.whole) reason = DecodeStatus::kWhole;
+    EXPECT_EQ(DecodePackStreamStatus(source, length, fast.data(), c.capacity), reason);
+  }
+}
+
+TEST(ReferencePackDecoder, SaysWhyAStreamIsNotWhole) {
+  const struct {
+    std::string stream;
+    bool not_a_stream;
+    bool checksum_mismatch;
+  } cases[] = {
+      {"CJ" + kAbcStream.substr(2), true, false},
+      {kAbcStream.substr(0, 9), true, false},
+      {WithChecksum(kAbcStream, 0xE0ECECE4u), false, true},
+      {kAbcStream.substr(0, 14), false, false},
+  };
+  for (const auto& c : cases) {
+    uint8_t out[9];
+    const reference::ReferenceDecode r = DecodeReference(reinterpret_cast<const uint8_t*>(c.stream.data()),
+                                                         static_cast<uint32_t>(c.stream.size()), out, 9);
+    EXPECT_EQ(r.not_a_stream, c.not_a_stream);
+    EXPECT_EQ(r.checksum_mismatch, c.checksum_mismatch);
+    EXPECT_FALSE(r.whole);
   }
 }
 
