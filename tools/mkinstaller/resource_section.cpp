@@ -1,5 +1,7 @@
 #include "tools/mkinstaller/resource_section.h"
 
+#include <algorithm>
+
 #include "tools/mkinstaller/build_error.h"
 
 namespace rq {
@@ -11,10 +13,17 @@ constexpr std::size_t kAddressField = 12;
 constexpr std::size_t kRawSizeField = 16;
 constexpr std::size_t kRawOffsetField = 20;
 
+// Zeros added after a section's file bytes, up to its size in memory, at most:
+// the header of any file claims up to 4 GiB there, and an installer's
+// resources are a few kilobytes.
+constexpr std::size_t kMaxZeroFill = std::size_t{64} << 20;
+
 Bytes SectionBytes(const Bytes& program, const PeSection& section) {
   const uint8_t* start = program.data() + section.raw_offset;
   Bytes bytes(start, start + section.raw_size);
-  if (section.virtual_size > bytes.size()) bytes.resize(section.virtual_size, 0);
+  if (section.virtual_size > bytes.size()) {
+    bytes.resize(std::min<std::size_t>(section.virtual_size, bytes.size() + kMaxZeroFill), 0);
+  }
   return bytes;
 }
 
