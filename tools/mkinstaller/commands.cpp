@@ -90,8 +90,9 @@ const char kExtractHelp[] =
     "Writes the project back out into DIR (new or empty): settings.txt as carried,\n"
     "lang/ID.lng, files/ by the \"[files]\" paths and uninstaller.exe. The extracted\n"
     "settings.txt keeps its \"[files]\" section, so \"mkinstaller build DIR\" with the same\n"
-    "stub and level gives the same installer byte for byte. Files get their packaged\n"
-    "modification dates back where the section gives them.\n";
+    "stub and level (and the same --icon, when it had one) gives the same installer byte\n"
+    "for byte; a signature is not carried. Files get their packaged modification dates\n"
+    "back where the section gives them.\n";
 
 const char kCompressHelp[] =
     "usage: mkinstaller compress IN OUT [-l LEVEL]\n"
