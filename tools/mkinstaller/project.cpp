@@ -1,6 +1,7 @@
 #include "tools/mkinstaller/project.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "base/utf8.h"
@@ -87,14 +88,31 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
   }
 }
 
+// The last part of a path, as Windows compares it.
+std::string FileNameKey(const std::string& path) {
+  std::string key = PathKey(path);
+  return key.substr(key.find_last_of('\\') + 1);
+}
+
 void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, Project* project) {
   std::set<std::string> installed;
   for (const ProjectEntryFile& file : project->files) installed.insert(PathKey(file.relative_path));
+  const std::map<std::string, int> lines = SettingKeyLines(project->settings);
   auto check = [&](const std::string& key, const std::string& target, const std::string& use) {
-    if (!target.empty() && installed.count(PathKey(target)) == 0) {
-      project->warnings.push_back(Shown(settings_path) + ": " + key + " names \"" + target +
-                                  "\", which is not among the files; " + use);
+    if (target.empty() || installed.count(PathKey(target)) != 0) return;
+    // A file of that name elsewhere in the project is most likely the one meant.
+    std::string instead = "add it under files/ or name one of the files";
+    for (const ProjectEntryFile& file : project->files) {
+      if (FileNameKey(file.relative_path) == FileNameKey(target)) {
+        instead = "write \"" + file.relative_path + "\"?";
+        break;
+      }
     }
+    auto line = lines.find(key);
+    project->warnings.push_back(Shown(settings_path) +
+                                (line == lines.end() ? "" : ":" + std::to_string(line->second)) +
+                                ": " + key + " names \"" + target + "\", which is not among the files; " +
+                                use + ": " + instead);
   };
   const SettingsStore& settings = view.settings;
   check("ExecutableFileName", TextToUtf8(TrimSpaces(settings.Get(u"ExecutableFileName"))),
@@ -110,7 +128,10 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
     check("DesktopItem", TextToUtf8(ParseShortcutSpec(desktop).target),
           "its shortcut would point nowhere");
   } else if (settings.ReadFlag(u"CreateDesktopItem")) {
-    project->warnings.push_back(Shown(settings_path) + ": CreateDesktopItem is on but DesktopItem "
+    auto line = lines.find("CreateDesktopItem");
+    project->warnings.push_back(Shown(settings_path) +
+                                (line == lines.end() ? "" : ":" + std::to_string(line->second)) +
+                                ": CreateDesktopItem is on but DesktopItem "
                                 "is empty; the installation fails unless the user turns the "
                                 "desktop shortcut off");
   }

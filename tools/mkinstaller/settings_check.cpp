@@ -132,7 +132,6 @@ class SettingsChecker {
 
   std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
 
- private:
   // The key lines the installer loads, in order. A blank line ends the section
   // for the installer; key lines after it are reported, since they look like
   // settings but never take effect.
@@ -162,6 +161,7 @@ class SettingsChecker {
     return keys;
   }
 
+ private:
   void WarnUnknown(const KeyLine& line) {
     std::string nearest = NearestKnownKey(line.key);
     Warn(line.line_number, "unknown key \"" + line.key + "\"; the installer never reads it" +
@@ -194,6 +194,15 @@ class SettingsChecker {
 };
 
 }  // namespace
+
+std::map<std::string, int> SettingKeyLines(const std::vector<uint8_t>& bytes) {
+  SettingsChecker checker("");
+  std::map<std::string, int> lines;
+  for (const KeyLine& line : checker.ReadSection(ReadNumberedLines(bytes))) {
+    lines[line.key] = line.line_number;
+  }
+  return lines;
+}
 
 std::vector<std::string> CheckSettingsFile(const std::string& shown_name,
                                            const std::vector<uint8_t>& bytes) {

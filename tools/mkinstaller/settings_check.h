@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,9 @@ namespace rq {
 // says what to write instead.
 std::vector<std::string> CheckSettingsFile(const std::string& shown_name,
                                            const std::vector<uint8_t>& bytes);
+
+// The line of each key the installer reads from "[settings]" (of the later one
+// when a key stands twice), for warnings that other checks find.
+std::map<std::string, int> SettingKeyLines(const std::vector<uint8_t>& bytes);
 
 }  // namespace rq

@@ -117,6 +117,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"LeadingZerosBeforeZero", "StartMenuItem_00 = Manual\tdoc\\manual.txt\t\t0\n", false,
                     kEnglish, kGerman,
                     {"settings.txt:8: unknown key \"StartMenuItem_00\"; * write \"StartMenuItem_0\"?"}},
+        ProjectCase{"ProgramOutsideItsFolder", Replaced(kFixture, "= bin\\tool.exe", "= tool.exe"), true,
+                    kEnglish, kGerman,
+                    {"settings.txt:3: ExecutableFileName names \"tool.exe\", which is not among the files; "
+                     "the installer could not start it after installing: write \"bin\\tool.exe\"?"}},
+        ProjectCase{"ShortcutToNoFile", "DesktopItem = Tool\tnone.exe\t\t0\n", false, kEnglish, kGerman,
+                    {"settings.txt:8: DesktopItem names \"none.exe\", which is not among the files; its "
+                     "shortcut would point nowhere: add it under files/"}},
+        ProjectCase{"DesktopShortcutWithoutItsRecord", "CreateDesktopItem = 1\n", false, kEnglish, kGerman,
+                    {"settings.txt:8: CreateDesktopItem is on but DesktopItem is empty"}},
         ProjectCase{"TextMissingFromOneLanguage", "", false,
                     Replaced(kEnglish, "[uninstall]", "Message_Result_OK = Done. Start it?\r\n\r\n[uninstall]"),
                     kGerman, {"de.lng: \"[install]\" lacks \"Message_Result_OK\", which *en.lng:9 has"}},
