@@ -1,12 +1,16 @@
-# A large installer: one 200 MiB file (compressible, not trivially), built at
-# the fastest level. Its installation runs long enough that the progress window
-# opens: a window of its own class with the installation title, gone before
-# the final question. The file arrives whole, and nothing of the decoding is
-# left beside it.
+# A large installer: a 200 MiB file (compressible, not trivially) and a second
+# one like it, built at the fastest level. One such file alone installs in 1
+# to 2 s here, too close to the second after which the progress window opens
+# for a test that must not miss it; two give it a second or more on screen.
+# The window is of its own class, bears the installation title, and is gone
+# before the final question. The files arrive whole, and nothing of the
+# decoding is left beside them.
 project=$SCENARIO_DIR/project
 cp -r "$PROJECTS/large_file" "$project"
 mkdir -p "$project/files"
-"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/data.bin" 200 || fail "no data file"
+"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/data.bin" 200 &
+"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/more.bin" 200 13 || fail "no second data file"
+wait $! || fail "no data file"
 dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
 mkdir -p "$dir"
 FIXTURE=$dir/large.exe
@@ -41,6 +45,7 @@ press_button No
 expect_exit_code 0
 expect_no_work_dir
 expect_file "$target\\data.bin" "$project/files/data.bin"
-leftovers=$(ls "$(unix_path "$target")" | grep -v -x -e data.bin -e data_uninstall.exe -e data_install_log.txt)
+expect_file "$target\\more.bin" "$project/files/more.bin"
+leftovers=$(ls "$(unix_path "$target")" | grep -v -x -e data.bin -e more.bin -e data_uninstall.exe -e data_install_log.txt)
 [[ -z $leftovers ]] || fail "left in the installation directory: $leftovers"
 rm -rf "$(unix_path "$target")" "$project" "$dir"
