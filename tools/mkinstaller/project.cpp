@@ -88,6 +88,13 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
   }
 }
 
+// "settings.txt:LINE" for a key the installer reads, "settings.txt" for one it lacks.
+std::string WhereKeyStands(const fs::path& settings_path, const std::map<std::string, int>& lines,
+                           const std::string& key) {
+  auto line = lines.find(key);
+  return Shown(settings_path) + (line == lines.end() ? "" : ":" + std::to_string(line->second));
+}
+
 // The last part of a path, as Windows compares it.
 std::string FileNameKey(const std::string& path) {
   std::string key = PathKey(path);
@@ -108,10 +115,7 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
         break;
       }
     }
-    auto line = lines.find(key);
-    project->warnings.push_back(Shown(settings_path) +
-                                (line == lines.end() ? "" : ":" + std::to_string(line->second)) +
-                                ": " + key + " names \"" + target + "\", which is not among the files; " +
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, key) + ": " + key + " names \"" + target + "\", which is not among the files; " +
                                 use + ": " + instead);
   };
   const SettingsStore& settings = view.settings;
@@ -128,16 +132,16 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
     check("DesktopItem", TextToUtf8(ParseShortcutSpec(desktop).target),
           "its shortcut would point nowhere");
   } else if (settings.ReadFlag(u"CreateDesktopItem")) {
-    auto line = lines.find("CreateDesktopItem");
-    project->warnings.push_back(Shown(settings_path) +
-                                (line == lines.end() ? "" : ":" + std::to_string(line->second)) +
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, "CreateDesktopItem") +
                                 ": CreateDesktopItem is on but DesktopItem "
                                 "is empty; the installation fails unless the user turns the "
                                 "desktop shortcut off");
   }
 }
 
-VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& settings_path) {
+VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& settings_path,
+                            const std::vector<uint8_t>& settings_bytes) {
+  const std::map<std::string, int> lines = SettingKeyLines(settings_bytes);
   VersionInfo info;
   info.product_name = TrimSpaces(settings.Get(u"ApplicationTitle"));
   info.company_name = TrimSpaces(settings.Get(u"CompanyName"));
@@ -148,14 +152,16 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   for (const auto& [key, text] : {NamedText{"ApplicationTitle", &info.product_name},
                                   NamedText{"CompanyName", &info.company_name}}) {
     if (text->size() > kMaxVersionTextLength) {
-      throw BuildError(Shown(settings_path) + ": " + key + " is " + std::to_string(text->size()) +
+      throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + key + " is " +
+                       std::to_string(text->size()) +
                        " characters long; the setup file's version resource holds at most " +
                        std::to_string(kMaxVersionTextLength));
     }
   }
   const std::string version = TextToUtf8(info.version_text);
   if (!version.empty() && !ParseVersionNumbers(version, info.version)) {
-    throw BuildError(Shown(settings_path) + ": ProductVersion \"" + version + "\" is no version: "
+    throw BuildError(WhereKeyStands(settings_path, lines, "ProductVersion") + ": ProductVersion \"" +
+                     version + "\" is no version: "
                      "write one to four numbers up to 65535 joined by dots, such as 2.1 or 1.4.0.12");
   }
   return info;
@@ -200,7 +206,7 @@ Project LoadProject(const fs::path& dir) {
                        std::to_string(files.size()));
     }
   }
-  project.version = ReadVersionInfo(view.settings, settings_path);
+  project.version = ReadVersionInfo(view.settings, settings_path, project.settings);
   CheckFilesLines(view, settings_path, files_dir, &project);
   WarnAboutTargets(view, settings_path, &project);
 

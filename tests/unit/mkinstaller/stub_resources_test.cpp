@@ -292,7 +292,7 @@ TEST(VersionTest, AVersionThatIsNoneIsRefused) {
   ProjectFixture project;
   project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "ProductVersion = 1.0 beta\n");
   const std::string message = project.BuildMessage();
-  EXPECT_NE(message.find("settings.txt: ProductVersion \"1.0 beta\""), std::string::npos) << message;
+  EXPECT_NE(message.find("settings.txt:8: ProductVersion \"1.0 beta\""), std::string::npos) << message;
 }
 
 // A node's length has 16 bits: a text that would overflow it is refused, not
@@ -302,7 +302,7 @@ TEST(VersionTest, AVendorTooLongForTheResourceIsRefused) {
   project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CompanyName = " +
                                     std::string(40000, 'A') + "\n");
   const std::string message = project.BuildMessage();
-  EXPECT_NE(message.find("settings.txt: CompanyName is 40000 characters long"), std::string::npos)
+  EXPECT_NE(message.find("settings.txt:8: CompanyName is 40000 characters long"), std::string::npos)
       << message;
 }
 
