@@ -17,7 +17,8 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 // Throws BuildError naming the file when it can't be opened for reading.
 void CheckReadable(const std::filesystem::path& path);
 // Writes through a temporary file beside the target and renames it into place,
-// so that a failed write never leaves a half-written file under the final name.
+// so that a failed or killed write never leaves a half-written file under the
+// final name. A target that is a link is replaced in the file it points at.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 
 // Appends a 32-bit little-endian number.

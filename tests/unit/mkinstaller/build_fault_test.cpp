@@ -51,9 +51,10 @@ void GiveTo(const fs::path& root, uid_t user) {
 // Runs mkinstaller with `args`, its messages into `err_path`. Mode 000 stops
 // no one running as root, so a child of a root test first becomes the
 // ordinary user `as_user`; `file_size_limit` (0 for none) makes every write
-// beyond it fail, as on a full disk.
+// beyond it fail, as on a full disk, or, with `killed_at_limit`, kills the
+// builder there, as a Ctrl-C or a kill in the middle of writing would.
 BuilderRun RunBuilder(const std::vector<std::string>& args, const fs::path& err_path, uid_t as_user,
-               const fs::path& must_reach, rlim_t file_size_limit) {
+               const fs::path& must_reach, rlim_t file_size_limit, bool killed_at_limit = false) {
   pid_t child = fork();
   if (child == 0) {
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -68,7 +69,8 @@ BuilderRun RunBuilder(const std::vector<std::string>& args, const fs::path& err_
     }
     if (file_size_limit != 0) {
       rlimit limit = {file_size_limit, file_size_limit};
-      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of killing
+      // A write beyond the limit fails instead of killing, unless a kill is wanted.
+      signal(SIGXFSZ, killed_at_limit ? SIG_DFL : SIG_IGN);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
     std::vector<char*> argv = {const_cast<char*>(RQ_MKINSTALLER_PATH)};
@@ -244,6 +246,38 @@ TEST(BuildFaultTest, WithoutAFaultTheSameRunBuildsTheInstaller) {
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(output.parent_path())) left.push_back(entry.path());
   EXPECT_EQ(left, std::vector<fs::path>{output}) << "a temporary was left beside the installer";
+}
+
+// A build killed while it writes the installer leaves the earlier one byte for
+// byte, and no temporary file beside it.
+TEST(BuildFaultTest, ABuildKilledWhileWritingLeavesTheEarlierInstallerAndNothingElse) {
+  ProjectFixture project;
+  TempDir messages;
+  const fs::path output = EarlierOutput(project);
+  BuilderRun run = RunBuilder({"build", project.dir().string(), "-o", output.string(), "--stub",
+                               project.stub().string()},
+                              messages.PosixJoin("err.txt"), geteuid(), project.dir(), 4096, true);
+  EXPECT_EQ(run.exit_code, -1) << "the builder was not killed: " << run.err;
+  EXPECT_EQ(ReadBytes(output.string()), kEarlier);
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(output.parent_path())) left.push_back(entry.path());
+  EXPECT_EQ(left, std::vector<fs::path>{output}) << "a temporary was left beside the installer";
+}
+
+// An output that is a link to the installer elsewhere gets the new installer
+// written into the file it points at; the link stays a link.
+TEST(BuildFaultTest, AnOutputThatIsALinkReplacesTheFileItPointsAt) {
+  ProjectFixture project;
+  TempDir messages;
+  const fs::path target = EarlierOutput(project);
+  const fs::path link = project.Out("setup-link.exe");
+  fs::create_symlink("out/setup.exe", link);
+  BuilderRun run = RunBuilder({"build", project.dir().string(), "-o", link.string(), "--stub",
+                               project.stub().string()},
+                              messages.PosixJoin("err.txt"), geteuid(), project.dir(), 0);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(FileBytes(target), project.Build(project.Out("in-process.exe")));
 }
 
 }  // namespace
