@@ -35,7 +35,7 @@ std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, i
   out.reserve(pack::kStreamHeaderSize + size / 2 + 64);
   if (size <= options.segment_size) {
     StreamWriter writer(out, data);
-    compressor::CompressSegment(data, size, 0, params, writer);
+    compressor::CompressSegment(data, size, 0, params, options.threads >= 2, writer);
     // An empty input still announces a literal format before its end marker.
     if (!writer.has_literal_format()) writer.SetLiteralFormat({8, 0});
     writer.Finish();
@@ -45,9 +45,13 @@ std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, i
     size_t view = std::min(size, options.segment_size + (size_t{1} << params.window_log));
     size_t budget = options.work_budget == 0 ? size : options.work_budget;
     size_t affordable = std::max<size_t>(1, budget / compressor::SegmentWorkBytes(params, view));
-    unsigned threads = static_cast<unsigned>(std::min<size_t>(std::max(options.threads, 1u), affordable));
+    size_t segments = (size + options.segment_size - 1) / options.segment_size;
+    unsigned threads = std::max(options.threads, 1u);
+    unsigned at_once = static_cast<unsigned>(std::min({size_t{threads}, affordable, segments}));
+    // Threads beyond those help segments find their matches.
+    unsigned helpers = std::min(at_once, threads - at_once);
     compressor::BitWriter bits(out);
-    compressor::CompressSegments(data, size, params, options.segment_size, threads, bits);
+    compressor::CompressSegments(data, size, params, options.segment_size, at_once, helpers, bits);
     bits.Finish();
   }
 

@@ -17,7 +17,7 @@ constexpr int kDefaultLevel = 6;
 constexpr std::size_t kSegmentSize = std::size_t{8} << 20;
 
 struct CompressOptions {
-  unsigned threads = 1;  // segments parsed at once, at most
+  unsigned threads = 1;  // threads at work on one entry, at most
   std::size_t segment_size = kSegmentSize;
   // What the segments' match finders may hold together, which can leave fewer
   // threads at work than asked for; 0 stands for the entry's own size, so

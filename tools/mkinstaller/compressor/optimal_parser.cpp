@@ -39,16 +39,21 @@ void OptimalParser::StartAfter(size_t history) {
   last_offset_ = kUnknownLastOffset;
 }
 
-void OptimalParser::Collect(size_t start, size_t end) {
+void OptimalParser::CollectBlock(size_t start, size_t end, BlockMatches& block) {
   size_t length = end - start;
-  first_.assign(length + 1, 0);
-  matches_.clear();
-  forced_.clear();
+  block.start = start;
+  block.end = end;
+  std::vector<uint32_t>& first = block.first;
+  std::vector<MatchCandidate>& matches = block.matches;
+  std::vector<BlockMatches::Forced>& forced = block.forced;
+  first.assign(length + 1, 0);
+  matches.clear();
+  forced.clear();
   MatchCandidate found[BinaryTreeFinder::kMaxCandidates + 1];
   size_t pos = start;
   while (pos < end) {
     size_t rel = pos - start;
-    first_[rel] = static_cast<uint32_t>(matches_.size());
+    first[rel] = static_cast<uint32_t>(matches.size());
     MatchCandidate pair = finder_.FindPair(pos, kPairMaxOffset);
     uint32_t count = finder_.FindAndInsert(pos, found);
     next_insert_ = pos + 1;
@@ -56,30 +61,30 @@ void OptimalParser::Collect(size_t start, size_t end) {
 
     // Merge the two-byte match (always the closest) before the tree's, keep
     // lengths strictly growing after clamping to the block.
-    size_t list_begin = matches_.size();
+    size_t list_begin = matches.size();
     uint32_t longest = 0;
     if (pair.length >= 2) {
       pair.length = std::min(pair.length, limit);
-      matches_.push_back(pair);
+      matches.push_back(pair);
       longest = pair.length;
     }
     for (uint32_t i = 0; i < count; ++i) {
       uint32_t len = std::min(found[i].length, limit);
       if (len <= longest) continue;
-      if (matches_.size() > list_begin && matches_.back().offset == found[i].offset) {
-        matches_.back().length = len;
+      if (matches.size() > list_begin && matches.back().offset == found[i].offset) {
+        matches.back().length = len;
       } else {
-        matches_.push_back({len, found[i].offset});
+        matches.push_back({len, found[i].offset});
       }
       longest = len;
     }
 
     if (longest >= params_.nice_length) {
-      MatchCandidate best = matches_.back();
-      matches_.resize(list_begin);
-      forced_.push_back({pos, best.length, best.offset});
+      MatchCandidate best = matches.back();
+      matches.resize(list_begin);
+      forced.push_back({pos, best.length, best.offset});
       size_t stop = pos + best.length;
-      for (size_t r = rel + 1; r < stop - start; ++r) first_[r] = static_cast<uint32_t>(matches_.size());
+      for (size_t r = rel + 1; r < stop - start; ++r) first[r] = static_cast<uint32_t>(matches.size());
       for (size_t p = pos + 1; p < stop; ++p) {
         if (best.length > 2 * kInsertEdge && p >= pos + kInsertEdge && p < stop - kInsertEdge) {
           p = stop - kInsertEdge - 1;
@@ -93,7 +98,7 @@ void OptimalParser::Collect(size_t start, size_t end) {
     }
     ++pos;
   }
-  first_[length] = static_cast<uint32_t>(matches_.size());
+  first[length] = static_cast<uint32_t>(matches.size());
 }
 
 template <uint32_t states>
@@ -186,8 +191,8 @@ bool OptimalParser::PriceSegmentWith(size_t start, size_t seg_start, size_t seg_
     const uint32_t rep = here[best].last_offset;
     const uint16_t state = static_cast<uint16_t>(best);
     uint32_t covered = 1;
-    for (uint32_t i = first_[rel]; i < first_[rel + 1]; ++i) {
-      const MatchCandidate& c = matches_[i];
+    for (uint32_t i = found_->first[rel]; i < found_->first[rel + 1]; ++i) {
+      const MatchCandidate& c = found_->matches[i];
       uint32_t len = std::min(c.length, limit);
       if (c.offset == rep) {
         covered = std::max(covered, len);
@@ -234,7 +239,7 @@ OptimalParser::RunResult OptimalParser::Run(size_t start, size_t end, const Lite
   size_t next_forced = 0;
   TokenList reversed;
   while (true) {
-    const Forced* forced = next_forced < forced_.size() ? &forced_[next_forced] : nullptr;
+    const Forced* forced = next_forced < found_->forced.size() ? &found_->forced[next_forced] : nullptr;
     size_t seg_end = forced ? forced->pos : end;
     if (!PriceSegment(start, pos, seg_end, rep, format, offset_bits)) return result;
 
@@ -286,7 +291,16 @@ OptimalParser::RunResult OptimalParser::Run(size_t start, size_t end, const Lite
 void OptimalParser::ParseBlock(size_t start, size_t end, bool has_format,
                                const LiteralFormat& current_format, uint32_t current_offset_bits,
                                BlockPlan& plan) {
-  Collect(start, end);
+  CollectBlock(start, end, collected_);
+  PriceBlock(collected_, has_format, current_format, current_offset_bits, plan);
+}
+
+void OptimalParser::PriceBlock(const BlockMatches& found, bool has_format,
+                               const LiteralFormat& current_format, uint32_t current_offset_bits,
+                               BlockPlan& plan) {
+  found_ = &found;
+  const size_t start = found.start;
+  const size_t end = found.end;
   block_start_ = start;
   nodes_.resize((end - start + 1) * params_.states);
   counts_.resize(end - start + 1);

@@ -25,6 +25,22 @@ struct BlockPlan {
   uint32_t offset_bits = 8;
 };
 
+// The matches of one block as the finder gave them, before any pricing.
+// Candidates of position p are matches[first[p - start] .. first[p - start + 1]);
+// a very long match is taken as it comes (forced) and splits the block.
+struct BlockMatches {
+  struct Forced {
+    size_t pos;
+    uint32_t length;
+    uint32_t offset;
+  };
+  size_t start = 0;
+  size_t end = 0;
+  std::vector<uint32_t> first;
+  std::vector<MatchCandidate> matches;
+  std::vector<Forced> forced;
+};
+
 class OptimalParser {
  public:
   static constexpr uint32_t kMaxStates = 4;
@@ -42,6 +58,14 @@ class OptimalParser {
   void ParseBlock(size_t start, size_t end, bool has_format, const LiteralFormat& current_format,
                   uint32_t current_offset_bits, BlockPlan& plan);
 
+  // ParseBlock in its two halves, which touch nothing in common and may run
+  // on two threads, collecting the next block while the last one is priced:
+  // the finder's matches of data[start, end) (blocks in order)...
+  void CollectBlock(size_t start, size_t end, BlockMatches& block);
+  // ...and the parse of a block from them (blocks in the same order).
+  void PriceBlock(const BlockMatches& found, bool has_format, const LiteralFormat& current_format,
+                  uint32_t current_offset_bits, BlockPlan& plan);
+
  private:
   struct Node {
     uint32_t cost;
@@ -51,18 +75,13 @@ class OptimalParser {
     uint16_t from_state;
     TokenKind kind;
   };
-  struct Forced {
-    size_t pos;
-    uint32_t length;
-    uint32_t offset;
-  };
+  using Forced = BlockMatches::Forced;
   struct RunResult {
     bool feasible = false;
     uint64_t bits = 0;
     uint32_t last_offset = 1;
   };
 
-  void Collect(size_t start, size_t end);
   RunResult Run(size_t start, size_t end, const LiteralFormat& format, uint32_t offset_bits,
                 TokenList& tokens);
   // Prices data[seg_start, seg_end); returns false when seg_end is unreachable.
@@ -81,11 +100,8 @@ class OptimalParser {
   uint32_t last_offset_ = 1;
   size_t next_insert_ = 0;
 
-  // Collected for the current block: candidates of position p are
-  // matches_[first_[p - start] .. first_[p - start + 1]).
-  std::vector<uint32_t> first_;
-  std::vector<MatchCandidate> matches_;
-  std::vector<Forced> forced_;
+  BlockMatches collected_;             // ParseBlock's own
+  const BlockMatches* found_ = nullptr;  // the block being priced
 
   std::vector<Node> nodes_;
   std::vector<uint8_t> counts_;

@@ -21,7 +21,7 @@ struct Segment {
 };
 
 BitRun CompressOne(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
-                   size_t index, size_t count) {
+                   size_t index, size_t count, bool helper) {
   size_t start = index * segment_size;
   size_t end = std::min(size, start + segment_size);
   size_t history = std::min<size_t>(start, size_t{1} << params.window_log);
@@ -29,7 +29,7 @@ BitRun CompressOne(const uint8_t* data, size_t size, const LevelParams& params, 
   run.words.reserve((end - start) / 4);
   StreamWriter writer(run.words, data + start - history);
   if (index > 0) writer.ForgetOffsetBits();
-  CompressSegment(data + start - history, end - start + history, history, params, writer);
+  CompressSegment(data + start - history, end - start + history, history, params, helper, writer);
   writer.EndSegment(index + 1 == count, run);
   return run;
 }
@@ -37,9 +37,9 @@ BitRun CompressOne(const uint8_t* data, size_t size, const LevelParams& params, 
 }  // namespace
 
 void CompressSegments(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
-                      unsigned threads, BitWriter& out) {
+                      unsigned at_once, unsigned helpers, BitWriter& out) {
   const size_t count = (size + segment_size - 1) / segment_size;
-  threads = static_cast<unsigned>(std::clamp<size_t>(threads, 1, count));
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(at_once, 1, count));
   // A segment is started only this far ahead of the oldest one not yet
   // appended, so that finished segments waiting for a slow one stay few.
   const size_t ahead = 2 * size_t{threads};
@@ -51,7 +51,7 @@ void CompressSegments(const uint8_t* data, size_t size, const LevelParams& param
   size_t appended = 0;  // segments already in `out`
   std::exception_ptr failure;
 
-  auto work = [&] {
+  auto work = [&](bool helper) {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
       progress.wait(lock, [&] { return failure || next >= count || next < appended + ahead; });
@@ -61,7 +61,7 @@ void CompressSegments(const uint8_t* data, size_t size, const LevelParams& param
       BitRun bits;
       std::exception_ptr error;
       try {
-        bits = CompressOne(data, size, params, segment_size, index, count);
+        bits = CompressOne(data, size, params, segment_size, index, count, helper);
       } catch (...) {
         error = std::current_exception();
       }
@@ -87,12 +87,12 @@ void CompressSegments(const uint8_t* data, size_t size, const LevelParams& param
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) {
     try {
-      pool.emplace_back(work);
+      pool.emplace_back(work, t < helpers);
     } catch (const std::system_error&) {
       break;  // fewer threads, the same stream
     }
   }
-  work();
+  work(helpers > 0);
   for (std::thread& thread : pool) thread.join();
   if (failure) std::rethrow_exception(failure);
 }

@@ -17,9 +17,11 @@
 
 namespace rq::compressor {
 
-// Codes data[0, size) as segments of `segment_size` bytes on up to `threads`
-// threads and appends the stream's bits, end marker included, to `out`.
+// Codes data[0, size) as segments of `segment_size` bytes, up to `at_once`
+// of them at a time, `helpers` of those with a helper thread each (see
+// CompressSegment), and appends the stream's bits, end marker included, to
+// `out`.
 void CompressSegments(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
-                      unsigned threads, BitWriter& out);
+                      unsigned at_once, unsigned helpers, BitWriter& out);
 
 }  // namespace rq::compressor

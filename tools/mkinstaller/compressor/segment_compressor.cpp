@@ -1,6 +1,11 @@
 #include "tools/mkinstaller/compressor/segment_compressor.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "tools/mkinstaller/compressor/block_choices.h"
 #include "tools/mkinstaller/compressor/fast_parser.h"
@@ -31,10 +36,7 @@ void WriteBlock(StreamWriter& writer, size_t start, const LiteralFormat& format,
   writer.Write(start, tokens);
 }
 
-void CompressOptimal(const uint8_t* data, size_t size, size_t history, const LevelParams& params,
-                     StreamWriter& writer) {
-  OptimalParser parser(data, size, params);
-  if (history > 0) parser.StartAfter(history);
+void ParseAll(OptimalParser& parser, size_t size, size_t history, StreamWriter& writer) {
   BlockPlan plan;
   for (size_t start = history; start < size;) {
     size_t end = std::min(size, start + kBlockSize);
@@ -43,6 +45,86 @@ void CompressOptimal(const uint8_t* data, size_t size, size_t history, const Lev
     WriteBlock(writer, start, plan.format, plan.offset_bits, plan.tokens);
     start = end;
   }
+}
+
+void CompressOptimal(const uint8_t* data, size_t size, size_t history, const LevelParams& params,
+                     StreamWriter& writer) {
+  OptimalParser parser(data, size, params);
+  if (history > 0) parser.StartAfter(history);
+  ParseAll(parser, size, history, writer);
+}
+
+// The same with the matches of block i + 1 collected by a helper thread while
+// block i is priced here. Two lists take turns; the finder's work does not
+// depend on the pricing, so the stream is the same.
+void CompressOptimalWithHelper(const uint8_t* data, size_t size, size_t history,
+                               const LevelParams& params, StreamWriter& writer) {
+  OptimalParser parser(data, size, params);
+  if (history > 0) parser.StartAfter(history);
+  const size_t blocks = (size - history + kBlockSize - 1) / kBlockSize;
+  BlockMatches lists[2];
+  std::mutex mutex;
+  std::condition_variable turn;
+  size_t collected = 0;  // blocks whose matches are ready
+  size_t priced = 0;     // blocks done with their list
+  bool stop = false;
+  std::exception_ptr failure;
+
+  auto collect = [&] {
+    try {
+      for (size_t i = 0; i < blocks; ++i) {
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          turn.wait(lock, [&] { return stop || i < priced + 2; });
+          if (stop) return;
+        }
+        size_t start = history + i * kBlockSize;
+        parser.CollectBlock(start, std::min(size, start + kBlockSize), lists[i % 2]);
+        std::lock_guard<std::mutex> lock(mutex);
+        ++collected;
+        turn.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      failure = std::current_exception();
+      turn.notify_all();
+    }
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(collect);
+  } catch (const std::system_error&) {
+    ParseAll(parser, size, history, writer);  // no thread to be had: alone
+    return;
+  }
+
+  BlockPlan plan;
+  try {
+    for (size_t i = 0; i < blocks; ++i) {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        turn.wait(lock, [&] { return failure || i < collected; });
+        if (failure) break;
+      }
+      const BlockMatches& found = lists[i % 2];
+      parser.PriceBlock(found, writer.has_literal_format(), writer.literal_format(), writer.offset_bits(),
+                        plan);
+      WriteBlock(writer, found.start, plan.format, plan.offset_bits, plan.tokens);
+      std::lock_guard<std::mutex> lock(mutex);
+      ++priced;
+      turn.notify_all();
+    }
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!failure) failure = std::current_exception();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    stop = true;
+    turn.notify_all();
+  }
+  helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void CompressFast(const uint8_t* data, size_t size, size_t history, const LevelParams& params,
@@ -74,8 +156,10 @@ void CompressFast(const uint8_t* data, size_t size, size_t history, const LevelP
 }  // namespace
 
 void CompressSegment(const uint8_t* view, size_t size, size_t history, const LevelParams& params,
-                     StreamWriter& writer) {
-  if (params.parser == ParserKind::kOptimal) {
+                     bool helper, StreamWriter& writer) {
+  if (params.parser == ParserKind::kOptimal && helper && size - history > kBlockSize) {
+    CompressOptimalWithHelper(view, size, history, params, writer);
+  } else if (params.parser == ParserKind::kOptimal) {
     CompressOptimal(view, size, history, params, writer);
   } else {
     CompressFast(view, size, history, params, writer);
