@@ -1,5 +1,7 @@
 // Any bytes at any level must come back unchanged through the stub's decoder.
-// The first input byte picks the level, the rest is compressed.
+// The first input byte picks the level, the rest is compressed. With its high
+// bit set, the second byte cuts the entry into segments of 16 to 1024 bytes
+// and picks 2 to 5 threads, whose stream must be the one of a single thread.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +27,21 @@ constexpr int kFirstOptimalLevel = 6;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int level = rq::kMinLevel + data[0] % (rq::kMaxLevel - rq::kMinLevel + 1);
-  const uint8_t* input = data + 1;
-  const size_t length = std::min(size - 1, level >= kFirstOptimalLevel ? kMaxOptimalInput : kMaxFastInput);
+  const bool cut = data[0] >= 0x80 && size >= 2;
+  const uint8_t* input = data + (cut ? 2 : 1);
+  const size_t length =
+      std::min(size - (cut ? 2 : 1), level >= kFirstOptimalLevel ? kMaxOptimalInput : kMaxFastInput);
 
-  std::vector<uint8_t> stream = rq::CompressPackStream(input, length, level);
+  rq::CompressOptions options;
+  if (cut) {
+    options.segment_size = 16 + (data[1] % 64) * 16;
+    options.work_budget = SIZE_MAX;  // as many threads as asked for
+  }
+  std::vector<uint8_t> stream = rq::CompressPackStream(input, length, level, options);
+  if (cut) {
+    options.threads = 2 + data[1] / 64;
+    if (rq::CompressPackStream(input, length, level, options) != stream) abort();
+  }
   if (stream.size() < rq::pack::kStreamHeaderSize || (stream.size() - rq::pack::kStreamHeaderSize) % 4 != 0) abort();
 
   std::vector<uint8_t> output(length + 1);
