@@ -65,9 +65,19 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
     }
     problem = CheckRelativePath(line.path);
     if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
+    // "missing" only when it is: a file in a folder that can't be entered, or
+    // a folder or pipe in the file's place, is named for what it is.
     std::error_code ec;
-    if (!fs::is_regular_file(source, ec)) {
+    const fs::file_status status = fs::status(source, ec);
+    if (status.type() == fs::file_type::not_found) {
       throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
+    }
+    if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    if (fs::is_directory(status)) {
+      throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file");
+    }
+    if (!fs::is_regular_file(status)) {
+      throw BuildError(where + Shown(source) + " is not a regular file");
     }
     uint64_t size = fs::file_size(source, ec);
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());

@@ -147,6 +147,14 @@ const Fault kFaults[] = {
        return Unreadable("files/readme.txt", 0)(p);
      },
      {"settings.txt:5: ", "files/readme.txt: can't be read"}, true},
+    {"FolderListedButNotEnteredOfAWrittenSection",
+     [](const ProjectFixture& p) {
+       p.Write("settings.txt", "[settings]\nLanguages = en\n\n[files]\ndoc\\manual.txt\t" +
+                                   std::to_string(fs::file_size(p.dir() / "files/doc/manual.txt")) +
+                                   "\t0\n");
+       return Unreadable("files/doc", 0444)(p);
+     },
+     {"settings.txt:5: ", "files/doc/manual.txt: can't be read: Permission denied"}, true},
     {"UnreadableLanguageFile", Unreadable("lang/de.lng", 0), {"lang/de.lng: can't be read"}, true},
     {"UnreadableUninstaller", Unreadable("uninstaller.exe", 0),
      {"uninstaller.exe: can't be read"}, true},

@@ -1,6 +1,7 @@
 // What the installer could not install is refused, with a message that names the
 // file or line and what is wrong.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,14 @@ const Refusal kRefusals[] = {
     {"MissingFile",
      [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("doc\\gone.txt\t3\t0")); },
      {"settings.txt:6:", "files/doc/gone.txt", "missing"}},
+    {"LineNamesAFolder", [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("doc\t0\t0")); },
+     {"settings.txt:6:", "files/doc is a folder"}},
+    {"LineNamesAPipe",
+     [](const ProjectFixture& p) {
+       ASSERT_EQ(mkfifo((p.dir() / "files/pipe").c_str(), 0644), 0);
+       WriteSettings(p, WithFilesLine("pipe\t0\t0"));
+     },
+     {"settings.txt:6:", "files/pipe is not a regular file"}},
     {"SizeMismatch",
      [](const ProjectFixture& p) {
        WriteSettings(p, "[settings]\nLanguages = en\n\n[files]\n\nreadme.txt\t10\t0\n");
