@@ -103,7 +103,10 @@ std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
       const bool link = it->is_symlink(link_error);
       const fs::file_status status = fs::status(source, type_error);
       if (link && status.type() == fs::file_type::not_found) {
-        warnings->push_back(Shown(source) + ": a link to nothing; left out");
+        // It stands for a file the user meant to ship; leaving it out would
+        // build an installer without it.
+        throw BuildError(Shown(source) + ": can't be read: a link to nothing (" +
+                         fs::read_symlink(source, link_error).string() + ")");
       } else if (link_error || type_error) {
         throw BuildError(Shown(source) + ": can't be read: " +
                          (link_error ? link_error : type_error).message());

@@ -9,6 +9,7 @@
 
 #include "install/file_ops.h"
 #include "tests/unit/mkinstaller/project_fixture.h"
+#include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/files_section.h"
 #include "tools/mkinstaller/project.h"
 
@@ -124,6 +125,35 @@ TEST_F(FilesSectionTest, TimesOutsideTheDateRangeAreWrittenAsNoDateWithAWarning)
   EXPECT_NE(FilesSection(loaded).find("readme.txt\t9\t0"), std::string::npos);
   ASSERT_EQ(loaded.warnings.size(), 1u);
   EXPECT_NE(loaded.warnings[0].find("readme.txt"), std::string::npos);
+}
+
+// A link to nothing stands for a file that is not there: the build is refused.
+// What can't be a file at all (a pipe, a socket) and a link to a folder are
+// left out, each with a warning naming it.
+TEST_F(FilesSectionTest, ALinkToNothingIsRefusedAndWhatIsNoFileIsLeftOutWithAWarning) {
+  ProjectFixture project;
+  fs::create_symlink("gone.txt", project.dir() / "files/doc/manual.lnk");
+  try {
+    LoadProject(project.dir());
+    ADD_FAILURE() << "a link to nothing was taken";
+  } catch (const BuildError& error) {
+    EXPECT_NE(std::string(error.what()).find("files/doc/manual.lnk: can't be read: a link to nothing"),
+              std::string::npos)
+        << error.what();
+  }
+  fs::remove(project.dir() / "files/doc/manual.lnk");
+
+  ASSERT_EQ(mkfifo((project.dir() / "files/pipe").c_str(), 0644), 0);
+  fs::create_directory_symlink("doc", project.dir() / "files/doc-link");
+  Project loaded = LoadProject(project.dir());
+  const std::string section = FilesSection(loaded);
+  EXPECT_EQ(section.find("pipe"), std::string::npos) << section;
+  EXPECT_EQ(section.find("doc-link"), std::string::npos) << section;
+  EXPECT_NE(section.find("doc\\manual.txt"), std::string::npos) << section;
+  std::string all;
+  for (const std::string& warning : loaded.warnings) all += warning + "\n";
+  EXPECT_NE(all.find("files/pipe: not a regular file; left out"), std::string::npos) << all;
+  EXPECT_NE(all.find("files/doc-link: a link to a folder; left out"), std::string::npos) << all;
 }
 
 TEST_F(FilesSectionTest, AWrittenSectionIsUsedAsWritten) {
