@@ -16,9 +16,10 @@ class Processes {
   virtual ~Processes() = default;
 
   virtual uint32_t CurrentProcessId() = 0;
-  // Starts `program` with `arguments`, each passed as one argument. With
-  // `exit_code` given, waits for the program to end and stores its exit code;
-  // without, returns at once. False when the program could not be started.
+  // Starts `program` with `arguments`, each passed as one argument, with the
+  // program's own folder as its current directory. With `exit_code` given,
+  // waits for the program to end and stores its exit code; without, returns
+  // at once. False when the program could not be started.
   virtual bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) = 0;
   // Returns once the process with this id has ended (at once when there is
   // none), or after `timeout_ms`; false on the time-out.

@@ -66,9 +66,16 @@ Text FoldCase(const Text& text) {
 }
 
 Text ComparablePath(const Text& path) {
-  Text out = FoldCase(WithoutTrailingSeparators(path));
-  for (char16_t& c : out) {
-    if (c == u'/') c = u'\\';
+  // A run of separators counts as one, as Windows takes it: installed into a
+  // drive root, or into a directory given with a trailing separator, the log
+  // records E:\\app.exe, while the program started from there is E:\app.exe.
+  // Only the two that begin a network path stay.
+  const Text trimmed = FoldCase(WithoutTrailingSeparators(path));
+  Text out;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    const bool separator = IsPathSeparator(trimmed[i]);
+    if (separator && i >= 2 && IsPathSeparator(trimmed[i - 1])) continue;
+    out.push_back(separator ? u'\\' : trimmed[i]);
   }
   return out;
 }
@@ -82,10 +89,9 @@ bool EndsWithIgnoringCase(const Text& text, const Text& ending) {
 }
 
 int PathDepth(const Text& path) {
-  const Text trimmed = WithoutTrailingSeparators(path);
   int depth = 0;
-  for (char16_t c : trimmed) {
-    if (IsPathSeparator(c)) ++depth;
+  for (char16_t c : ComparablePath(path)) {
+    if (c == u'\\') ++depth;
   }
   return depth;
 }

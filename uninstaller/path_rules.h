@@ -21,7 +21,8 @@ Text ParentDirectory(const Text& path);
 bool IsDriveOrShareRoot(const Text& path);
 
 Text FoldCase(const Text& text);  // ASCII letters only
-// Folded, with "\" for every "/" and no trailing separator: equal for the same path.
+// Folded, with one "\" for every run of "\" and "/" (but the two of a network
+// path) and no trailing separator: equal for the same path.
 Text ComparablePath(const Text& path);
 // Equal apart from letter case and trailing separators.
 bool SamePath(const Text& a, const Text& b);

@@ -31,6 +31,11 @@ bool ParseRecordedLine(const Text& line, LogEntry* entry) {
 bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
   TextFile file = TextFile::OpenFileForReading(files, path);
   if (!file.IsOpen()) return false;
+  // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode") would
+  // read as a line per character, a record of nothing: taken for an empty
+  // installation, its removal would report success and delete the log.
+  const ByteOrderMark mark = file.SkipByteOrderMark();
+  if (mark != ByteOrderMark::kNone && mark != ByteOrderMark::kUtf8) return false;
 
   Text pending;  // a line read ahead that belongs to the records
   bool have_pending = false;

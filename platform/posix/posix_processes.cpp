@@ -43,6 +43,8 @@ bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
   if (::access(argv[0], X_OK) != 0) return false;
+  // The program runs in its own folder (made before the fork, which should not allocate).
+  const std::string folder = words[0].substr(0, words[0].find_last_of('/') + 1);
 
   pid_t child = ::fork();
   if (child < 0) return false;
@@ -52,6 +54,7 @@ bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments
       pid_t grandchild = ::fork();
       if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     }
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) _exit(127);
     ::execv(argv[0], argv.data());
     _exit(127);
   }

@@ -30,8 +30,14 @@ bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
+  // In its own folder, not in ours: a folder that is a running program's
+  // current directory can't be removed (the uninstaller, started from its
+  // shortcut, runs in the installation folder that its copy removes).
+  const std::size_t separator = program.find_last_of(u"\\/");
+  const Text folder = separator == Text::npos ? Text() : program.substr(0, separator + 1);
   if (!CreateProcessW(Wide(program), reinterpret_cast<wchar_t*>(&command_line[0]), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+                      NORMAL_PRIORITY_CLASS, nullptr, folder.empty() ? nullptr : Wide(folder), &startup,
+                      &process)) {
     return false;
   }
   CloseHandle(process.hThread);

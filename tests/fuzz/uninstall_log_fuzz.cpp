@@ -1,7 +1,8 @@
 // Arbitrary bytes as an installation log through the uninstaller's reader and
 // removal plan: only absolute paths without "." or ".." parts may come out,
 // the plan names no path twice and goes deepest first, and a rewrite that
-// keeps everything reads back as the same texts and entries.
+// keeps everything reads back as the same texts and entries; a log that
+// begins with a byte-order mark other than UTF-8's is refused, and only that.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -50,7 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   rq::PosixFileSystem fs;
   rq::UninstallLog log;
-  if (!rq::ReadUninstallLog(fs, input.TextPath(), &log)) abort();
+  // Only a log that begins with a byte-order mark other than UTF-8's is refused.
+  const bool other_mark = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF) ||
+                                        (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFE));
+  if (!rq::ReadUninstallLog(fs, input.TextPath(), &log)) {
+    if (!other_mark) abort();
+    return 0;
+  }
+  if (other_mark) abort();
   for (const rq::LogRecord& record : log.records) {
     for (const rq::LogEntry& entry : record.entries) {
       if (!rq::IsActionablePath(entry.path)) abort();

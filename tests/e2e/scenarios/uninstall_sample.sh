@@ -1,7 +1,9 @@
 # The sample, built with the built-in uninstaller, installed with a nested
 # Start-menu folder ("Vendor\App") and a desktop shortcut, then removed through
-# the program the Start-menu uninstall shortcut points at: the drive tree is
-# as it was before, Start-menu folders included.
+# the program the Start-menu uninstall shortcut points at, started in the
+# shortcut's working directory as the shell starts it (the installation folder,
+# which the removal can take only when its copies don't run in it too): the
+# drive tree is as it was before, Start-menu folders included.
 command -v lnkinfo >/dev/null || fail "no lnkinfo (liblnk-utils)"
 HELLO_EXE=$(dirname "$STUB")/examples/hello/hello.exe
 [[ -f $HELLO_EXE ]] || fail "no sample program at $HELLO_EXE (make build)"
@@ -43,8 +45,13 @@ expect_exit_code 0
 uninstaller=$(lnk_field "$MENU/Vendor/App/Uninstall Hello Sample.lnk" "Local path")
 [[ $uninstaller == 'C:\Program Files\Hello Sample\hello_uninstall.exe' ]] ||
   fail "the uninstall shortcut points at '$uninstaller'"
+working_directory=$(lnk_field "$MENU/Vendor/App/Uninstall Hello Sample.lnk" "Working directory")
+[[ $working_directory == 'C:\Program Files\Hello Sample\' ]] ||
+  fail "the uninstall shortcut works in '$working_directory'"
 note_uninstaller_copies
+cd "$(unix_path "$working_directory")" || fail "no folder $working_directory"
 run_installer "$uninstaller"
+cd "$SCENARIO_DIR" || fail "no scenario folder"
 INSTALLER_EXE=hello_uninstall.exe
 expect_message "Hello Sample Removal" "Remove Hello Sample from this computer?" Yes,No
 press_button Yes

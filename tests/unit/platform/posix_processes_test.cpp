@@ -1,8 +1,10 @@
 // The Linux build's process calls that the uninstaller relies on: arguments
-// reach the program one by one, the exit code comes back, a process that is
+// reach the program one by one, the exit code comes back, the program runs in
+// its own folder (so that ours can be removed), a process that is
 // not our child is waited for, and a program copy never replaces a file.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,21 @@ TEST(PosixProcessesTest, RunPassesEachArgumentWholeAndReturnsTheExitCode) {
   EXPECT_EQ(code, 3);
   EXPECT_EQ(test::ReadBytes(out), "a b|/S|");
   EXPECT_FALSE(processes.Run(Utf8ToText(temp.PosixJoin("missing")), {}, &code));
+}
+
+TEST(PosixProcessesTest, RunStartsTheProgramInItsOwnFolder) {
+  test::TempDir temp;
+  PosixProcesses processes;
+  mkdir(temp.PosixJoin("bin").c_str(), 0755);
+  test::WriteBytes(temp.PosixJoin("bin/prog"), "#!/bin/sh\npwd -P > \"$1\"\n");
+  chmod(temp.PosixJoin("bin/prog").c_str(), 0755);
+  const std::string out = temp.PosixJoin("out.txt");
+  int code = -1;
+  ASSERT_TRUE(processes.Run(temp.Join("bin/prog"), {Utf8ToText(out)}, &code));
+  EXPECT_EQ(code, 0);
+  char real[4096];
+  ASSERT_NE(realpath(temp.PosixJoin("bin").c_str(), real), nullptr);
+  EXPECT_EQ(test::ReadBytes(out), std::string(real) + "\n");
 }
 
 TEST(PosixProcessesTest, WaitForExitReturnsOnceAProcessEndsAndTimesOutWhileItRuns) {

@@ -46,6 +46,7 @@ TEST(KnownRootsTest, DrivesSharesAndTheMachinesFoldersRegardlessOfCaseAndSeparat
       {u"\\\\server\\share\\dir", false},
       {u"c:\\program files\\", true},
       {u"C:/Program Files", true},
+      {u"C:\\\\Program Files\\\\", true},
       {u"C:\\Program Files\\App", false},
       {u"C:\\Users\\me\\Start Menu\\Programs", true},
       {u"C:\\Users\\me\\Start Menu", false},

@@ -136,6 +136,17 @@ TEST_F(UninstallLogTest, AMissingLogCannotBeRead) {
   EXPECT_FALSE(ReadUninstallLog(files_, u"C:\\nothing.txt", &log));
 }
 
+TEST_F(UninstallLogTest, ALogInAnotherEncodingThanUtf8CannotBeRead) {
+  // "[2" in UTF-16 (either order) and UTF-32: a line per character otherwise.
+  for (const std::string& bytes : {std::string("\xFF\xFE[\0" "2\0", 6), std::string("\xFE\xFF\0[\0" "2", 6),
+                                   std::string("\xFF\xFE\0\0[\0\0\0", 8)}) {
+    test::WriteBytes(temp_.PosixJoin("log.txt"), bytes);
+    UninstallLog log;
+    EXPECT_FALSE(ReadUninstallLog(files_, u"C:\\log.txt", &log)) << bytes.size();
+    EXPECT_TRUE(log.records.empty());
+  }
+}
+
 TEST_F(UninstallLogTest, RewriteKeepsTheHeadAndOnlyTheEntriesLeft) {
   const std::string head = kBom + "[uninstall]\r\nUninstallTitle = T \xC3\xA4\r\n = \r\n\r\n";
   UninstallLog log = Read(head +

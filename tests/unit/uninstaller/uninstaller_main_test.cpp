@@ -35,6 +35,16 @@ TEST(LogPathForUninstallerTest, TheLogBesideTheUninstallerOfTheSameBaseName) {
   EXPECT_EQ(LogPathForUninstaller(u"C:\\Temp\\rq_uninstall_5.exe"), Text());
 }
 
+// The same text in UTF-16 with its byte-order mark (the UTF-8 one dropped); ASCII and BOM only.
+std::string Utf16LittleEndian(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (std::size_t i = utf8.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; i < utf8.size(); ++i) {
+    out.push_back(utf8[i]);
+    out.push_back('\0');
+  }
+  return out;
+}
+
 class UninstallerRun : public ::testing::Test {
  protected:
   UninstallerRun() {
@@ -148,6 +158,25 @@ TEST_F(UninstallerRun, CopyLeavingAHeldFileListsItKeepsOnlyItInTheLogAndTheUnins
   EXPECT_TRUE(desktop_.messages.empty());
 }
 
+TEST_F(UninstallerRun, CopyKnowsTheOriginalHoweverTheLogSpellsItsPath) {
+  // Installed into a drive root or into a directory typed with a trailing
+  // separator, the log doubles the separator before the file name. The
+  // original is running: its file can't be removed by the copy.
+  for (const char* recorded : {"C:\\App\\\\Tool_uninstall.exe", "c:/app/TOOL_UNINSTALL.EXE"}) {
+    Make("App/docs/readme.txt");
+    test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"),
+                     kHead + "[2024-01-01_00:00:00]\r\nCreatedFile\t" + recorded +
+                         "\r\nCreatedFile\tC:\\App\\docs\\readme.txt\r\n\r\n");
+    files_.Hold(kOriginal);
+    desktop_.messages.clear();
+    processes_ = test::FakeProcesses();
+    EXPECT_EQ(RemovingCopy(true), kUninstallComplete) << recorded;
+    EXPECT_FALSE(Exists("App/docs/readme.txt")) << recorded;
+    EXPECT_TRUE(Exists("App/Tool_uninstall.exe")) << recorded;
+    EXPECT_EQ(processes_.started.size(), 1u) << recorded;  // the finishing run
+  }
+}
+
 TEST_F(UninstallerRun, FinishingCopyDeletesTheOriginalTheLogAndTheEmptyFolderOnceTheOriginalEnded) {
   ASSERT_EQ(RemovingCopy(true), kUninstallComplete);
   EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
@@ -184,6 +213,9 @@ TEST_F(UninstallerRun, NoUsableLogShowsOneBoxRemovesNothingAndExitsTwo) {
       {"missing", kOriginal, ""},
       {"no record", kOriginal, kHead},
       {"other name", u"C:\\App\\setup.exe", kHead + kRecord},
+      // Saved again by an editor as UTF-16: read as UTF-8 it would hold an
+      // empty record, and the removal would delete the log and report success.
+      {"UTF-16", kOriginal, Utf16LittleEndian(kHead + kRecord)},
   };
   for (const Case& c : cases) {
     desktop_.messages.clear();
