@@ -119,14 +119,8 @@ make_minimal_project() {
 # dialogs as proposed, the success question answered No; its files are checked,
 # then removed again.
 expect_minimal_installation() {
-  local language_dialog
   run_installer "$1"
-  expect_window --title "Minimal Sample Setup"
-  language_dialog=$(json_get "$WINDOW_JSON" hwnd)
-  press_button OK
-  driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
-  expect_window --title "Minimal Sample Setup"
-  press_button OK
+  through_both_dialogs "Minimal Sample Setup"
   expect_message "Minimal Sample Setup" $'Setup is complete.\r\nStart the program now?' Yes,No
   press_button No
   expect_exit_code 0
@@ -423,13 +417,7 @@ build_removal_installer() {
 # propose, and answers the success question No.
 install_removal_fixture() {
   run_installer "$FIXTURE"
-  expect_window --title "RQ Removal Setup"
-  local language_dialog
-  language_dialog=$(json_get "$WINDOW_JSON" hwnd)
-  press_button OK
-  driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
-  expect_window --title "RQ Removal Setup"
-  press_button OK
+  through_both_dialogs "RQ Removal Setup"
   expect_message "RQ Removal Setup" $'Setup is complete.\r\nStart the program now?' Yes,No
   press_button No
   expect_exit_code 0

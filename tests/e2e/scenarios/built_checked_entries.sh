@@ -46,12 +46,7 @@ grep -Eq '^ +[0-9]+ +1002 +1006 .*files/even.bin$' "$SCENARIO_DIR/inspect.txt" |
   fail "even.bin is not one word longer than itself: $(cat "$SCENARIO_DIR/inspect.txt")"
 
 run_installer "$FIXTURE"
-expect_window --title "Checked Entries Setup"
-language_dialog=$(json_get "$WINDOW_JSON" hwnd)
-press_button OK
-driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
-expect_window --title "Checked Entries Setup"
-press_button OK
+through_both_dialogs "Checked Entries Setup"
 expect_message "Checked Entries Setup" $'Setup is complete.\r\nOpen the program now?' Yes,No
 press_button No
 expect_exit_code 0

@@ -9,12 +9,7 @@ build_removal_installer failed app.txt docs/readme.txt "CreateStartMenuEntry=1" 
 drive_tree "$SCENARIO_DIR/tree.before"
 
 run_installer "$FIXTURE"
-expect_window --title "RQ Removal Setup"
-language_dialog=$(json_get "$WINDOW_JSON" hwnd)
-press_button OK
-driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
-expect_window --title "RQ Removal Setup"
-press_button OK
+through_both_dialogs "RQ Removal Setup"
 expect_message "RQ Removal Setup" "Setup failed." OK
 [[ -f "$(removal_menu_dir)/Uninstall.lnk" ]] || fail "no uninstall shortcut was made before the failure"
 note_uninstaller_copies

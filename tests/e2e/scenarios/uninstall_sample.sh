@@ -28,12 +28,7 @@ build_installer "$project" hello-setup --strict
 drive_tree "$SCENARIO_DIR/tree.before"
 
 run_installer "$FIXTURE"
-expect_window --title "Hello Sample Setup"
-language_dialog=$(json_get "$WINDOW_JSON" hwnd)
-press_button OK
-driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
-expect_window --title "Hello Sample Setup"
-press_button OK
+through_both_dialogs "Hello Sample Setup"
 expect_message "Hello Sample Setup" $'The folder does not exist yet.\r\nCreate it?' Yes,No
 press_button Yes
 expect_message "Hello Sample Setup" $'Hello Sample is installed.\r\nStart it now?' Yes,No
