@@ -346,6 +346,19 @@ LRESULT Win32Windowing::HandleMessage(Window& window, UINT message, WPARAM wpara
   return DefWindowProcW(window.hwnd, message, wparam, lparam);
 }
 
+// The active window's shortcuts come first; what they don't take goes to the
+// window it is for.
+void Win32Windowing::Deliver(MSG& message) {
+  HWND active = GetActiveWindow();
+  Window* window = WindowOf(active);
+  if (window != nullptr && window->accelerators != nullptr &&
+      TranslateAcceleratorW(active, window->accelerators, &message)) {
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
 WindowEvent Win32Windowing::WaitEvent() {
   for (;;) {
     if (!events_.empty()) {
@@ -361,14 +374,7 @@ WindowEvent Win32Windowing::WaitEvent() {
       return WindowEvent{};
     }
     if (got == -1) return WindowEvent{};
-    HWND active = GetActiveWindow();
-    Window* window = WindowOf(active);
-    if (window != nullptr && window->accelerators != nullptr &&
-        TranslateAcceleratorW(active, window->accelerators, &message)) {
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    Deliver(message);
   }
 }
 
@@ -380,14 +386,7 @@ void Win32Windowing::PumpMessages() {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    HWND active = GetActiveWindow();
-    Window* window = WindowOf(active);
-    if (window != nullptr && window->accelerators != nullptr &&
-        TranslateAcceleratorW(active, window->accelerators, &message)) {
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    Deliver(message);
   }
 }
 

@@ -74,6 +74,7 @@ class Win32Windowing : public Windowing {
   bool RegisterWindowClass(const wchar_t* name, bool* registered);
   WindowHandle CreateTopWindow(const wchar_t* window_class, DWORD style, WindowPoint position, WindowSize outer,
                                const Text& title);
+  void Deliver(MSG& message);
   Window* WindowOf(HWND hwnd);
   const Control* ControlOf(HWND hwnd, Window** owner = nullptr);
   void RebuildAccelerators(Window& window);
