@@ -1,3 +1,6 @@
+// Processes on Windows: programs start with CreateProcess on a command line
+// quoted as the C runtime splits it, a process that is not ours is watched
+// through a handle that can only wait on it.
 #pragma once
 
 #include "platform/processes.h"
