@@ -77,8 +77,6 @@ make_minimal_fixture() {
     --file "$project/files/readme.txt" --uninstaller "$project/uninstaller.bin" "$@"
 }
 
-# build_installer PROJECT_DIR NAME [OPTIONS]: a full project through the real
-# builder, with more mkinstaller build options if given.
 # The guide-like sample project, packed by the fixture writer with the settings
 # file given: for settings that the builder would refuse.
 make_sample_viewer_fixture() {
@@ -98,6 +96,8 @@ expect_empty_failure_report() {
   expect_no_work_dir
 }
 
+# build_installer PROJECT_DIR NAME [OPTIONS]: a full project through the real
+# builder, with more mkinstaller build options if given.
 build_installer() {
   [[ -x $MKINSTALLER ]] || fail "the builder is not built (build/native/mkinstaller)"
   local dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
