@@ -1,11 +1,14 @@
 // Arbitrary bytes as a pack stream, decoded by the stub's decoder and by the
 // plain reference decoder: the results, the reason a stream is not whole and
 // every decoded byte must agree, and the stub's decoder must stay inside the
-// source and the output.
+// source and the output. The piecewise decoding of large entries runs too,
+// through a small window, so that its window moves and far copies read back
+// what it put out, and must give the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "payload/pack_decoder.h"
 #include "tests/reference/reference_pack_decoder.h"
@@ -50,6 +53,58 @@ void DecodeWith(const uint8_t* data, uint32_t size, uint32_t capacity) {
   Check(status == reason);
 }
 
+class MemorySource : public rq::PackStreamSource {
+ public:
+  MemorySource(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+  bool Take(uint8_t* out, uint32_t size, uint32_t* got) override {
+    *got = size < size_ - at_ ? size : size_ - at_;
+    if (*got != 0) std::memcpy(out, data_ + at_, *got);
+    at_ += *got;
+    return true;
+  }
+
+ private:
+  const uint8_t* data_;
+  uint32_t size_;
+  uint32_t at_ = 0;
+};
+
+class MemorySink : public rq::PackStreamSink {
+ public:
+  bool Put(const uint8_t* data, uint32_t size) override {
+    bytes.insert(bytes.end(), data, data + size);
+    return true;
+  }
+  bool Get(uint32_t position, uint8_t* data, uint32_t size) override {
+    if (position > bytes.size() || size > bytes.size() - position) return false;
+    std::memcpy(data, bytes.data() + position, size);
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+};
+
+// The same stream piecewise, with a window, history and input buffer sized
+// from the input (at their smallest, the window keeps just a near copy's reach
+// beside two raw runs).
+void DecodePiecewise(const uint8_t* data, uint32_t size, uint32_t capacity) {
+  std::unique_ptr<uint8_t[]> expected(new uint8_t[capacity + 1]);
+  const rq::reference::ReferenceDecode want =
+      rq::reference::DecodeReference(data, size, expected.get(), capacity);
+  const uint32_t history = 16 + size % 29;
+  std::vector<uint8_t> window(history + 512 + size % 61);
+  std::vector<uint8_t> input(16 + size % 37);
+  rq::PiecewiseBuffers buffers{window.data(), static_cast<uint32_t>(window.size()), history, input.data(),
+                               static_cast<uint32_t>(input.size())};
+  MemorySource source(data, size);
+  MemorySink sink;
+  const bool whole = rq::DecodePackStreamPiecewise(source, size, sink, capacity, buffers);
+  Check(whole == want.whole);
+  if (whole) {
+    Check(sink.bytes.size() == capacity);
+    Check(capacity == 0 || std::memcmp(sink.bytes.data(), expected.get(), capacity) == 0);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,5 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (capacity > kMaxCapacity) capacity = kMaxCapacity;
   DecodeWith(data, length, capacity);
   DecodeWith(data, length, capacity < 17 ? capacity / 2 : capacity % 17);
+  DecodePiecewise(data, length, capacity);
   return 0;
 }
