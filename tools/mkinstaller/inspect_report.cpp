@@ -43,6 +43,7 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
         << ", trailer at offset " << image.content_end - pack::kLengthFieldSize << "\n";
   }
   std::size_t entries = 0;
+  std::size_t unchecked = 0;  // bytes that no checksum guards: stored, or under 4 bytes
   for (std::size_t b = 0; b < check.blocks.size(); ++b) {
     const ImageBlock& block = image.blocks[b];
     out << "block " << b + 1 << " (" << pack::kBlockNames[b] << "): " << block.length
@@ -54,6 +55,7 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
     for (std::size_t i = 0; i < check.blocks[b].size(); ++i) {
       out << Row(i, check.blocks[b][i]) << '\n';
       ++entries;
+      if (!check.blocks[b][i].has_checksum && check.blocks[b][i].where.unpacked > 0) ++unchecked;
     }
   }
   if (check.blocks.size() > 3 && check.blocks[3].size() == 1 && check.blocks[3][0].ok) {
@@ -61,8 +63,18 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
         << '\n';
   }
   if (check.problems.empty()) {
-    out << "verified: all " << entries
-        << " entries decode to their sizes and match their checksums\n";
+    if (unchecked == 0) {
+      out << "verified: all " << entries
+          << " entries decode to their sizes and match their checksums\n";
+    } else {
+      // A flipped byte in such an entry would pass unseen: say so rather than
+      // call it checked.
+      out << "verified: all " << entries << " entries decode to their sizes; " << unchecked
+          << (unchecked == 1 ? " of them carries no checksum (stored, or fewer than 4 bytes), so "
+                                 "its bytes can't be checked\n"
+                               : " of them carry no checksum (stored, or fewer than 4 bytes), so "
+                                 "their bytes can't be checked\n");
+    }
     return true;
   }
   out << "NOT OK: " << check.problems.size()

@@ -2,6 +2,8 @@
 // installer byte for byte, and inspect names the entry that was damaged.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sstream>
 
 #include "tests/unit/mkinstaller/project_fixture.h"
@@ -232,6 +234,46 @@ TEST(InspectTest, AnUnsignedInstallerSaysSo) {
   std::ostringstream report;
   PrintInspectReport("setup.exe", CheckInstaller(ReadInstallerImage(project.Out("setup.exe"))), report);
   EXPECT_NE(report.str().find("signature: none\n"), std::string::npos) << report.str();
+}
+
+// Entries without a checksum (another writer's stored ones, or ones of fewer
+// than 4 bytes) decode to their sizes but can't be checked: inspect says so
+// instead of calling them checked; entries that all carry one are checked.
+TEST(InspectTest, SaysWhichEntriesCarryNoChecksum) {
+  auto stored = [](const std::string& bytes) {
+    return PackedEntry{static_cast<uint32_t>(bytes.size()), std::vector<uint8_t>(bytes.begin(), bytes.end())};
+  };
+  auto packed = [](const std::string& bytes) {
+    return PackEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 6);
+  };
+  struct Case {
+    std::function<PackedEntry(const std::string&)> file_entry;
+    std::string file;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {stored, "stored bytes\r\n", "4 entries decode to their sizes; 1 of them carries no checksum"},
+      {packed, "abc", "4 entries decode to their sizes; 1 of them carries no checksum"},
+      {packed, "", "4 entries decode to their sizes and match their checksums"},
+      {packed, "compressed bytes\r\n", "4 entries decode to their sizes and match their checksums"},
+  };
+  for (const Case& c : cases) {
+    const std::string settings = "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nf.txt\t" +
+                                 std::to_string(c.file.size()) + "\t0";
+    std::vector<std::vector<PackedEntry>> blocks(4);
+    blocks[0].push_back(packed(settings));
+    blocks[1].push_back(packed("[install]\r\nInstallTitle = Setup\r\n"));
+    blocks[2].push_back(c.file_entry(c.file));
+    blocks[3].push_back(packed("MZ the uninstaller"));
+    TempDir dir;
+    const std::string installer = dir.PosixJoin("other.exe");
+    std::vector<uint8_t> bytes = AssembleInstaller({'M', 'Z'}, blocks);
+    WriteBytes(installer, std::string(bytes.begin(), bytes.end()));
+    const InstallerCheck check = CheckInstaller(ReadInstallerImage(installer));
+    std::ostringstream report;
+    EXPECT_TRUE(PrintInspectReport("other.exe", check, report)) << report.str();
+    EXPECT_NE(report.str().find(c.expected), std::string::npos) << report.str();
+  }
 }
 
 TEST(ExtractTest, RefusesAFolderThatIsNotEmpty) {
