@@ -61,7 +61,8 @@ std::string CheckWindowsName(const std::string& name) {
   if (name.back() == '.') return quoted + " ends with \".\", which Windows drops";
   if (IsDeviceName(Utf8ToText(name))) {
     return quoted + " is a device name on Windows (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to "
-           "LPT9, with or without an extension), so no file can have it";
+           "LPT9, also with a superscript \u00b9, \u00b2 or \u00b3 for the digit, with or "
+           "without an extension), so no file can have it";
   }
   return std::string();
 }

@@ -167,6 +167,8 @@ const Refusal kRefusals[] = {
     BadName("DeviceNameInLowerCase", "aux", "device name"),
     BadName("NumberedDeviceName", "doc/com1.log", "device name"),
     BadName("PrinterPortName", "Lpt9", "device name"),
+    BadName("PortNumberedWithASuperscript", "doc/COM\u00b9.txt", "device name"),
+    BadName("PrinterPortNumberedWithASuperscript", "lpt\u00b3", "device name"),
     BadName("DeviceNameAsFolder", "con/x.txt", "\"con\" is a device name"),
     BadName("DeviceNameBeforeSpaces", "doc/nul .txt", "device name"),
     BadName("NameHoldsLessThan", "a<b.txt", "holds \"<\""),
@@ -225,7 +227,7 @@ TEST(RefusalTest, OwnFileNamesInASubfolderAreAccepted) {
 // Close to a device name or to a refused character, but names Windows holds.
 TEST(RefusalTest, NamesWindowsHoldsAreAccepted) {
   ProjectFixture project;
-  for (const char* name : {"CONSOLE.txt", "com10.log", "COM0", "lpt", "NULL", "auxiliary/x.txt",
+  for (const char* name : {"CONSOLE.txt", "com10.log", "COM0", "lpt", "COM\u00b9\u00b9", "LPT\u2074", "NULL", "auxiliary/x.txt",
                            ".profile", "x..y", "a b/c d.txt", "con-tents.txt", "x[1]/y.txt"}) {
     project.Write(std::string("files/") + name, name);
   }
