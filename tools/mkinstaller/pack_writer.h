@@ -23,6 +23,11 @@ struct PackedEntry {
 // `threads` threads, to the same bytes.
 PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level, unsigned threads = 1);
 
+// True when `stream` decodes whole (end marker, size, checksum) to exactly the
+// `size` bytes at `bytes`. A large entry is decoded through a window of fixed
+// size and compared as it comes out, so the check holds no copy of it.
+bool StreamDecodesTo(const std::vector<uint8_t>& stream, const uint8_t* bytes, std::size_t size);
+
 // Appends U, P and the data.
 void AppendPackEntry(const PackedEntry& entry, std::vector<uint8_t>* archive);
 

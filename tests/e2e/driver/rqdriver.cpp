@@ -542,6 +542,22 @@ int Press(const Args& args) {
   return 0;
 }
 
+// Asks the first fitting window to close, as its close box or Alt+F4 would
+// (WM_CLOSE, posted); whether it goes is the window's business.
+int Close(const Args& args) {
+  auto window = WaitForWindow(Filter::From(args), args.Timeout(), [](const Window&) { return true; });
+  if (!window) {
+    Complain(L"no fitting window appeared");
+    return 1;
+  }
+  if (!PostMessageW(window->hwnd, WM_CLOSE, 0, 0)) {
+    Complain(L"the close request could not be posted");
+    return 1;
+  }
+  Print(JsonObject().Str(L"closing", Hex(window->hwnd)).Text());
+  return 0;
+}
+
 int SetText(const Args& args) {
   std::optional<int> id = ParseId(args.Get(L"--id", L""));
   if (!id || args.Positional().size() != 1) {
@@ -617,6 +633,7 @@ const Command kCommands[] = {
     {L"message", Message, L"[FILTER] [--timeout S]  a message box: caption, text, buttons"},
     {L"press", Press, L"--button CAPTION|ID [--via command|click] [FILTER] [--timeout S]"},
     {L"set-text", SetText, L"--id N TEXT [FILTER] [--timeout S]"},
+    {L"close", Close, L"[FILTER] [--timeout S]  posts WM_CLOSE to the first fitting window"},
     {L"wait-ended", WaitEnded, L"--exe FILE.exe [--timeout S]  until no process of that name runs"},
     {L"hold", Hold, L"[--timeout S]  stay running, keeping the Wine session up"},
 };

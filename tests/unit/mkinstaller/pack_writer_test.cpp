@@ -95,6 +95,37 @@ TEST(PackWriterTest, NearTheBreakEvenEveryEntryIsAStreamThatReadsBackRight) {
   EXPECT_GT(equal, 0) << "no stream came out as long as its input; the sweep misses the case";
 }
 
+// The check that a stream decodes back: whole for a small entry, through a
+// window compared as it comes out for a large one (24 MiB here, above the
+// window). Either way it must take the right stream and refuse a stream with a
+// flipped byte, a cut stream, and an entry that differs from what the stream
+// gives, also where it differs only far behind the window.
+TEST(PackWriterTest, TheDecodeCheckTakesTheRightStreamOnlyForSmallAndLargeEntries) {
+  std::string large;
+  for (uint32_t i = 0; large.size() < (24u << 20); ++i) {
+    large += "line " + std::to_string(i % 1013) + " of a large entry, number " + std::to_string(i) + "\n";
+  }
+  large += Pseudorandom(300000, 7);  // ends in bytes that don't compress
+  for (const std::string& text : {Pseudorandom(50000, 5) + std::string(50000, 'a'), large}) {
+    const std::vector<uint8_t> input = Bytes(text);
+    const std::vector<uint8_t> stream = CompressPackStream(input.data(), input.size(), 1);
+    const std::size_t size = input.size();
+    EXPECT_TRUE(StreamDecodesTo(stream, input.data(), size)) << size;
+
+    std::vector<uint8_t> flipped = stream;
+    flipped[flipped.size() / 2] ^= 0x10;
+    EXPECT_FALSE(StreamDecodesTo(flipped, input.data(), size)) << "flipped, " << size;
+    std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() * 3 / 4));
+    EXPECT_FALSE(StreamDecodesTo(cut, input.data(), size)) << "cut, " << size;
+    for (std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+      std::vector<uint8_t> other = input;
+      other[at] ^= 1;
+      EXPECT_FALSE(StreamDecodesTo(stream, other.data(), size)) << "entry changed at " << at << " of " << size;
+    }
+    EXPECT_FALSE(StreamDecodesTo(stream, input.data(), size - 1)) << "one byte short, " << size;
+  }
+}
+
 TEST(PackWriterTest, ArchiveEntryIsUThenPThenData) {
   std::vector<uint8_t> input = Bytes("hello");
   PackedEntry entry = PackEntry(input.data(), input.size(), kDefaultLevel);
