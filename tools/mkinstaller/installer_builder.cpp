@@ -39,10 +39,13 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
                      " bytes; it must stay below 2 GiB, since the installer reads its length "
                      "as a signed 32-bit number");
   }
+  const std::size_t padding = (8 - (stub.size() + payload_size + pack::kLengthFieldSize) % 8) % 8;
+  // Room for all of it from the start: a vector that grows on the last bytes
+  // copies itself, holding the installer two times over beside the streams.
   std::vector<uint8_t> installer;
-  installer.reserve(stub.size() + payload_size + pack::kLengthFieldSize);
+  installer.reserve(stub.size() + padding + payload_size + pack::kLengthFieldSize);
   installer.insert(installer.end(), stub.begin(), stub.end());
-  installer.resize(installer.size() + (8 - (stub.size() + payload_size + pack::kLengthFieldSize) % 8) % 8, 0);
+  installer.resize(installer.size() + padding, 0);
   for (const std::vector<PackedEntry>& block : blocks) {
     uint32_t length = 0;
     for (const PackedEntry& entry : block) {

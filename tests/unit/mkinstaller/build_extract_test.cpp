@@ -276,6 +276,25 @@ TEST(InspectTest, SaysWhichEntriesCarryNoChecksum) {
   }
 }
 
+// The installer is assembled in one buffer of its final size, whatever the
+// padding: a buffer that grows on its last bytes is copied, and for a large
+// payload both copies stood beside the streams (3 times a 200 MiB file that
+// does not compress).
+TEST(ExtractTest, TheInstallerIsAssembledWithoutGrowingItsBuffer) {
+  std::vector<std::vector<PackedEntry>> blocks(4);
+  for (std::vector<PackedEntry>& block : blocks) {
+    PackedEntry entry;
+    entry.unpacked_size = 3;
+    entry.data = {'J', 'C', 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    block.push_back(entry);
+  }
+  for (std::size_t stub_size = 2; stub_size < 10; ++stub_size) {
+    const std::vector<uint8_t> bytes = AssembleInstaller(std::vector<uint8_t>(stub_size, 'M'), blocks);
+    EXPECT_EQ(bytes.size() % 8, 0u) << "stub of " << stub_size;
+    EXPECT_EQ(bytes.capacity(), bytes.size()) << "stub of " << stub_size;
+  }
+}
+
 TEST(ExtractTest, RefusesAFolderThatIsNotEmpty) {
   ProjectFixture project;
   project.Build(project.Out("setup.exe"));

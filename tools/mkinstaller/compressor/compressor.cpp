@@ -32,7 +32,10 @@ std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, i
   if (options.segment_size == 0) throw std::invalid_argument("segments of no bytes");
 
   std::vector<uint8_t> out(pack::kStreamHeaderSize, 0);
-  out.reserve(pack::kStreamHeaderSize + size / 2 + 64);
+  // Room for a stream of bytes that don't compress, which comes out a little
+  // longer than they are: a vector that grows copies itself, holding the old
+  // and the new buffer at once. Pages never written cost no memory.
+  out.reserve(pack::kStreamHeaderSize + size + size / 64 + 64);
   if (size <= options.segment_size) {
     StreamWriter writer(out, data);
     compressor::CompressSegment(data, size, 0, params, options.threads >= 2, writer);
