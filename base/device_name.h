@@ -11,11 +11,8 @@ namespace rq {
 // the superscript digits 1, 2 and 3 (U+00B9, U+00B2, U+00B3) as the port's
 // number: COM\u00b9 is COM1.
 inline bool IsDeviceName(const Text& name) {
-  Text base = name.substr(0, name.find(u'.'));
+  Text base = FoldAsciiCase(name.substr(0, name.find(u'.')));
   while (!base.empty() && base.back() == u' ') base.pop_back();
-  for (char16_t& c : base) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
   if (base == u"con" || base == u"prn" || base == u"aux" || base == u"nul") return true;
   return base.size() == 4 && (base.compare(0, 3, u"com") == 0 || base.compare(0, 3, u"lpt") == 0) &&
          ((base[3] >= u'1' && base[3] <= u'9') || base[3] == u'\u00b9' || base[3] == u'\u00b2' ||

@@ -36,4 +36,10 @@ Text DirectoryPart(const Text& path) {
   return separator == Text::npos ? Text() : path.substr(0, separator + 1);
 }
 
+Text FoldAsciiCase(const Text& text) {
+  Text out = text;
+  for (char16_t& c : out) c = FoldAsciiLetter(c);
+  return out;
+}
+
 }  // namespace rq

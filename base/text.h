@@ -20,4 +20,12 @@ Text TrimTrailingSpaces(const Text& text);
 // Everything up to and including the last "\" or "/"; empty when there is none.
 Text DirectoryPart(const Text& path);
 
+// ASCII capitals in lower case; every other character stays. Names, keys and
+// switches that Windows or the installer take in any letter case are compared
+// folded this way.
+inline char16_t FoldAsciiLetter(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+Text FoldAsciiCase(const Text& text);
+
 }  // namespace rq

@@ -16,12 +16,10 @@ const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
 bool EqualFoldingAscii(const Text& a, const Text& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
   }
   return true;
 }

@@ -10,12 +10,10 @@
 namespace rq {
 namespace {
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
 // True when `letters` (lower case) follow at `at`, in either case.
 bool LettersAt(const Text& text, std::size_t at, const char16_t* letters) {
   for (; *letters != 0; ++letters, ++at) {
-    if (at >= text.size() || Lower(text[at]) != *letters) return false;
+    if (at >= text.size() || FoldAsciiLetter(text[at]) != *letters) return false;
   }
   return true;
 }

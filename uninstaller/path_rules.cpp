@@ -57,20 +57,12 @@ bool IsDriveOrShareRoot(const Text& path) {
   return separators <= 1;
 }
 
-Text FoldCase(const Text& text) {
-  Text out = text;
-  for (char16_t& c : out) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return out;
-}
-
 Text ComparablePath(const Text& path) {
   // A run of separators counts as one, as Windows takes it: installed into a
   // drive root, or into a directory given with a trailing separator, the log
   // records E:\\app.exe, while the program started from there is E:\app.exe.
   // Only the two that begin a network path stay.
-  const Text trimmed = FoldCase(WithoutTrailingSeparators(path));
+  const Text trimmed = FoldAsciiCase(WithoutTrailingSeparators(path));
   Text out;
   for (std::size_t i = 0; i < trimmed.size(); ++i) {
     const bool separator = IsPathSeparator(trimmed[i]);
@@ -85,7 +77,7 @@ bool SamePath(const Text& a, const Text& b) {
 }
 
 bool EndsWithIgnoringCase(const Text& text, const Text& ending) {
-  return text.size() >= ending.size() && FoldCase(text.substr(text.size() - ending.size())) == FoldCase(ending);
+  return text.size() >= ending.size() && FoldAsciiCase(text.substr(text.size() - ending.size())) == FoldAsciiCase(ending);
 }
 
 int PathDepth(const Text& path) {

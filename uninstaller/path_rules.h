@@ -20,11 +20,10 @@ Text ParentDirectory(const Text& path);
 // A drive ("C:", "C:\") or the root of a network share ("\\server\share").
 bool IsDriveOrShareRoot(const Text& path);
 
-Text FoldCase(const Text& text);  // ASCII letters only
 // Folded, with one "\" for every run of "\" and "/" (but the two of a network
 // path) and no trailing separator: equal for the same path.
 Text ComparablePath(const Text& path);
-// Equal apart from letter case and trailing separators.
+// Equal once made comparable: apart from letter case, doubled and trailing separators.
 bool SamePath(const Text& a, const Text& b);
 bool EndsWithIgnoringCase(const Text& text, const Text& ending);
 

@@ -14,7 +14,7 @@ const char16_t kAfterSwitch[] = u"--after";
 UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments) {
   UninstallerArguments parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const Text word = FoldCase(arguments[i]);
+    const Text word = FoldAsciiCase(arguments[i]);
     const bool has_value = i + 1 < arguments.size();
     if (word == u"/s" || word == u"--quiet") {
       parsed.quiet = true;

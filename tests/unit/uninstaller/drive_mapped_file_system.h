@@ -42,13 +42,13 @@ class DriveMappedFileSystem : public PosixFileSystem {
   }
   uint32_t Attributes(const Text& path) override { return PosixFileSystem::Attributes(Map(path)); }
   unsigned DriveType(const Text& root) override {
-    return FoldCase(root.substr(0, 2)) == u"c:" ? kDriveFixed : kDriveNoRootDir;
+    return FoldAsciiCase(root.substr(0, 2)) == u"c:" ? kDriveFixed : kDriveNoRootDir;
   }
 
  private:
   // Only drive C exists; any other path maps to a name that is never there.
   Text Map(const Text& path) const {
-    if (path.size() >= 2 && FoldCase(path.substr(0, 2)) == u"c:") return root_ + path.substr(2);
+    if (path.size() >= 2 && FoldAsciiCase(path.substr(0, 2)) == u"c:") return root_ + path.substr(2);
     return root_ + u"\\no-such-drive\\" + path;
   }
 
