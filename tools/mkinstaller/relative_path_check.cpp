@@ -6,17 +6,11 @@
 #include "base/device_name.h"
 #include "base/utf8.h"
 #include "config/installer_files.h"
+#include "tools/mkinstaller/text_bytes.h"
 
 namespace rq {
 
 namespace {
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // The parts of a path as Windows resolves them: no empty or "." parts, ".."
 // taking back the part before it, trailing dots dropped, lower case.

@@ -7,6 +7,7 @@
 #include "config/syntax.h"
 #include "tools/mkinstaller/numbered_lines.h"
 #include "tools/mkinstaller/settings_keys.h"
+#include "tools/mkinstaller/text_bytes.h"
 
 namespace rq {
 
@@ -48,13 +49,6 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
   return row[b.size()];
 }
 
-std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The known key that `key` most likely meant, or "" when none is close. Letter
 // case counts as a near miss, since the installer compares keys exactly.
 std::string NearestKnownKey(const std::string& key) {
@@ -71,7 +65,7 @@ std::string NearestKnownKey(const std::string& key) {
   std::string best;
   std::size_t best_distance = 0;
   for (const std::string& candidate : candidates) {
-    std::size_t distance = Lowered(candidate) == Lowered(key) ? 0 : EditDistance(candidate, key);
+    std::size_t distance = LowerAscii(candidate) == LowerAscii(key) ? 0 : EditDistance(candidate, key);
     if (best.empty() || distance < best_distance) {
       best = candidate;
       best_distance = distance;

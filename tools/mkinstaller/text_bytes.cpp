@@ -62,6 +62,13 @@ bool IsValidUtf8(const std::string& bytes) {
   return true;
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
 bool IsPlainAscii(const std::u16string& text) {
   for (char16_t c : text) {
     if (c > 0x7F) return false;

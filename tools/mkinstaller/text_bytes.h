@@ -28,6 +28,8 @@ class LineCounter {
 
 bool IsValidUtf8(const std::string& bytes);
 bool IsPlainAscii(const std::u16string& text);
+// ASCII capitals in lower case; other bytes stay.
+std::string LowerAscii(std::string text);
 
 bool StartsWithUtf8Mark(const std::vector<uint8_t>& bytes);
 
