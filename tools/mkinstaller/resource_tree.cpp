@@ -16,6 +16,7 @@ constexpr std::size_t kEntrySize = 8;
 constexpr std::size_t kDataEntrySize = 16;
 constexpr int kMaxDepth = 3;
 constexpr std::size_t kMaxResources = 100000;
+constexpr int kMaxDirectories = 100000;
 constexpr uint64_t kMaxResourceBytes = 64u << 20;
 
 struct TreeReader {
@@ -73,7 +74,7 @@ struct TreeReader {
 
   bool ReadDirectory(uint32_t offset, int depth, const Resource& path) {
     // A tree has three levels; a loop in a damaged one would never end.
-    if (++directories_read > 100000) return Fail("too many directories");
+    if (++directories_read > kMaxDirectories) return Fail("too many directories");
     const uint64_t at = tree_offset + static_cast<uint64_t>(offset);
     if (at + kDirectoryHeaderSize > section.size()) return Fail("a directory lies outside the section");
     const uint32_t count = static_cast<uint32_t>(GetU16(section.data() + at + 12)) +

@@ -32,7 +32,9 @@ TEST(InstallerMessage, CaptionAndTextComeFromTheLoadedLanguage) {
     ASSERT_EQ(desktop.messages.size(), 1u) << c.name;
     const test::FakeDesktop::Message& shown = desktop.messages[0];
     EXPECT_EQ(shown.caption.has_value(), c.loaded) << c.name;
-    if (c.loaded) EXPECT_EQ(*shown.caption, u"Tool Setup") << c.name;
+    if (c.loaded) {
+      EXPECT_EQ(*shown.caption, u"Tool Setup") << c.name;
+    }
     EXPECT_EQ(shown.text, c.loaded ? Text(u"Start it?") : Text()) << c.name;
     EXPECT_EQ(shown.buttons, c.buttons) << c.name;
   }

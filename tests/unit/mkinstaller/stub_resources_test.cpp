@@ -284,7 +284,9 @@ TEST(VersionTest, NumbersOfTheVersionText) {
   for (const Case& c : cases) {
     uint16_t parts[4] = {9, 9, 9, 9};
     EXPECT_EQ(ParseVersionNumbers(c.text, parts), c.ok) << c.text;
-    if (c.ok) EXPECT_TRUE(std::equal(parts, parts + 4, c.parts)) << c.text;
+    if (c.ok) {
+      EXPECT_TRUE(std::equal(parts, parts + 4, c.parts)) << c.text;
+    }
   }
 }
 
