@@ -34,6 +34,12 @@ const fs::path& Scratch() {
     if (mkdtemp(pattern) == nullptr) abort();
     return fs::path(pattern);
   }();
+  // The folder goes with the process.
+  static const bool removed_at_exit = std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }) == 0;
+  (void)removed_at_exit;
   return dir;
 }
 
