@@ -134,12 +134,16 @@ TEST(ReferencePackDecoder, KnownStreams) {
     EXPECT_EQ(r.result, c.result);
     EXPECT_EQ(r.whole, c.result != 0 && c.result == c.capacity);
     ASSERT_EQ(r.reached_end, c.reaches_end);
-    if (r.reached_end) EXPECT_EQ(std::string(out.begin(), out.begin() + r.decoded), c.decoded);
+    if (r.reached_end) {
+      EXPECT_EQ(std::string(out.begin(), out.begin() + r.decoded), c.decoded);
+    }
     EXPECT_EQ(out[c.capacity], '~');
 
     std::vector<uint8_t> fast(c.capacity + 1, '~');
     EXPECT_EQ(DecodePackStream(source, length, fast.data(), c.capacity), c.result);
-    if (r.reached_end) EXPECT_EQ(std::string(fast.begin(), fast.begin() + r.decoded), c.decoded);
+    if (r.reached_end) {
+      EXPECT_EQ(std::string(fast.begin(), fast.begin() + r.decoded), c.decoded);
+    }
 
     // The reason a stream is not whole, as the builder asks for it.
     DecodeStatus reason = DecodeStatus::kMalformed;
