@@ -309,6 +309,55 @@ scenario_exit() {
   exit "$status"
 }
 
+# ------------------------------------------------------------------ small drives
+
+# map_small_drive SIZE NAME: a tmpfs of SIZE (as mount takes it) at
+# E2E_OUT/NAME, in DRIVE, mapped to the Wine drive R:. Skips the scenario when
+# not root (mounting needs it). release_small_drive undoes it: call it from the
+# scenario's EXIT trap, set before the drive is mapped.
+map_small_drive() {
+  [[ $(id -u) == 0 ]] || skip "a small drive needs root (mount -t tmpfs); not run"
+  DRIVE=$E2E_OUT/$2
+  release_small_drive
+  mkdir -p "$DRIVE"
+  mount -t tmpfs -o "size=$1" tmpfs "$DRIVE" || fail "could not mount a tmpfs at $DRIVE"
+  ln -s "$DRIVE" "$WINEPREFIX/dosdevices/r:" || fail "could not map R: to $DRIVE"
+}
+
+release_small_drive() {
+  [[ -n ${DRIVE:-} ]] || return 0
+  rm -f "$WINEPREFIX/dosdevices/r:"
+  if mountpoint -q "$DRIVE"; then umount "$DRIVE" 2>/dev/null || umount -l "$DRIVE"; fi
+}
+
+# ------------------------------------------------------------------ held files
+
+# hold_open WINDOWS_PATH: another Wine program holds the file open with no
+# sharing until release_hold; it signals through files outside drive C:.
+# HOLDER is its process id while it runs (release it from the EXIT trap too).
+HOLDER=
+hold_open() {
+  rm -f "$SCENARIO_DIR/ready" "$SCENARIO_DIR/stop"
+  local windows_scenario_dir="Z:${SCENARIO_DIR//\//\\}" deadline=$((SECONDS + E2E_TIMEOUT))
+  wine "$PLATFORM_CHECKS" --hold-open "$1" "$windows_scenario_dir\\ready" \
+    "$windows_scenario_dir\\stop" >>"$SCENARIO_DIR/holder.log" 2>&1 &
+  HOLDER=$!
+  until [[ -f $SCENARIO_DIR/ready ]]; do
+    kill -0 "$HOLDER" 2>/dev/null || fail "the holder ended before it held $1"
+    ((SECONDS < deadline)) || fail "the holder did not get hold of $1"
+    sleep 0.1
+  done
+}
+
+# release_hold: the holder lets go and ends; fails when it failed.
+release_hold() {
+  [[ -n $HOLDER ]] || return 0
+  touch "$SCENARIO_DIR/stop"
+  local holder=$HOLDER
+  HOLDER=
+  wait "$holder" || fail "the holder failed"
+}
+
 # ------------------------------------------------------------------ drive trees
 
 # drive_tree OUT: every path below the prefix's C: drive with its kind and, for

@@ -3,19 +3,9 @@
 # the target fills the drive. The run fails, the file that was there stays as
 # it was, and neither the new file nor temp.pack is left on the drive. The
 # drive is a 24 MiB tmpfs mapped to the Wine drive R:.
-[[ $(id -u) == 0 ]] || skip "a small drive needs root (mount -t tmpfs); not run"
-DRIVE=$E2E_OUT/large_entry_drive
-LINK=$WINEPREFIX/dosdevices/r:
+trap 'status=$?; release_small_drive; (exit $status); scenario_exit' EXIT
+map_small_drive 24m large_entry_drive
 APP=$DRIVE/App
-release_drive() {
-  rm -f "$LINK"
-  if mountpoint -q "$DRIVE"; then umount "$DRIVE" 2>/dev/null || umount -l "$DRIVE"; fi
-}
-trap 'status=$?; release_drive; (exit $status); scenario_exit' EXIT
-release_drive
-mkdir -p "$DRIVE"
-mount -t tmpfs -o size=24m tmpfs "$DRIVE" || fail "could not mount a tmpfs at $DRIVE"
-ln -s "$DRIVE" "$LINK" || fail "could not map R: to $DRIVE"
 
 project=$SCENARIO_DIR/project
 cp -r "$PROJECTS/large_file" "$project"

@@ -7,19 +7,9 @@
 # Then a first installation whose uninstaller no longer fits: this run wrote
 # it short, so the roll-back does not start it, although the part written
 # would still run (the program comes first, padding makes up the rest).
-[[ $(id -u) == 0 ]] || skip "a small drive needs root (mount -t tmpfs); not run"
-DRIVE=$E2E_OUT/small_drive
-LINK=$WINEPREFIX/dosdevices/r:
+trap 'status=$?; release_small_drive; (exit $status); scenario_exit' EXIT
+map_small_drive 4m small_drive
 APP=$DRIVE/App
-release_drive() {
-  rm -f "$LINK"
-  if mountpoint -q "$DRIVE"; then umount "$DRIVE" 2>/dev/null || umount -l "$DRIVE"; fi
-}
-trap 'status=$?; release_drive; (exit $status); scenario_exit' EXIT
-release_drive
-mkdir -p "$DRIVE"
-mount -t tmpfs -o size=4m tmpfs "$DRIVE" || fail "could not mount a tmpfs at $DRIVE"
-ln -s "$DRIVE" "$LINK" || fail "could not map R: to $DRIVE"
 
 # One file of 1 MiB, which doesn't compress; the uninstaller records its start.
 head -c 1048576 /dev/urandom >"$SCENARIO_DIR/big.bin"

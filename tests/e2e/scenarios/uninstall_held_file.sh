@@ -4,24 +4,12 @@
 # nothing of the installation is left.
 [[ -f $PLATFORM_CHECKS ]] || fail "no platform checks at $PLATFORM_CHECKS (make build)"
 remove_removal_leftovers
-holder=
-trap 'status=$?; [[ -z $holder ]] || { touch "$SCENARIO_DIR/stop"; wait "$holder"; }; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
+trap 'status=$?; [[ -z $HOLDER ]] || { touch "$SCENARIO_DIR/stop"; wait "$HOLDER"; }; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
 build_removal_installer held app.txt sub/held.txt sub/free.txt
 drive_tree "$SCENARIO_DIR/tree.before"
 install_removal_fixture
 
-# The holder signals through files outside the compared drive (Z: is the Linux root).
-rm -f "$SCENARIO_DIR/ready" "$SCENARIO_DIR/stop"
-windows_scenario_dir="Z:${SCENARIO_DIR//\//\\}"
-wine "$PLATFORM_CHECKS" --hold-open "$REMOVAL_DIR\\sub\\held.txt" "$windows_scenario_dir\\ready" \
-  "$windows_scenario_dir\\stop" >>"$SCENARIO_DIR/holder.log" 2>&1 &
-holder=$!
-deadline=$((SECONDS + E2E_TIMEOUT))
-until [[ -f $SCENARIO_DIR/ready ]]; do
-  kill -0 "$holder" 2>/dev/null || fail "the holder ended before it held the file"
-  ((SECONDS < deadline)) || fail "the holder did not get hold of the file"
-  sleep 0.1
-done
+hold_open "$REMOVAL_DIR\\sub\\held.txt"
 
 run_removal_uninstaller /S
 expect_exit_code 1
@@ -33,9 +21,7 @@ left=$(grep -a '^Created' "$(unix_path "$REMOVAL_DIR\\app_install_log.txt")" | t
 [[ $left == $'CreatedPath\tC:\\Program Files\\RQ Removal\\sub\\\nCreatedFile\tC:\\Program Files\\RQ Removal\\sub\\held.txt' ]] ||
   fail "the log lists: $left"
 
-touch "$SCENARIO_DIR/stop"
-wait "$holder" || fail "the holder failed"
-holder=
+release_hold
 run_removal_uninstaller /S
 expect_exit_code 0
 expect_drive_tree_as "$SCENARIO_DIR/tree.before"

@@ -5,8 +5,7 @@
 # made; a last unattended run with the log as it was removes everything (0).
 [[ -f $PLATFORM_CHECKS ]] || fail "no platform checks at $PLATFORM_CHECKS (make build)"
 remove_removal_leftovers
-holder=
-trap 'status=$?; [[ -z $holder ]] || { touch "$SCENARIO_DIR/stop"; wait "$holder"; }; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
+trap 'status=$?; [[ -z $HOLDER ]] || { touch "$SCENARIO_DIR/stop"; wait "$HOLDER"; }; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
 build_removal_installer refusals app.txt sub/a.txt
 drive_tree "$SCENARIO_DIR/tree.before"
 install_removal_fixture
@@ -38,17 +37,7 @@ expect_exit_code 0
 expect_untouched "/?"
 
 # Held open with no sharing by another Wine program (signals through files outside drive C:).
-rm -f "$SCENARIO_DIR/ready" "$SCENARIO_DIR/stop"
-windows_scenario_dir="Z:${SCENARIO_DIR//\//\\}"
-wine "$PLATFORM_CHECKS" --hold-open "$REMOVAL_DIR\\app_install_log.txt" "$windows_scenario_dir\\ready" \
-  "$windows_scenario_dir\\stop" >>"$SCENARIO_DIR/holder.log" 2>&1 &
-holder=$!
-deadline=$((SECONDS + E2E_TIMEOUT))
-until [[ -f $SCENARIO_DIR/ready ]]; do
-  kill -0 "$holder" 2>/dev/null || fail "the holder ended before it held the log"
-  ((SECONDS < deadline)) || fail "the holder did not get hold of the log"
-  sleep 0.1
-done
+hold_open "$REMOVAL_DIR\\app_install_log.txt"
 run_removal_uninstaller
 expect_message "Uninstall" $'The installation log could not be read, so nothing was removed:\r\n\r\nC:\\Program Files\\RQ Removal\\app_install_log.txt' OK
 press_button OK
@@ -56,9 +45,7 @@ expect_exit_code 2
 run_removal_uninstaller /S
 expect_exit_code 2
 expect_untouched "log held open"
-touch "$SCENARIO_DIR/stop"
-wait "$holder" || fail "the holder failed"
-holder=
+release_hold
 
 # Saved again as UTF-16 by an editor: no log this uninstaller reads.
 "$PYTHON" - "$LOG_FILE" <<'EOF_PY'
