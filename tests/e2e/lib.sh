@@ -243,6 +243,17 @@ through_both_dialogs() {
   press_button OK
 }
 
+# install_expecting_failure EXE TITLE [DIRECTORY]: EXE run through both dialogs
+# (the options dialog given DIRECTORY, if any), ending in the error report,
+# which is confirmed; the installer exits with 0.
+install_expecting_failure() {
+  run_installer "$1"
+  through_both_dialogs "$2" "${3:-}"
+  expect_message "$2" "Setup failed." OK
+  press_button OK
+  expect_exit_code 0
+}
+
 # STARTED_MARKER: a program that leaves FILE.started beside itself when started
 # (an uninstaller or program that shows whether the installer started it).
 STARTED_MARKER=$SAMPLES/rq_started_marker.exe

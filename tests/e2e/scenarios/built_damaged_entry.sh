@@ -45,11 +45,7 @@ EOF
   grep -q 'block 3 entry 2 (files/b.bin)' "$SCENARIO_DIR/$name.inspect.txt" ||
     fail "inspect does not name b.bin: $(cat "$SCENARIO_DIR/$name.inspect.txt")"
 
-  run_installer "$FIXTURE"
-  through_both_dialogs "Minimal Sample Setup"
-  expect_message "Minimal Sample Setup" "Setup failed." OK
-  press_button OK
-  expect_exit_code 0
+  install_expecting_failure "$FIXTURE" "Minimal Sample Setup"
   expect_no_work_dir
   expect_file "$DIR_WIN\\a.txt" "$project/files/a.txt"
   expect_no_path "$DIR_WIN\\b.bin"

@@ -12,11 +12,7 @@ rm -rf "$DIR"
 mkdir -p "$DIR/temp.pack"
 cp "$STARTED_MARKER" "$DIR/readme_uninstall.exe"
 
-run_installer "$FIXTURE"
-through_both_dialogs "Minimal Sample Setup"
-expect_message "Minimal Sample Setup" "Setup failed." OK
-press_button OK
-expect_exit_code 0
+install_expecting_failure "$FIXTURE" "Minimal Sample Setup"
 expect_no_work_dir
 [[ -d $DIR/temp.pack ]] || fail "the directory temp.pack is gone"
 [[ -z $(ls -A "$DIR/temp.pack") ]] || fail "something was written into temp.pack"

@@ -22,11 +22,7 @@ make_fixture marker --settings "$settings" --lang "$FIXTURES/minimal/en.lng" \
   --file "$FIXTURES/minimal/files/readme.txt" --uninstaller "$STARTED_MARKER"
 
 failed_run() {
-  run_installer "$1"
-  through_both_dialogs "$TITLE" "$DIR_WIN"
-  expect_message "$TITLE" "Setup failed." OK
-  press_button OK
-  expect_exit_code 0
+  install_expecting_failure "$1" "$TITLE" "$DIR_WIN"
   expect_log_closed "$DIR/readme_install_log.txt"
 }
 

@@ -33,11 +33,7 @@ avail=$(df -B1 --output=avail "$DRIVE" | tail -n 1)
 head -c $((avail - 262144)) /dev/zero >"$DRIVE/filler" || fail "could not fill the drive"
 note "free on R: before the update: $(df -B1 --output=avail "$DRIVE" | tail -n 1) bytes"
 
-run_installer "$FIXTURE"
-through_both_dialogs "Minimal Sample Setup" 'R:\App'
-expect_message "Minimal Sample Setup" "Setup failed." OK
-press_button OK
-expect_exit_code 0
+install_expecting_failure "$FIXTURE" "Minimal Sample Setup" 'R:\App'
 expect_no_work_dir
 [[ ! -e $APP/temp.pack ]] || fail "temp.pack was left on the drive ($(stat -c %s "$APP/temp.pack") bytes)"
 expect_not_started "$APP/big_uninstall.exe"
@@ -53,11 +49,7 @@ make_fixture cut_uninstaller --settings "$FIXTURES/minimal/settings.txt" --lang 
 avail=$(df -B1 --output=avail "$DRIVE" | tail -n 1)
 head -c $((avail - 262144)) /dev/zero >"$DRIVE/filler" || fail "could not fill the drive"
 
-run_installer "$FIXTURE"
-through_both_dialogs "Minimal Sample Setup" 'R:\App'
-expect_message "Minimal Sample Setup" "Setup failed." OK
-press_button OK
-expect_exit_code 0
+install_expecting_failure "$FIXTURE" "Minimal Sample Setup" 'R:\App'
 size=$(stat -c %s "$APP/readme_uninstall.exe") || fail "no uninstaller was written"
 ((size > 0 && size < $(stat -c %s "$SCENARIO_DIR/padded_uninstaller.exe"))) || fail "the uninstaller is $size bytes, not cut short"
 expect_not_started "$APP/readme_uninstall.exe"
