@@ -18,6 +18,7 @@
 #include "tests/fuzz/archive_model.h"
 #include "tests/fuzz/content_end_model.h"
 #include "tests/fuzz/pack_repair.h"
+#include "tests/fuzz/scratch_dir.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/inspect_report.h"
@@ -61,20 +62,6 @@ bool WalkPayload(const uint8_t* data, size_t size, std::vector<Block>* blocks) {
   return at == trailer_at;
 }
 
-const fs::path& Scratch() {
-  static const fs::path dir = [] {
-    char pattern[] = "/tmp/rq_installer_reader_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    return fs::path(pattern);
-  }();
-  // The folder goes with the process.
-  static const bool removed_at_exit = std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }) == 0;
-  (void)removed_at_exit;
-  return dir;
-}
 
 std::vector<uint8_t> FileBytes(const fs::path& path) {
   std::error_code ec;
@@ -150,8 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(check.blocks[2].size() == check.settings.files.size());
 
   // What verifies is extracted into an empty folder, or refused as a whole.
-  const fs::path installer = Scratch() / "setup.exe";
-  const fs::path out = Scratch() / "out";
+  const fs::path installer = rq::fuzz::ScratchDir() / "setup.exe";
+  const fs::path out = rq::fuzz::ScratchDir() / "out";
   rq::WriteFileBytes(installer, std::vector<uint8_t>(data, data + size));
   std::ostringstream said;
   bool extracted = true;
@@ -161,9 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     extracted = false;
   }
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Scratch(), ec)) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(rq::fuzz::ScratchDir(), ec)) {
     // Nothing beside the installer and the target folder, whatever the names say.
-    const fs::path relative = entry.path().lexically_relative(Scratch());
+    const fs::path relative = entry.path().lexically_relative(rq::fuzz::ScratchDir());
     Check(relative == "setup.exe" || *relative.begin() == "out");
   }
   if (extracted) {

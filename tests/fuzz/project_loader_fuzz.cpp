@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/scratch_dir.h"
 #include "tools/mkinstaller/build_error.h"
 #include "tools/mkinstaller/byte_io.h"
 #include "tools/mkinstaller/installer_builder.h"
@@ -28,20 +29,6 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-const fs::path& Scratch() {
-  static const fs::path dir = [] {
-    char pattern[] = "/tmp/rq_project_loader_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    return fs::path(pattern);
-  }();
-  // The folder goes with the process.
-  static const bool removed_at_exit = std::atexit([] {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }) == 0;
-  (void)removed_at_exit;
-  return dir;
-}
 
 // Where the parts after the language files go below files/.
 const char* const kFileNames[] = {"app.exe", "docs/readme.txt", "docs/more/deep.bin", "data.dat"};
@@ -62,7 +49,7 @@ std::vector<std::vector<uint8_t>> Parts(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::vector<uint8_t>> parts = Parts(data, size);
-  const fs::path dir = Scratch() / "project";
+  const fs::path dir = rq::fuzz::ScratchDir() / "project";
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir / "lang", ec);
