@@ -123,6 +123,9 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
   }
   files.Close(target);
   std::free(chunk);
+  // A copy stopped by a full drive has read only part of the block: the next
+  // block is still to be found right after this one.
+  if (!whole) files.Seek(installer, at + static_cast<int64_t>(length), SeekFrom::kBegin);
   return whole;
 }
 
