@@ -52,12 +52,12 @@ bool ExtractFiles(Session& session) {
   // directory in the way), a copy that can't be opened and a settings file that
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
+  // So does one that an earlier run, ended midway, left there.
   bool empty_block = false;
   if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy, &empty_block,
                         session.progress)) {
-    if (empty_block) return true;
     files.RemoveFile(pack_copy);
-    return false;
+    return empty_block;
   }
   if (!session.pack.OpenPack(pack_copy)) {
     files.RemoveFile(pack_copy);
