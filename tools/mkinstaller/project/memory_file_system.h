@@ -32,6 +32,7 @@ class MemoryFileSystem : public FileSystem {
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
+  bool IsReparsePoint(const Text&) override { return false; }  // no links in memory
   unsigned DriveType(const Text& root) override;
 
  private:
