@@ -6,9 +6,9 @@
 namespace rq {
 namespace {
 
-// Windows drops trailing dots and spaces from every part of a path, so "..."
-// and ". ." reach the file system as "" or "." or ".."; a part that is only
-// dots and spaces is refused whatever its length.
+// Windows drops trailing dots and spaces from the parts of a path, so "..."
+// and ". ." may reach the file system as "." or ".."; a part that is only dots
+// and spaces is refused whatever its length.
 bool IsDotsAndSpaces(const Text& part) { return part.find_first_not_of(u". ") == Text::npos; }
 
 }  // namespace
@@ -24,7 +24,9 @@ FilesTargetFault CheckFilesTarget(const Text& path) {
     while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     const Text part = path.substr(start, end - start);
     if (part.empty()) return FilesTargetFault::kEmptyPart;
-    if (IsDotsAndSpaces(part)) return FilesTargetFault::kDotPart;
+    if (part == u".") return FilesTargetFault::kCurrentPart;
+    if (part == u"..") return FilesTargetFault::kParentPart;
+    if (IsDotsAndSpaces(part)) return FilesTargetFault::kDotsPart;
     if (IsDeviceName(part)) return FilesTargetFault::kDeviceName;
     if (end == path.size()) return FilesTargetFault::kNone;
     start = end + 1;

@@ -14,7 +14,9 @@ enum class FilesTargetFault {
   kRooted,       // begins with a separator: the drive's root or a share ("\\server")
   kDrive,        // names a drive ("C:\...", or "C:..." on that drive's current folder)
   kEmptyPart,    // two separators in a row, or one at the end
-  kDotPart,      // ".", "..", or dots and spaces that Windows reads as one of them
+  kCurrentPart,  // "."
+  kParentPart,   // "..", also where it would stay inside
+  kDotsPart,     // other dots and spaces only ("...", ". ."), which Windows reads as "." or ".."
   kStreamColon,  // a colon after the first part's start: an alternate data stream
   kDeviceName,   // CON, NUL, COM1, ... in any part: the device, not a file
 };
