@@ -24,7 +24,9 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   // date is taken as no date too: it is never set on a file, and the test below
   // compares with it as written, so an equal-sized file stands.
   const DateValue date_to_set = date > 0 ? date : 0;
-  if (existing == kPathMissing) return WritePackEntry(session, target_path, date_to_set, true, true);
+  if (existing == kPathMissing) {
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated);
+  }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
     // Consumed all the same, so that the following lines keep their entries. A
@@ -41,7 +43,7 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
     if (session.progress != nullptr) session.progress->Advance(consumed);
     return true;
   }
-  return WritePackEntry(session, target_path, date_to_set, true, false);
+  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged);
 }
 
 bool ExtractFiles(Session& session) {
@@ -98,7 +100,8 @@ bool ExtractUninstaller(Session& session) {
   session.uninstaller_path =
       InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
   const bool written =
-      WritePackEntry(session, session.uninstaller_path, 0, false, true, &session.uninstaller_cut_short);
+      WritePackEntry(session, session.uninstaller_path, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
+                     &session.uninstaller_cut_short);
   session.pack.ClosePack();
   files.RemoveFile(pack_copy);
   return written;
