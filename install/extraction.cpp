@@ -30,7 +30,9 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   // date is taken as no date too: it is never set on a file, and the test below
   // compares with it as written, so an equal-sized file stands.
   const DateValue date_to_set = date > 0 ? date : 0;
-  if (existing == kPathMissing) return WritePackEntry(session, target_path, date_to_set, true, true);
+  if (existing == kPathMissing) {
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated);
+  }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
     // Consumed all the same, so that the following lines keep their entries. A
@@ -47,7 +49,7 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
     if (session.progress != nullptr) session.progress->Advance(consumed);
     return true;
   }
-  return WritePackEntry(session, target_path, date_to_set, true, false);
+  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged);
 }
 
 bool ExtractFiles(Session& session) {
@@ -109,7 +111,8 @@ bool ExtractUninstaller(Session& session) {
   bool written = false;
   if (IsFreeOfLinks(session, uninstaller)) {
     session.uninstaller_path = uninstaller;
-    written = WritePackEntry(session, uninstaller, 0, false, true, &session.uninstaller_cut_short);
+    written = WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
+                             &session.uninstaller_cut_short);
   }
   session.pack.ClosePack();
   files.RemoveFile(pack_copy);
