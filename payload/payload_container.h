@@ -24,4 +24,8 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer);
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
                       const Text& target_path, bool* empty_block = nullptr, Progress* progress = nullptr);
 
+// Moves past the next block without reading it (no further than `end`); false
+// when there is no whole block.
+bool SkipPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end);
+
 }  // namespace rq
