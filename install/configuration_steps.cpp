@@ -39,7 +39,8 @@ bool ExtractSettingsBlock(Session& session) {
   if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
   // An archive that can't be opened yields no entry, and the write below fails.
   session.pack.OpenPack(pack_copy);
-  bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, true, true);
+  bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, WriteWhen::kAlways,
+                                LogCreation::kAsCreated);
   session.pack.ClosePack();
   session.files().RemoveFile(pack_copy);
   return written;
@@ -64,7 +65,7 @@ bool LoadLanguageBlock(Session& session) {
       continue;
     }
     const Text path = LanguageFilePath(session, identifier);
-    if (WritePackEntry(session, path, 0, true, true)) {
+    if (WritePackEntry(session, path, 0, WriteWhen::kAlways, LogCreation::kAsCreated)) {
       session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(session.files(), path)});
     }
   }
