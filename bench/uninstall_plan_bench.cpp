@@ -1,19 +1,17 @@
 // How long the uninstaller takes to read and plan a large installation log:
 // a log of N entries (default 100,000: a folder per 20 files, every path in
-// the installation folder, and one record per 10,000 lines) is written to a
-// temporary folder, then read and planned as the uninstaller does before it
-// removes anything. Prints the time of each step and the plan's size.
+// the installation folder, and one record per 10,000 lines) is made in memory,
+// then read and planned as the uninstaller does before it removes anything.
+// Prints the time of each step and the plan's size.
 //
 //   build/native/bench/uninstall_plan_bench [ENTRIES]
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 
-#include "base/utf8.h"
-#include "platform/posix/posix_file_system.h"
+#include "tools/mkinstaller/project/memory_file_system.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/removal_plan.h"
 #include "uninstaller/removal_scope.h"
@@ -44,17 +42,13 @@ std::string LogOf(long entries) {
 
 int main(int argc, char** argv) {
   const long entries = argc > 1 ? atol(argv[1]) : 100000;
-  char folder[] = "/tmp/rq_plan_bench_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  const std::string path = std::string(folder) + "/App_install_log.txt";
+  const rq::Text path = u"C:\\Program Files\\App\\App_install_log.txt";
   const std::string bytes = LogOf(entries);
-  FILE* out = fopen(path.c_str(), "wb");
-  if (out == nullptr || fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || fclose(out) != 0) return 1;
-
-  rq::PosixFileSystem files;
+  rq::MemoryFileSystem files;
+  files.AddFile(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
   auto start = std::chrono::steady_clock::now();
   rq::UninstallLog log;
-  if (!rq::ReadUninstallLog(files, rq::Utf8ToText(path), &log)) return 1;
+  if (!rq::ReadUninstallLog(files, path, &log)) return 1;
   const double read_seconds = SecondsSince(start);
 
   start = std::chrono::steady_clock::now();
@@ -65,7 +59,5 @@ int main(int argc, char** argv) {
 
   printf("%ld entries (%zu bytes): read %.3f s, planned %.3f s: %zu files, %zu folders, %d skipped\n", entries,
          bytes.size(), read_seconds, plan_seconds, plan.files.size(), plan.directories.size(), plan.skipped);
-  unlink(path.c_str());
-  rmdir(folder);
   return 0;
 }
