@@ -2,6 +2,7 @@
 
 #include "base/path.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "install/entry_writer.h"
@@ -11,7 +12,7 @@ namespace rq {
 namespace {
 
 Text InInstallDirectory(const Session& session, const Text& name) {
-  return JoinPath(session.settings.Get(u"InstallDirectoryName"), name);
+  return JoinPath(session.settings.Get(kInstallDirectoryNameKey), name);
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ bool ExtractUninstaller(Session& session) {
     return false;
   }
   session.uninstaller_path =
-      InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
+      InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   const bool written =
       WritePackEntry(session, session.uninstaller_path, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
                      &session.uninstaller_cut_short);

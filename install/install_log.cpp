@@ -7,12 +7,13 @@
 #include "base/utf8.h"
 #include "config/install_log_lines.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
 
 namespace rq {
 
 bool OpenInstallLog(Session& session) {
-  const Text path = JoinPath(session.settings.Get(u"InstallDirectoryName"),
-                             InstallLogName(session.settings.Get(u"ExecutableFileName")));
+  const Text path = JoinPath(session.settings.Get(kInstallDirectoryNameKey),
+                             InstallLogName(session.settings.Get(kExecutableFileNameKey)));
   TextFile log = TextFile::Open(session.files(), path, kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
   if (!log.IsOpen()) return false;
 
