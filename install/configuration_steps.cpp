@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "config/installer_files.h"
 #include "config/settings.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
 #include "payload/payload_container.h"
@@ -52,7 +53,7 @@ bool LoadSettingsFile(Session& session) {
 
 bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
-  SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
+  SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
 
   const Text pack_copy = InWorkDirectory(session, kPackCopyName);
   if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;

@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "config/files_target.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "install/entry_writer.h"
@@ -110,7 +111,7 @@ bool ExtractUninstaller(Session& session) {
     files.RemoveFile(pack_copy);
     return false;
   }
-  const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
+  const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   // Reached through a link, it is neither written nor named for the roll-back,
   // which would start whatever the link leads to.
   bool written = false;
