@@ -59,6 +59,16 @@ class FileSystem {
   // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
   virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
   virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
+  // The same, for a directory of the program's own that others must not reach:
+  // when the program runs with an administrator's rights, only SYSTEM and the
+  // Administrators group get access to it (on POSIX, only its owner).
+  virtual bool MakePrivateDirectory(const Text& path) = 0;
+  // Opens the directory itself (not a link in its place) so that, while the
+  // handle is held, the directory can be neither renamed nor removed nor
+  // replaced; what is inside may still change. Closed with Close. Null when
+  // `path` is no directory, is a reparse point, or can't be opened. (On POSIX
+  // a held directory can still be renamed.)
+  virtual Handle HoldDirectory(const Text& path) = 0;
   virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).

@@ -1,5 +1,8 @@
 #include "platform/win32/win32_file_system.h"
 
+#include <windows.h>
+#include <sddl.h>
+
 #include "platform/win32/wide.h"
 
 namespace rq {
@@ -99,6 +102,57 @@ bool Win32FileSystem::MoveReplacing(const Text& from, const Text& to) {
 
 bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
+}
+
+namespace {
+
+// Whether the process runs with an administrator's rights (elevated).
+bool IsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
+
+}  // namespace
+
+// Elevated, the directory gets an owner and an access list of its own, which
+// nothing is inherited into: the Administrators group owns it, and only SYSTEM
+// and the Administrators have access. A program of the same user that runs
+// unelevated can then neither look into it nor change it. Unelevated, the
+// directory is made as any other, as the user's programs have the same rights
+// as this one anyway.
+bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
+  if (!IsElevated()) return MakeDirectory(path);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                            SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const bool made = CreateDirectoryW(Wide(path), &attributes) != FALSE;
+  LocalFree(descriptor);
+  return made;
+}
+
+// Without FILE_SHARE_DELETE nobody can open the directory for deleting, which
+// renaming and removing it need. The handle is of the entry itself, so a link
+// in the directory's place is seen as such and not held.
+FileSystem::Handle Win32FileSystem::HoldDirectory(const Text& path) {
+  HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return h;
 }
 
 bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }
