@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 
@@ -48,7 +49,7 @@ bool ReadWholeFileAsText(TextFile& file, Text* text) {
 }
 
 Text ReplacePlaceholder(const Text& value, const SettingsStore& settings) {
-  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(u"ApplicationTitle"));
+  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(kApplicationTitleKey));
 }
 
 Text HeaderValue(TextFile& file, const Text& group, const Text& key, const Text& default_value) {

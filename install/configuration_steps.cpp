@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "config/installer_files.h"
 #include "config/settings.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/next_block.h"
 #include "install/work_files.h"
@@ -44,7 +45,7 @@ bool LoadSettingsFile(Session& session) {
 
 bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
-  SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
+  SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
 
   NextBlock block(session, InWorkDirectory(session, kPackCopyName));
   if (!block.IsOpen()) return false;

@@ -3,6 +3,7 @@
 #include "base/path.h"
 #include "config/files_target.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "install/entry_writer.h"
@@ -85,7 +86,7 @@ bool ExtractFiles(Session& session) {
 bool ExtractUninstaller(Session& session) {
   NextBlock block(session, JoinPath(session.work_directory, kPackCopyName));
   if (!block.IsOpen()) return false;
-  const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
+  const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   // Reached through a link, it is neither written nor named for the roll-back,
   // which would start whatever the link leads to.
   if (!IsFreeOfLinks(session, uninstaller)) return false;

@@ -1,4 +1,5 @@
-// Whole files in and out of memory, and little-endian numbers appended to byte buffers.
+// Whole files in and out of memory; the little-endian numbers of byte buffers
+// (base/little_endian.h) come with it.
 #pragma once
 
 #include <cstdint>
@@ -20,13 +21,6 @@ void CheckReadable(const std::filesystem::path& path);
 // so that a failed or killed write never leaves a half-written file under the
 // final name. A target that is a link is replaced in the file it points at.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
-
-// Appends a 32-bit little-endian number.
-inline void AppendLittle32(Bytes& out, uint32_t value) {
-  uint8_t bytes[4];
-  WriteLittle32(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
-}
 
 // A path for messages: as the user wrote it, without quoting.
 inline std::string Shown(const std::filesystem::path& path) { return path.string(); }
