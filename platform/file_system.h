@@ -59,10 +59,9 @@ class FileSystem {
   // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
   virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
   virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
-  // The same, for a directory of the program's own that others must not reach:
-  // when the program runs with an administrator's rights, only SYSTEM and the
-  // Administrators group get access to it (on POSIX, only its owner).
-  virtual bool MakePrivateDirectory(const Text& path) = 0;
+  // A new directory, as MakeDirectory, that other users can't enter: when this
+  // program runs elevated, only the system and the administrators may.
+  virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
   // Opens the directory itself (not a link in its place) so that, while the
   // handle is held, the directory can be neither renamed nor removed nor
   // replaced; what is inside may still change. Closed with Close. Null when

@@ -20,7 +20,7 @@ class PosixFileSystem : public FileSystem {
   bool RemoveFile(const Text& path) override;
   bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
-  bool MakePrivateDirectory(const Text& path) override;  // mode 0700
+  bool MakePrivateDirectory(const Text& path) override;  // for its owner alone
   Handle HoldDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;

@@ -1,12 +1,22 @@
 #include "platform/win32/win32_file_system.h"
 
-#include <windows.h>
-#include <sddl.h>
-
 #include "platform/win32/wide.h"
+
+#include <sddl.h>
 
 namespace rq {
 namespace {
+
+bool RunsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
 
 DWORD AccessFlags(unsigned access) {
   DWORD flags = 0;
@@ -104,36 +114,19 @@ bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
 }
 
-namespace {
-
-// Whether the process runs with an administrator's rights (elevated).
-bool IsElevated() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  TOKEN_ELEVATION elevation{};
-  DWORD size = 0;
-  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
-                        elevation.TokenIsElevated != 0;
-  CloseHandle(token);
-  return elevated;
-}
-
-}  // namespace
-
-// Elevated, the directory gets an owner and an access list of its own, which
-// nothing is inherited into: the Administrators group owns it, and only SYSTEM
-// and the Administrators have access. A program of the same user that runs
-// unelevated can then neither look into it nor change it. Unelevated, the
-// directory is made as any other, as the user's programs have the same rights
-// as this one anyway.
+// Elevated, a folder in the user's temporary folder could otherwise be entered
+// by the same user's ordinary programs, which run unelevated: its descriptor
+// grants full access to the system and the administrators alone, and inherits
+// to what is made inside. Unelevated, the default descriptor already keeps
+// other users out.
 bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
-  if (!IsElevated()) return MakeDirectory(path);
+  if (!RunsElevated()) return MakeDirectory(path);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
                                                             SDDL_REVISION_1, &descriptor, nullptr)) {
     return false;
   }
-  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
   const bool made = CreateDirectoryW(Wide(path), &attributes) != FALSE;
   LocalFree(descriptor);
   return made;

@@ -203,7 +203,6 @@ class MemoryDisk : public FileSystem {
     return nodes_.count(p) != 0 ? 0x80 : kAttributesInvalid;
   }
   bool IsReparsePoint(const Text&) override { return false; }  // no links on this disk
-  bool MakePrivateDirectory(const Text& path) override { return MakeDirectory(path); }
   // A held directory needs no state here: the handle is a token that Close ignores.
   Handle HoldDirectory(const Text& path) override { return IsDirectory(Normal(path)) ? &held_directory_ : nullptr; }
   unsigned DriveType(const Text& root) override {

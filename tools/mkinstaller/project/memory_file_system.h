@@ -33,7 +33,6 @@ class MemoryFileSystem : public FileSystem {
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
   bool IsReparsePoint(const Text&) override { return false; }  // no links in memory
-  bool MakePrivateDirectory(const Text&) override { return false; }
   Handle HoldDirectory(const Text&) override { return nullptr; }
   unsigned DriveType(const Text& root) override;
 
