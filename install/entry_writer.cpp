@@ -68,10 +68,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
-  Text line = kind == CreatedKind::kPath ? u"CreatedPath" : u"CreatedFile";
-  line.push_back(u'\t');
-  line += ReplaceAll(path, u"/", u"\\");
-  log.WriteTextLine(line);
+  log.WriteTextLine(FormatCreatedLine(kind, path));
 }
 
 bool CreateRecordedPath(Session& session, const Text& directory) {

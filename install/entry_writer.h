@@ -3,13 +3,12 @@
 #pragma once
 
 #include "base/text.h"
+#include "config/install_log_lines.h"
 #include "config/text_file.h"
 #include "install/file_ops.h"
 #include "install/session.h"
 
 namespace rq {
-
-enum class CreatedKind { kPath, kFile };
 
 // Appends "CreatedPath" or "CreatedFile", a tab and the path ("/" as "\") to
 // `log`; does nothing when it is not open.

@@ -84,14 +84,14 @@ void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
 
 }  // namespace
 
-bool RunOptionsDialog(Session& session, const DialogState& state) {
+DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
   Windowing* windowing = session.platform.windows;
-  if (windowing == nullptr) return false;
+  if (windowing == nullptr) return DialogResult::kCancelled;
   Windowing& w = *windowing;
 
   OptionsDialog d;
   d.window = OpenDialogWindow(w, 400, session.strings.Get(u"InstallTitle"));
-  if (d.window == nullptr) return false;
+  if (d.window == nullptr) return DialogResult::kNoWindow;
   const LayoutMetrics& m = state.metrics;
   const Text program_files = session.env().Variable(u"ProgramFiles");
   CreateControls(session, w, m, program_files, d);
@@ -132,7 +132,7 @@ bool RunOptionsDialog(Session& session, const DialogState& state) {
   }
   if (confirmed) WriteChoices(session, w, d);
   w.DestroyWindow(d.window);
-  return confirmed;
+  return confirmed ? DialogResult::kConfirmed : DialogResult::kCancelled;
 }
 
 }  // namespace rq

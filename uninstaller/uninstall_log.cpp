@@ -1,5 +1,6 @@
 #include "uninstaller/uninstall_log.h"
 
+#include "config/install_log_lines.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "uninstaller/path_rules.h"
@@ -7,22 +8,11 @@
 namespace rq {
 namespace {
 
-constexpr char16_t kCreatedFile[] = u"CreatedFile";
-constexpr char16_t kCreatedPath[] = u"CreatedPath";
-
 // One recorded line: the kind, a tab, the path. False for anything else.
 bool ParseRecordedLine(const Text& line, LogEntry* entry) {
-  const std::size_t tab = line.find(u'\t');
-  if (tab == Text::npos) return false;
-  const Text kind = line.substr(0, tab);
-  if (kind == kCreatedFile) {
-    entry->is_directory = false;
-  } else if (kind == kCreatedPath) {
-    entry->is_directory = true;
-  } else {
-    return false;
-  }
-  entry->path = line.substr(tab + 1);
+  CreatedKind kind;
+  if (!ParseCreatedLine(line, &kind, &entry->path)) return false;
+  entry->is_directory = kind == CreatedKind::kPath;
   return true;
 }
 
@@ -39,7 +29,7 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
 
   Text pending;  // a line read ahead that belongs to the records
   bool have_pending = false;
-  if (FindSection(file, u"uninstall", true)) {
+  if (FindSection(file, kLogSectionName, true)) {
     // The texts run up to the empty line that ends the head; a dated line
     // right after them (a head written without its empty line) ends them too.
     while (!file.AtEndOfFile()) {
@@ -70,7 +60,7 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
       record = nullptr;  // the empty line that ends a record
       continue;
     }
-    if (trimmed[0] == u'[') {
+    if (IsLogDateLine(trimmed)) {
       log->records.push_back(LogRecord{trimmed, {}});
       record = &log->records.back();
       continue;
@@ -89,7 +79,7 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   TextFile file = TextFile::Open(files, path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();
-  file.WriteTextLine(u"[uninstall]");
+  file.WriteTextLine(FormatLogSectionLine());
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
   file.WriteTextLine(Text());
   for (const LogRecord& record : log.records) {
@@ -100,7 +90,7 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
     if (kept.empty()) continue;
     file.WriteTextLine(record.date_line);
     for (const LogEntry* entry : kept) {
-      file.WriteTextLine((entry->is_directory ? Text(kCreatedPath) : Text(kCreatedFile)) + u"\t" + entry->path);
+      file.WriteTextLine(FormatCreatedLine(entry->is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry->path));
     }
     file.WriteTextLine(Text());
   }

@@ -179,6 +179,14 @@ uint32_t PosixFileSystem::Attributes(const Text& path) {
 
 unsigned PosixFileSystem::DriveType(const Text& /*root*/) { return kDriveNoRootDir; }  // no drive letters here
 
+bool PosixFileSystem::IsReparsePoint(const Text& path) {
+  if (path.empty()) return false;
+  std::string p = ToPosixPath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();  // "link/" would follow the link
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool PosixFileSystem::IsFullPath(const Text& path) const {
   return !path.empty() && (path[0] == u'/' || path[0] == u'\\');
 }

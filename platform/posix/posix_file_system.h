@@ -25,6 +25,7 @@ class PosixFileSystem : public FileSystem {
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
   unsigned DriveType(const Text& root) override;
+  bool IsReparsePoint(const Text& path) override;  // a symbolic link
   // From the root: "/" (or "\\", which the backend maps to "/") first.
   bool IsFullPath(const Text& path) const override;
 };

@@ -22,6 +22,7 @@ class Win32FileSystem : public FileSystem {
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
   unsigned DriveType(const Text& root) override;
+  bool IsReparsePoint(const Text& path) override;
 };
 
 }  // namespace rq

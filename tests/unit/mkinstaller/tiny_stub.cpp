@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "tools/mkinstaller/byte_io.h"
-#include "tools/mkinstaller/pe_image.h"
-#include "tools/mkinstaller/stub_resources.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/pe/pe_image.h"
+#include "tools/mkinstaller/pe/stub_resources.h"
 
 namespace rq::test {
 
