@@ -11,6 +11,7 @@
 #include "tools/mkinstaller/packing/progress_bar.h"
 #include "tools/mkinstaller/pe/stub_resources.h"
 #include "tools/mkinstaller/project/project.h"
+#include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
 
 namespace rq {
@@ -59,7 +60,7 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
 }
 
 void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err) {
-  Project project = LoadProject(options.project_dir);
+  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub));
   for (const std::string& warning : project.warnings) {
     err << "mkinstaller: warning: " << warning << '\n';
   }
