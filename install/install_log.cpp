@@ -3,16 +3,17 @@
 #include <utility>
 #include <vector>
 
-#include "base/path.h"
 #include "base/utf8.h"
 #include "config/install_log_lines.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
+#include "install/install_directory.h"
 
 namespace rq {
 
 bool OpenInstallLog(Session& session) {
-  const Text path = JoinPath(session.settings.Get(u"InstallDirectoryName"),
-                             InstallLogName(session.settings.Get(u"ExecutableFileName")));
+  const Text path = InInstallDirectory(session, InstallLogName(session.settings.Get(kExecutableFileNameKey)));
+  if (!IsFreeOfLinks(session, path)) return false;
   TextFile log = TextFile::Open(session.files(), path, kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
   if (!log.IsOpen()) return false;
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/utf8.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
@@ -52,7 +53,7 @@ std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
 
 void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                      const fs::path& files_dir, Project* project) {
-  const std::string executable_file_name = TextToUtf8(view.settings.Get(u"ExecutableFileName"));
+  const std::string executable_file_name = TextToUtf8(view.settings.Get(kExecutableFileNameKey));
   for (const FilesLine& line : view.files) {
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
     fs::path source = SourceOf(files_dir, line.path);
@@ -101,8 +102,8 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
 
 // "settings.txt:LINE" for a key the installer reads, "settings.txt" for one it lacks.
 std::string WhereKeyStands(const fs::path& settings_path, const std::map<std::string, int>& lines,
-                           const std::string& key) {
-  auto line = lines.find(key);
+                           const Text& key) {
+  auto line = lines.find(TextToUtf8(key));
   return Shown(settings_path) + (line == lines.end() ? "" : ":" + std::to_string(line->second));
 }
 
@@ -116,7 +117,7 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
   std::set<std::string> installed;
   for (const ProjectEntryFile& file : project->files) installed.insert(PathKey(file.relative_path));
   const std::map<std::string, int> lines = SettingKeyLines(project->settings);
-  auto check = [&](const std::string& key, const std::string& target, const std::string& use) {
+  auto check = [&](const Text& key, const std::string& target, const std::string& use) {
     if (target.empty() || installed.count(PathKey(target)) != 0) return;
     // A file of that name elsewhere in the project is most likely the one meant.
     std::string instead = "add it under files/ or name one of the files";
@@ -126,24 +127,24 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
         break;
       }
     }
-    project->warnings.push_back(WhereKeyStands(settings_path, lines, key) + ": " + key + " names \"" + target + "\", which is not among the files; " +
-                                use + ": " + instead);
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " names \"" +
+                                target + "\", which is not among the files; " + use + ": " + instead);
   };
   const SettingsStore& settings = view.settings;
-  check("ExecutableFileName", TextToUtf8(TrimSpaces(settings.Get(u"ExecutableFileName"))),
+  check(kExecutableFileNameKey, TextToUtf8(TrimSpaces(settings.Get(kExecutableFileNameKey))),
         "the installer could not start it after installing");
   for (int n = 0;; ++n) {
-    std::string key = "StartMenuItem_" + std::to_string(n);
-    const Text& value = settings.Get(Utf8ToText(key));
+    const Text key = kStartMenuItemKeyPrefix + IntegerToText(n);
+    const Text& value = settings.Get(key);
     if (value.empty()) break;
     check(key, TextToUtf8(ParseShortcutSpec(value).target), "its shortcut would point nowhere");
   }
-  const Text& desktop = settings.Get(u"DesktopItem");
+  const Text& desktop = settings.Get(kDesktopItemKey);
   if (!desktop.empty()) {
-    check("DesktopItem", TextToUtf8(ParseShortcutSpec(desktop).target),
+    check(kDesktopItemKey, TextToUtf8(ParseShortcutSpec(desktop).target),
           "its shortcut would point nowhere");
-  } else if (settings.ReadFlag(u"CreateDesktopItem")) {
-    project->warnings.push_back(WhereKeyStands(settings_path, lines, "CreateDesktopItem") +
+  } else if (settings.ReadFlag(kCreateDesktopItemKey)) {
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, kCreateDesktopItemKey) +
                                 ": CreateDesktopItem is on but DesktopItem "
                                 "is empty; the installation fails unless the user turns the "
                                 "desktop shortcut off");
@@ -154,16 +155,16 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
                             const std::vector<uint8_t>& settings_bytes) {
   const std::map<std::string, int> lines = SettingKeyLines(settings_bytes);
   VersionInfo info;
-  info.product_name = TrimSpaces(settings.Get(u"ApplicationTitle"));
-  info.company_name = TrimSpaces(settings.Get(u"CompanyName"));
-  info.version_text = TrimSpaces(settings.Get(u"ProductVersion"));
+  info.product_name = TrimSpaces(settings.Get(kApplicationTitleKey));
+  info.company_name = TrimSpaces(settings.Get(kCompanyNameKey));
+  info.version_text = TrimSpaces(settings.Get(kProductVersionKey));
   // Every node of the version resource states its length in 16 bits, so the
   // whole of it stays below 64 KiB; these two texts are the only long ones.
-  using NamedText = std::pair<const char*, const Text*>;
-  for (const auto& [key, text] : {NamedText{"ApplicationTitle", &info.product_name},
-                                  NamedText{"CompanyName", &info.company_name}}) {
+  using NamedText = std::pair<const char16_t*, const Text*>;
+  for (const auto& [key, text] : {NamedText{kApplicationTitleKey, &info.product_name},
+                                  NamedText{kCompanyNameKey, &info.company_name}}) {
     if (text->size() > kMaxVersionTextLength) {
-      throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + key + " is " +
+      throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " is " +
                        std::to_string(text->size()) +
                        " characters long; the setup file's version resource holds at most " +
                        std::to_string(kMaxVersionTextLength));
@@ -171,7 +172,7 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   }
   const std::string version = TextToUtf8(info.version_text);
   if (!version.empty() && !ParseVersionNumbers(version, info.version)) {
-    throw BuildError(WhereKeyStands(settings_path, lines, "ProductVersion") + ": ProductVersion \"" +
+    throw BuildError(WhereKeyStands(settings_path, lines, kProductVersionKey) + ": ProductVersion \"" +
                      version + "\" is no version: "
                      "write one to four numbers up to 65535 joined by dots, such as 2.1 or 1.4.0.12");
   }

@@ -5,6 +5,7 @@
 
 #include "base/device_name.h"
 #include "base/utf8.h"
+#include "config/files_target.h"
 #include "config/installer_files.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
@@ -85,6 +86,26 @@ std::string CheckInstallerFileCollision(const std::string& path,
   return std::string();
 }
 
+// The installer's own rule for where a "[files]" path may lead, in words.
+// Parts that Windows can't hold were named before, more precisely.
+std::string TargetProblem(FilesTargetFault fault) {
+  switch (fault) {
+    case FilesTargetFault::kNone: break;
+    case FilesTargetFault::kEmpty: return "the path is empty";
+    case FilesTargetFault::kRooted: return "the path is absolute";
+    case FilesTargetFault::kDrive: return "the path is absolute (it names a drive)";
+    case FilesTargetFault::kEmptyPart: return "the path has an empty part (two separators in a row)";
+    case FilesTargetFault::kCurrentPart: return "the path has a \".\" part, which the installer refuses";
+    case FilesTargetFault::kParentPart:
+      return "the path climbs out of its folder with \"..\", which the installer refuses (also where "
+             "it would stay inside the installation directory)";
+    case FilesTargetFault::kDotsPart: return "the path has a part of only dots and spaces";
+    case FilesTargetFault::kStreamColon: return "the path holds \":\"";
+    case FilesTargetFault::kDeviceName: return "the path names a device";
+  }
+  return std::string();
+}
+
 std::string CheckRelativePath(const std::string& path) {
   if (path.empty()) return "the path is empty";
   if (path.find('\t') != std::string::npos) return "the path holds a tab";
@@ -103,22 +124,18 @@ std::string CheckRelativePath(const std::string& path) {
   const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
   if (last.empty() || last == "." || last == "..") return "the path names a folder, not a file";
 
-  int depth = 0;
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find_first_of("/\\", start);
     if (end == std::string::npos) end = path.size();
     std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (--depth < 0) return "the path climbs out of the installation directory with \"..\"";
-    } else if (!part.empty() && part != ".") {
+    if (!part.empty() && part != "." && part != "..") {
       std::string problem = CheckWindowsName(part);
       if (!problem.empty()) return problem;
-      ++depth;
     }
     start = end + 1;
   }
-  return std::string();
+  return TargetProblem(CheckFilesTarget(Utf8ToText(path)));
 }
 
 bool IsPlainFileName(const std::string& name) {

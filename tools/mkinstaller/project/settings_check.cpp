@@ -4,16 +4,16 @@
 #include <map>
 
 #include "base/utf8.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "tools/mkinstaller/project/numbered_lines.h"
-#include "tools/mkinstaller/project/settings_keys.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
 namespace rq {
 
 namespace {
 
-const std::string kStartMenuItem = "StartMenuItem_";
+const std::string kStartMenuItem = TextToUtf8(kStartMenuItemKeyPrefix);
 
 struct KeyLine {
   int line_number = 0;
@@ -52,9 +52,9 @@ std::size_t EditDistance(const std::string& a, const std::string& b) {
 // The known key that `key` most likely meant, or "" when none is close. Letter
 // case counts as a near miss, since the installer compares keys exactly.
 std::string NearestKnownKey(const std::string& key) {
-  std::vector<std::string> candidates(std::begin(kInstallerSettingKeys),
-                                      std::end(kInstallerSettingKeys));
-  candidates.insert(candidates.end(), std::begin(kBuilderSettingKeys), std::end(kBuilderSettingKeys));
+  std::vector<std::string> candidates;
+  for (const char16_t* known : kInstallerSettingKeys) candidates.push_back(TextToUtf8(known));
+  for (const char16_t* known : kBuilderSettingKeys) candidates.push_back(TextToUtf8(known));
   // A numbered key is compared with the item of its own number, written the way
   // the installer counts (no leading zeros), never with itself.
   std::size_t digits = key.find_last_not_of("0123456789") + 1;
@@ -76,8 +76,9 @@ std::string NearestKnownKey(const std::string& key) {
 }
 
 bool IsKnownKey(const std::string& key) {
+  const Text wide_key = Utf8ToText(key);
   auto known = [&](const auto& table) {
-    return std::find(std::begin(table), std::end(table), key) != std::end(table);
+    return std::find(std::begin(table), std::end(table), wide_key) != std::end(table);
   };
   return known(kInstallerSettingKeys) || known(kBuilderSettingKeys) || known(kCarriedSettingKeys) ||
          StartMenuItemNumber(key) >= 0;
@@ -99,7 +100,7 @@ class SettingsChecker {
       if (!IsKnownKey(line.key)) WarnUnknown(line);
       int number = StartMenuItemNumber(line.key);
       if (number >= 0 && !line.value.empty()) start_menu_items[number] = &line;
-      if (line.key == "ExecutableFileName") has_executable = !line.value.empty();
+      if (line.key == TextToUtf8(kExecutableFileNameKey)) has_executable = !line.value.empty();
     }
     if (!has_executable) {
       warnings_.push_back(shown_name_ + ": \"ExecutableFileName\" is missing or empty; the "
@@ -120,7 +121,7 @@ class SettingsChecker {
       }
     }
     for (const KeyLine& line : keys) {
-      if (line.key == "DesktopItem" && !line.value.empty()) CheckShortcutRecord(line);
+      if (line.key == TextToUtf8(kDesktopItemKey) && !line.value.empty()) CheckShortcutRecord(line);
     }
   }
 

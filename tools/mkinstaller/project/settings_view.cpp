@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "config/settings.h"
+#include "config/settings_keys.h"
 #include "config/text_file.h"
 #include "tools/mkinstaller/project/memory_file_system.h"
 #include "tools/mkinstaller/project/text_bytes.h"
@@ -16,7 +17,7 @@ SettingsView ReadSettingsView(const std::vector<uint8_t>& bytes) {
   SettingsView view;
   view.has_settings_section = LoadSettings(files, path, view.settings);
   std::vector<Text> identifiers;
-  SplitText(view.settings.Get(u"Languages"), u" ", &identifiers);
+  SplitText(view.settings.Get(kLanguagesKey), u" ", &identifiers);
   for (const Text& id : identifiers) view.languages.push_back(TextToUtf8(id));
 
   TextFile file = TextFile::OpenFileForReading(files, path);
