@@ -69,6 +69,9 @@ class FileSystem {
   // for any other reason (a missing directory, no access).
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
+  // Sets the attributes of what `path` names (SetFileAttributesW); false
+  // where the backend can't. Callers look for a link first.
+  virtual bool SetAttributes(const Text& /*path*/, uint32_t /*attributes*/) { return false; }
   virtual unsigned DriveType(const Text& root) = 0;
   // Whether the entry `path` names is itself a reparse point (a symbolic link,
   // a junction, a mount point), looked at without following it; false when

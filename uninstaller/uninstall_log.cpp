@@ -1,5 +1,6 @@
 #include "uninstaller/uninstall_log.h"
 
+#include "base/utf8.h"
 #include "config/install_log_lines.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
@@ -16,14 +17,33 @@ bool ParseRecordedLine(const Text& line, LogEntry* entry) {
   return true;
 }
 
+// Whether the file's bytes from here to its end are UTF-8 text: well formed,
+// and without the zero bytes that UTF-16 gives every ASCII character.
+bool HoldsUtf8Text(TextFile& file) {
+  std::vector<char> bytes;
+  char chunk[TextFile::kBufferSize];
+  for (uint32_t got; (got = file.ReadBytes(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  for (char byte : bytes) {
+    if (byte == 0) return false;
+  }
+  return IsValidUtf8(bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
+  // A log that is a link names another file than the one the installation
+  // wrote, and its rewrite would write there.
+  if (files.IsReparsePoint(path)) return false;
   TextFile file = TextFile::OpenFileForReading(files, path);
   if (!file.IsOpen()) return false;
-  // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode") would
-  // read as a line per character, a record of nothing: taken for an empty
-  // installation, its removal would report success and delete the log.
+  // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode", with
+  // or without its mark) or in a code page would read as other lines than the
+  // installation wrote: taken for a log of nothing, its removal would report
+  // success and delete the log. It is read through this one handle, which
+  // keeps others from writing it meanwhile.
+  if (!HoldsUtf8Text(file)) return false;
+  file.SeekFile(0);
   const ByteOrderMark mark = file.SkipByteOrderMark();
   if (mark != ByteOrderMark::kNone && mark != ByteOrderMark::kUtf8) return false;
 
@@ -76,6 +96,8 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
 }
 
 bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
+  // Written anew, never through a link that took the log's place.
+  if (files.IsReparsePoint(path) && !files.RemoveFile(path)) return false;
   TextFile file = TextFile::Open(files, path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();
