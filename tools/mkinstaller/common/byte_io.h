@@ -1,4 +1,5 @@
-// Whole files in and out of memory, and little-endian numbers appended to byte buffers.
+// Whole files in and out of memory; the little-endian numbers of byte buffers
+// (base/little_endian.h) come with it.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +23,6 @@ void CheckReadable(const std::filesystem::path& path);
 // pipe or a character device is written into as it is; any other kind of
 // target that is not a regular file (a folder, a block device) is refused.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
-
-// Appends a 32-bit little-endian number.
-inline void AppendLittle32(Bytes& out, uint32_t value) {
-  uint8_t bytes[4];
-  WriteLittle32(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
-}
 
 // A path for messages: as the user wrote it, without quoting, in UTF-8.
 inline std::string Shown(const std::filesystem::path& path) { return path.u8string(); }

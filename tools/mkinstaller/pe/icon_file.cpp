@@ -9,20 +9,15 @@ namespace {
 constexpr std::size_t kHeaderSize = 6;
 constexpr std::size_t kFileEntrySize = 16;
 
-void Put16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 }  // namespace
 
 bool ReadIconFile(const Bytes& file, std::vector<IconImage>* images, std::string* problem) {
   images->clear();
-  if (file.size() < kHeaderSize || GetU16(file.data()) != 0 || GetU16(file.data() + 2) != 1) {
+  if (file.size() < kHeaderSize || ReadLittle16(file.data()) != 0 || ReadLittle16(file.data() + 2) != 1) {
     *problem = "not an icon file (an .ico file begins with 0, 1 and the number of images)";
     return false;
   }
-  const uint16_t count = GetU16(file.data() + 4);
+  const uint16_t count = ReadLittle16(file.data() + 4);
   if (count == 0) {
     *problem = "the icon file holds no image";
     return false;
@@ -49,12 +44,12 @@ bool ReadIconFile(const Bytes& file, std::vector<IconImage>* images, std::string
 
 Bytes MakeIconGroup(const std::vector<IconImage>& images, uint16_t first_id) {
   Bytes group;
-  Put16(group, 0);
-  Put16(group, 1);
-  Put16(group, static_cast<uint16_t>(images.size()));
+  AppendLittle16(group, 0);
+  AppendLittle16(group, 1);
+  AppendLittle16(group, static_cast<uint16_t>(images.size()));
   for (std::size_t i = 0; i < images.size(); ++i) {
     group.insert(group.end(), images[i].entry, images[i].entry + 12);  // size included
-    Put16(group, static_cast<uint16_t>(first_id + i));
+    AppendLittle16(group, static_cast<uint16_t>(first_id + i));
   }
   return group;
 }

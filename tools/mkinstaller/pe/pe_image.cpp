@@ -34,14 +34,14 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
     return false;
   }
   const std::size_t file_header = pe_at + 4;
-  const uint16_t section_count = GetU16(p + file_header + 2);
-  const uint16_t optional_size = GetU16(p + file_header + 16);
+  const uint16_t section_count = ReadLittle16(p + file_header + 2);
+  const uint16_t optional_size = ReadLittle16(p + file_header + 16);
   const std::size_t optional = file_header + kFileHeaderSize;
   if (size - optional < optional_size || optional_size < 2) {
     *problem = "its PE header is cut short";
     return false;
   }
-  const uint16_t magic = GetU16(p + optional);
+  const uint16_t magic = ReadLittle16(p + optional);
   // Offsets in the optional header of PE32 and of PE32+ (64-bit) programs.
   std::size_t directories_count_at = 0;
   if (magic == 0x10B) {
@@ -105,7 +105,7 @@ uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at) {
   const std::size_t size = file.size();
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     if (i >= checksum_at && i < checksum_at + 4) continue;
-    sum += GetU16(file.data() + i);
+    sum += ReadLittle16(file.data() + i);
     sum = (sum & 0xFFFF) + (sum >> 16);
   }
   if (size % 2 != 0) {

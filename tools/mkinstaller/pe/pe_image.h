@@ -54,10 +54,6 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem);
 // The PE checksum of the whole file, its own field counted as zero.
 uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at);
 
-inline void SetU32(Bytes& bytes, std::size_t at, uint32_t value) {
-  WriteLittle32(bytes.data() + at, value);
-}
-inline uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 inline uint32_t AlignUp(uint32_t value, uint32_t alignment) {
   return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;

@@ -127,9 +127,9 @@ Bytes ReplaceResources(const Bytes& program, const ProgramResources& read,
 
   Bytes out(program.begin(), program.begin() + resource.raw_offset);
   out.insert(out.end(), contents.begin(), contents.end());
-  SetU32(out, resource.header_at + kVirtualSizeField, contents_size);
-  SetU32(out, resource.header_at + kRawSizeField, raw_size);
-  SetU32(out, layout.directories_at + 8 * kResourceDirectory + 4, contents_size);
+  WriteLittle32(out.data() + resource.header_at + kVirtualSizeField, contents_size);
+  WriteLittle32(out.data() + resource.header_at + kRawSizeField, raw_size);
+  WriteLittle32(out.data() + layout.directories_at + 8 * kResourceDirectory + 4, contents_size);
 
   uint32_t address = AlignUp(resource.virtual_address + contents_size, layout.section_alignment);
   uint32_t image_end = address;
@@ -138,16 +138,16 @@ Bytes ReplaceResources(const Bytes& program, const ProgramResources& read,
     const uint32_t offset = static_cast<uint32_t>(out.size());
     out.insert(out.end(), program.begin() + section.raw_offset,
                program.begin() + section.raw_offset + section.raw_size);
-    SetU32(out, section.header_at + kAddressField, address);
-    SetU32(out, section.header_at + kRawOffsetField, section.raw_size > 0 ? offset : 0);
-    SetU32(out, layout.directories_at + 8 * kRelocationDirectory,
-           address + (relocation_directory.address - section.virtual_address));
+    WriteLittle32(out.data() + section.header_at + kAddressField, address);
+    WriteLittle32(out.data() + section.header_at + kRawOffsetField, section.raw_size > 0 ? offset : 0);
+    WriteLittle32(out.data() + layout.directories_at + 8 * kRelocationDirectory,
+                  address + (relocation_directory.address - section.virtual_address));
     address = AlignUp(address + section.virtual_size, layout.section_alignment);
     image_end = address;
   }
-  SetU32(out, layout.size_of_image_at, image_end);
+  WriteLittle32(out.data() + layout.size_of_image_at, image_end);
   const uint32_t initialized = ReadLittle32(program.data() + layout.initialized_data_at);
-  SetU32(out, layout.initialized_data_at, initialized - resource.raw_size + raw_size);
+  WriteLittle32(out.data() + layout.initialized_data_at, initialized - resource.raw_size + raw_size);
   return out;
 }
 

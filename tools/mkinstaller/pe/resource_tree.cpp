@@ -41,10 +41,10 @@ struct TreeReader {
     }
     const uint64_t at = tree_offset + static_cast<uint64_t>(field & ~kTextFlag);
     if (at + 2 > section.size()) return Fail("an entry name lies outside the section");
-    const uint16_t length = GetU16(section.data() + at);
+    const uint16_t length = ReadLittle16(section.data() + at);
     if (at + 2 + 2ull * length > section.size()) return Fail("an entry name is cut short");
     for (uint16_t i = 0; i < length; ++i) {
-      key->text.push_back(static_cast<char16_t>(GetU16(section.data() + at + 2 + 2 * i)));
+      key->text.push_back(static_cast<char16_t>(ReadLittle16(section.data() + at + 2 + 2 * i)));
     }
     if (key->text.empty()) return Fail("an entry name is empty");
     return true;
@@ -77,8 +77,8 @@ struct TreeReader {
     if (++directories_read > kMaxDirectories) return Fail("too many directories");
     const uint64_t at = tree_offset + static_cast<uint64_t>(offset);
     if (at + kDirectoryHeaderSize > section.size()) return Fail("a directory lies outside the section");
-    const uint32_t count = static_cast<uint32_t>(GetU16(section.data() + at + 12)) +
-                           GetU16(section.data() + at + 14);
+    const uint32_t count = static_cast<uint32_t>(ReadLittle16(section.data() + at + 12)) +
+                           ReadLittle16(section.data() + at + 14);
     if (at + kDirectoryHeaderSize + kEntrySize * count > section.size()) {
       return Fail("a directory's entries are cut short");
     }
@@ -117,11 +117,6 @@ bool KeyBefore(const ResourceKey& a, const ResourceKey& b) {
 struct KeyOrder {
   bool operator()(const ResourceKey& a, const ResourceKey& b) const { return KeyBefore(a, b); }
 };
-
-void PutU16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 void PadTo(Bytes& out, std::size_t alignment) {
   while (out.size() % alignment != 0) out.push_back(0);
@@ -182,8 +177,8 @@ Bytes WriteResources(std::vector<Resource> resources, uint32_t section_address) 
 
   auto directory_header = [&](std::size_t named, std::size_t numbered) {
     out.resize(out.size() + 12, 0);  // characteristics, date, version: all zero
-    PutU16(out, static_cast<uint16_t>(named));
-    PutU16(out, static_cast<uint16_t>(numbered));
+    AppendLittle16(out, static_cast<uint16_t>(named));
+    AppendLittle16(out, static_cast<uint16_t>(numbered));
   };
   auto key_field = [&](const ResourceKey& key) {
     return key.text.empty() ? static_cast<uint32_t>(key.id) : kTextFlag | name_offsets[key.text];
@@ -232,8 +227,8 @@ Bytes WriteResources(std::vector<Resource> resources, uint32_t section_address) 
   std::sort(ordered_names.begin(), ordered_names.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });
   for (const auto& [text, offset] : ordered_names) {
-    PutU16(out, static_cast<uint16_t>(text->size()));
-    for (char16_t c : *text) PutU16(out, static_cast<uint16_t>(c));
+    AppendLittle16(out, static_cast<uint16_t>(text->size()));
+    for (char16_t c : *text) AppendLittle16(out, static_cast<uint16_t>(c));
   }
   for (const auto& [type, names] : tree) {
     for (const auto& [name, languages] : names) {
@@ -241,9 +236,9 @@ Bytes WriteResources(std::vector<Resource> resources, uint32_t section_address) 
         PadTo(out, 8);
         const Resource& resource = resources[index];
         const std::size_t entry = data_entry_of[index];
-        SetU32(out, entry, section_address + static_cast<uint32_t>(out.size()));
-        SetU32(out, entry + 4, static_cast<uint32_t>(resource.data.size()));
-        SetU32(out, entry + 8, resource.code_page);
+        WriteLittle32(out.data() + entry, section_address + static_cast<uint32_t>(out.size()));
+        WriteLittle32(out.data() + entry + 4, static_cast<uint32_t>(resource.data.size()));
+        WriteLittle32(out.data() + entry + 8, resource.code_page);
         out.insert(out.end(), resource.data.begin(), resource.data.end());
       }
     }

@@ -39,9 +39,9 @@ void PutIcon(const std::filesystem::path& path, std::vector<Resource>& resources
     if (!IsNumbered(resource, kIconGroupResource, kIconGroupId)) continue;
     language = resource.language;
     const Bytes& group = resource.data;
-    const std::size_t count = group.size() >= 6 ? GetU16(group.data() + 4) : 0;
+    const std::size_t count = group.size() >= 6 ? ReadLittle16(group.data() + 4) : 0;
     for (std::size_t i = 0; i < count && 6 + 14 * (i + 1) <= group.size(); ++i) {
-      old_icons.push_back(GetU16(group.data() + 6 + 14 * i + 12));
+      old_icons.push_back(ReadLittle16(group.data() + 6 + 14 * i + 12));
     }
   }
   resources.erase(std::remove_if(resources.begin(), resources.end(),
@@ -118,8 +118,8 @@ PreparedStub PrepareStub(const Bytes& stub, const std::filesystem::path& stub_pa
 
 void SetChecksum(const PreparedStub& stub, Bytes& installer) {
   if (!stub.has_checksum) return;
-  SetU32(installer, stub.checksum_at, 0);
-  SetU32(installer, stub.checksum_at, PeChecksum(installer, stub.checksum_at));
+  WriteLittle32(installer.data() + stub.checksum_at, 0);
+  WriteLittle32(installer.data() + stub.checksum_at, PeChecksum(installer, stub.checksum_at));
 }
 
 }  // namespace rq

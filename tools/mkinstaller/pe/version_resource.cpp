@@ -9,26 +9,21 @@ namespace {
 constexpr uint16_t kBinaryValue = 0;
 constexpr uint16_t kTextValue = 1;
 
-void Put16(Bytes& out, uint16_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 void Pad4(Bytes& out) {
   while (out.size() % 4 != 0) out.push_back(0);
 }
 
 Bytes TextBytes(const Text& text) {
   Bytes out;
-  for (char16_t c : text) Put16(out, static_cast<uint16_t>(c));
-  Put16(out, 0);
+  for (char16_t c : text) AppendLittle16(out, static_cast<uint16_t>(c));
+  AppendLittle16(out, 0);
   return out;
 }
 
 Bytes KeyBytes(const char* ascii) {
   Bytes out;
-  for (; *ascii != '\0'; ++ascii) Put16(out, static_cast<uint8_t>(*ascii));
-  Put16(out, 0);
+  for (; *ascii != '\0'; ++ascii) AppendLittle16(out, static_cast<uint8_t>(*ascii));
+  AppendLittle16(out, 0);
   return out;
 }
 
@@ -46,12 +41,9 @@ Bytes Node(const char* key, uint16_t kind, const Bytes& value, uint16_t value_le
     Pad4(out);
     out.insert(out.end(), child.begin(), child.end());
   }
-  out[0] = static_cast<uint8_t>(out.size());
-  out[1] = static_cast<uint8_t>(out.size() >> 8);
-  out[2] = static_cast<uint8_t>(value_length);
-  out[3] = static_cast<uint8_t>(value_length >> 8);
-  out[4] = static_cast<uint8_t>(kind);
-  out[5] = 0;
+  WriteLittle16(out.data(), static_cast<uint16_t>(out.size()));
+  WriteLittle16(out.data() + 2, value_length);
+  WriteLittle16(out.data() + 4, kind);
   return out;
 }
 
@@ -106,8 +98,8 @@ Bytes MakeVersionResource(const VersionInfo& info) {
   Bytes table = Node("040904B0", kTextValue, {}, 0, strings);
   Bytes string_info = Node("StringFileInfo", kTextValue, {}, 0, {table});
   Bytes translation;
-  Put16(translation, 0x0409);
-  Put16(translation, 0x04B0);
+  AppendLittle16(translation, 0x0409);
+  AppendLittle16(translation, 0x04B0);
   Bytes var = Node("Translation", kBinaryValue, translation, 4, {});
   Bytes var_info = Node("VarFileInfo", kTextValue, {}, 0, {var});
   return Node("VS_VERSION_INFO", kBinaryValue, fixed, static_cast<uint16_t>(fixed.size()),

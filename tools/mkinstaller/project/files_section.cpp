@@ -19,15 +19,16 @@ int32_t LocalDateValue(std::time_t moment, bool* in_range) {
   std::tm local{};
   *in_range = false;
   if (!host::LocalTimeFields(moment, &local)) return 0;
-  auto fields = std::make_tuple(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                local.tm_hour, local.tm_min, local.tm_sec);
-  if (fields < std::make_tuple(1970, 1, 1, 0, 0, 0) ||
-      fields > std::make_tuple(2038, 1, 19, 3, 14, 7)) {
+  const DateFields fields = FieldsFromTm(local);
+  auto ordered = [](const DateFields& f) {
+    return std::make_tuple(f.year, f.month, f.day, f.hour, f.minute, f.second);
+  };
+  if (ordered(fields) < std::make_tuple(1970, 1, 1, 0, 0, 0) ||
+      ordered(fields) > std::make_tuple(2038, 1, 19, 3, 14, 7)) {
     return 0;
   }
   *in_range = true;
-  return DateFromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec);
+  return DateFromFields(fields);
 }
 
 namespace {

@@ -24,10 +24,7 @@ UninstallerChoice Checked(const fs::path& path, const std::string& why) {
 
 bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
   std::vector<uint8_t> wanted;
-  for (; *text != 0; ++text) {
-    wanted.push_back(static_cast<uint8_t>(*text & 0xFF));
-    wanted.push_back(static_cast<uint8_t>(*text >> 8));
-  }
+  for (; *text != 0; ++text) AppendLittle16(wanted, static_cast<uint16_t>(*text));
   return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
 }
 

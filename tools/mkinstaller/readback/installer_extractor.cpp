@@ -17,15 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void SetModificationDate(const fs::path& path, int32_t date) {
-  DateFields fields = FieldsFromDate(date);
-  std::tm local{};
-  local.tm_year = fields.year - 1900;
-  local.tm_mon = fields.month - 1;
-  local.tm_mday = fields.day;
-  local.tm_hour = fields.hour;
-  local.tm_min = fields.minute;
-  local.tm_sec = fields.second;
-  local.tm_isdst = -1;
+  std::tm local = TmFromFields(FieldsFromDate(date));
+  local.tm_isdst = -1;  // the date is the local wall clock, summer time or not
   std::time_t moment = std::mktime(&local);
   if (moment == static_cast<std::time_t>(-1)) return;
   host::SetModificationTime(path, moment);

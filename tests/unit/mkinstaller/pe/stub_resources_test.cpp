@@ -28,10 +28,7 @@ const Resource* Find(const std::vector<Resource>& resources, uint16_t type, uint
 
 bool Holds(const Bytes& data, const std::u16string& text) {
   Bytes wide;
-  for (char16_t c : text) {
-    wide.push_back(static_cast<uint8_t>(c));
-    wide.push_back(static_cast<uint8_t>(c >> 8));
-  }
+  for (char16_t c : text) AppendLittle16(wide, static_cast<uint16_t>(c));
   return std::search(data.begin(), data.end(), wide.begin(), wide.end()) != data.end();
 }
 
@@ -68,11 +65,11 @@ TEST(StubResourcesTest, IconAndVersionComeFromTheProjectAndTheRestStays) {
   const std::vector<Resource> resources = ReadProgramResources(installer, "setup.exe").resources;
   const Resource* group = Find(resources, kIconGroupResource, 1);
   ASSERT_NE(group, nullptr);
-  ASSERT_EQ(GetU16(group->data.data() + 4), 2);
+  ASSERT_EQ(ReadLittle16(group->data.data() + 4), 2);
   for (int i = 0; i < 2; ++i) {
     const uint8_t* entry = group->data.data() + 6 + 14 * i;
     EXPECT_TRUE(std::equal(entry, entry + 12, icon.begin() + 6 + 16 * i)) << "entry " << i;
-    const Resource* image = Find(resources, kIconResource, GetU16(entry + 12));
+    const Resource* image = Find(resources, kIconResource, ReadLittle16(entry + 12));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->data, Bytes(icon.begin() + 6 + 32 + 300 * i, icon.begin() + 6 + 32 + 300 * (i + 1)));
   }
@@ -214,8 +211,9 @@ const StubRefusal kStubRefusals[] = {
        PeLayout layout;
        std::string problem;
        ReadPeLayout(stub, &layout, &problem);
-       SetU32(stub, layout.directories_at + 8 * kCertificateDirectory, static_cast<uint32_t>(stub.size()));
-       SetU32(stub, layout.directories_at + 8 * kCertificateDirectory + 4, 8);
+       uint8_t* certificate_entry = stub.data() + layout.directories_at + 8 * kCertificateDirectory;
+       WriteLittle32(certificate_entry, static_cast<uint32_t>(stub.size()));
+       WriteLittle32(certificate_entry + 4, 8);
        stub.resize(stub.size() + 8, 0);
        return AsText(stub);
      },
@@ -352,7 +350,7 @@ TEST(ResourceTreeTest, DamagedTreesAreRefused) {
   };
   for (const Case& c : cases) {
     Bytes bad = good;
-    SetU32(bad, c.at, c.value);
+    WriteLittle32(bad.data() + c.at, c.value);
     std::vector<Resource> read;
     std::string problem;
     EXPECT_FALSE(ReadResources(bad, 0x1000, 0x1000, &read, &problem)) << c.name;
@@ -365,8 +363,7 @@ TEST(ResourceTreeTest, EntriesThatAllNameTheSameDataStopTheReading) {
   Bytes section;
   auto directory = [&](uint16_t count, uint32_t target) {
     section.resize(section.size() + 14, 0);
-    section.push_back(static_cast<uint8_t>(count));
-    section.push_back(static_cast<uint8_t>(count >> 8));
+    AppendLittle16(section, count);
     for (uint16_t i = 0; i < count; ++i) {
       AppendLittle32(section, i);
       AppendLittle32(section, target);

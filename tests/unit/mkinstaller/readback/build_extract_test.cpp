@@ -167,8 +167,8 @@ std::vector<uint8_t> Signed(std::vector<uint8_t> installer, uint32_t table_size,
   std::string problem;
   EXPECT_TRUE(ReadPeLayout(installer, &layout, &problem)) << problem;
   const std::size_t entry = layout.directories_at + 8 * kCertificateDirectory;
-  SetU32(installer, entry, static_cast<uint32_t>(installer.size()));
-  SetU32(installer, entry + 4, named_size);
+  WriteLittle32(installer.data() + entry, static_cast<uint32_t>(installer.size()));
+  WriteLittle32(installer.data() + entry + 4, named_size);
   installer.insert(installer.end(), table_size, 0x5A);
   return installer;
 }
