@@ -387,7 +387,7 @@ int New(const std::vector<std::string>& args, CommandContext& context) {
     context.out << kNewHelp;
     return kExitOk;
   }
-  if (parsed.positional.size() != 1) throw UsageError("new takes one DIR");
+  ExpectArguments(parsed, 1, "new", "one DIR", "new DIR");
   NewProject project;
   project.dir = host::PathFromUtf8(parsed.positional[0]);
   for (const auto& [name, value] : parsed.options) {
