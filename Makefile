@@ -34,7 +34,7 @@ fuzz-build:
 test: deps build fuzz-build
 	$(MAKE) --no-print-directory layer-check unit-test fuzz-test e2e-test
 
-# No include of the core points up a layer (scripts/check-layers.sh lists them).
+# No include points up a layer, in the product, the builder or bench/ (scripts/check-layers.sh lists them).
 layer-check:
 	scripts/check-layers.sh
 

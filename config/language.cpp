@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 
@@ -49,7 +50,7 @@ bool ReadWholeFileAsText(FileSystem& files, const Text& path, Text* text) {
 }
 
 Text ReplacePlaceholder(const Text& value, const SettingsStore& settings) {
-  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(u"ApplicationTitle"));
+  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(kApplicationTitleKey));
 }
 
 }  // namespace

@@ -38,12 +38,15 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
   }
   // Without a single language there is nothing the dialogs could show.
   if (session.languages.empty()) return RunOutcome::kFailed;
-  // A dialog that is cancelled, closed, or whose window can't be created ends
-  // the run without installing anything.
+  // A dialog that is cancelled or closed ends the run without installing
+  // anything, and silently. One whose window can't be made is a failure, which
+  // the report shows (in the first language, loaded by then): the user who
+  // started the installer and saw nothing at all would be left guessing.
   DialogState dialogs;
-  if (!RunLanguageDialog(session, dialogs) || !RunOptionsDialog(session, dialogs)) {
-    return RunOutcome::kCancelled;
-  }
+  DialogResult result = RunLanguageDialog(session, dialogs);
+  if (result == DialogResult::kConfirmed) result = RunOptionsDialog(session, dialogs);
+  if (result == DialogResult::kNoWindow) return RunOutcome::kFailed;
+  if (result == DialogResult::kCancelled) return RunOutcome::kCancelled;
   progress.Start(session.strings.Get(u"InstallTitle"));
   session.progress = &progress;
   return RunInstallation(session) ? RunOutcome::kInstalled : RunOutcome::kFailed;
@@ -53,7 +56,16 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
 
 bool RunInstallation(Session& session) {
   if (!OpenInstallLog(session)) return false;
-  const bool installed = ExtractFiles(session) && ExtractUninstaller(session) && CreateShortcuts(session);
+  bool installed = ExtractFiles(session);
+  if (installed) {
+    installed = ExtractUninstaller(session) && CreateShortcuts(session);
+  } else {
+    // The files that did get written stay, and only the uninstaller can take
+    // them away again. So it is written (and recorded) all the same, for the
+    // report to start it; without it a failed run would leave the user with a
+    // half-filled folder and nothing to remove it with. No shortcut is made.
+    ExtractUninstaller(session);
+  }
   CloseInstallLog(session);
   return installed;
 }

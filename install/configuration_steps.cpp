@@ -6,6 +6,7 @@
 #include "base/path.h"
 #include "config/installer_files.h"
 #include "config/settings.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
 #include "payload/payload_container.h"
@@ -39,7 +40,8 @@ bool ExtractSettingsBlock(Session& session) {
   if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
   // An archive that can't be opened yields no entry, and the write below fails.
   session.pack.OpenPack(pack_copy);
-  bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, true, true);
+  bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, WriteWhen::kAlways,
+                                LogCreation::kAsCreated);
   session.pack.ClosePack();
   session.files().RemoveFile(pack_copy);
   return written;
@@ -51,7 +53,7 @@ bool LoadSettingsFile(Session& session) {
 
 bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
-  SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
+  SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
 
   const Text pack_copy = InWorkDirectory(session, kPackCopyName);
   if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
@@ -64,7 +66,7 @@ bool LoadLanguageBlock(Session& session) {
       continue;
     }
     const Text path = LanguageFilePath(session, identifier);
-    if (WritePackEntry(session, path, 0, true, true)) {
+    if (WritePackEntry(session, path, 0, WriteWhen::kAlways, LogCreation::kAsCreated)) {
       session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(session.files(), path)});
     }
   }

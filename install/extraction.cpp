@@ -1,17 +1,24 @@
 #include "install/extraction.h"
 
 #include "base/path.h"
+#include "config/files_target.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "install/entry_writer.h"
+#include "install/install_directory.h"
 #include "payload/payload_container.h"
 
 namespace rq {
 namespace {
 
-Text InInstallDirectory(const Session& session, const Text& name) {
-  return JoinPath(session.settings.Get(u"InstallDirectoryName"), name);
+// A "[files]" line is data: its path must stay inside the installation
+// directory however Windows reads it, and reach its place through no link.
+// The builder refuses such lines; the installer refuses them as well, for a
+// payload made by other means.
+bool IsSafeTarget(Session& session, const Text& relative_path, const Text& target) {
+  return CheckFilesTarget(relative_path) == FilesTargetFault::kNone && IsFreeOfLinks(session, target);
 }
 
 }  // namespace
@@ -24,7 +31,9 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   // date is taken as no date too: it is never set on a file, and the test below
   // compares with it as written, so an equal-sized file stands.
   const DateValue date_to_set = date > 0 ? date : 0;
-  if (existing == kPathMissing) return WritePackEntry(session, target_path, date_to_set, true, true);
+  if (existing == kPathMissing) {
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated);
+  }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
     // Consumed all the same, so that the following lines keep their entries. A
@@ -41,12 +50,13 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
     if (session.progress != nullptr) session.progress->Advance(consumed);
     return true;
   }
-  return WritePackEntry(session, target_path, date_to_set, true, false);
+  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged);
 }
 
 bool ExtractFiles(Session& session) {
   FileSystem& files = session.files();
   const Text pack_copy = InInstallDirectory(session, kPackCopyName);
+  if (!IsFreeOfLinks(session, pack_copy)) return false;
   // Only an empty files block and a settings file without "[files]" mean an
   // installer without files. A block that can't be copied (a full drive, a
   // directory in the way), a copy that can't be opened and a settings file that
@@ -74,8 +84,9 @@ bool ExtractFiles(Session& session) {
       if (line.empty()) continue;  // pairs with no entry
       if (line[0] == u'[') break;
       const FileEntry entry = ParseFileEntry(line);
-      if (!ExtractFileEntry(session, InInstallDirectory(session, entry.relative_path), entry.size,
-                            entry.date)) {
+      const Text target = InInstallDirectory(session, entry.relative_path);
+      if (!IsSafeTarget(session, entry.relative_path, target) ||
+          !ExtractFileEntry(session, target, entry.size, entry.date)) {
         failed = true;
         break;
       }
@@ -95,10 +106,15 @@ bool ExtractUninstaller(Session& session) {
     files.RemoveFile(pack_copy);
     return false;
   }
-  session.uninstaller_path =
-      InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
-  const bool written =
-      WritePackEntry(session, session.uninstaller_path, 0, false, true, &session.uninstaller_cut_short);
+  const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
+  // Reached through a link, it is neither written nor named for the roll-back,
+  // which would start whatever the link leads to.
+  bool written = false;
+  if (IsFreeOfLinks(session, uninstaller)) {
+    session.uninstaller_path = uninstaller;
+    written = WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
+                             &session.uninstaller_cut_short);
+  }
   session.pack.ClosePack();
   files.RemoveFile(pack_copy);
   return written;

@@ -69,7 +69,14 @@ class FileSystem {
   // for any other reason (a missing directory, no access).
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
+  // Sets the attributes of what `path` names (SetFileAttributesW); false
+  // where the backend can't. Callers look for a link first.
+  virtual bool SetAttributes(const Text& /*path*/, uint32_t /*attributes*/) { return false; }
   virtual unsigned DriveType(const Text& root) = 0;
+  // Whether the entry `path` names is itself a reparse point (a symbolic link,
+  // a junction, a mount point), looked at without following it; false when
+  // nothing is there. Parts before the last one are followed as usual.
+  virtual bool IsReparsePoint(const Text& path) = 0;
 
   // Whether `path` names the same place whatever the current directory and
   // drive are. Windows: a drive letter and colon, alone or followed by a
@@ -82,6 +89,26 @@ class FileSystem {
            (path.size() == 2 || separator(path[2]));
   }
 };
+
+// Whether a part of `path` below `root` is a reparse point: each of
+// root\a, root\a\b, ... up to `path` itself is looked at, up to the first that
+// does not exist. `root` itself is not looked at: the caller chose it. A path
+// that does not begin with `root` and a separator counts as one, so that a
+// caller refuses it.
+inline bool HasReparsePointBelow(FileSystem& files, const Text& root, const Text& path) {
+  auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  std::size_t base = root.size();
+  while (base > 0 && separator(root[base - 1])) --base;
+  if (path.compare(0, base, root, 0, base) != 0 || path.size() <= base || !separator(path[base])) return true;
+  for (std::size_t at = base + 1; at <= path.size(); ++at) {
+    if (at < path.size() && !separator(path[at])) continue;
+    if (separator(path[at - 1])) continue;  // an empty part names nothing new
+    const Text part = path.substr(0, at);
+    if (files.IsReparsePoint(part)) return true;
+    if (files.Attributes(part) == kAttributesInvalid) return false;  // nothing below it exists either
+  }
+  return false;
+}
 
 // Owns an open file and closes it when it goes out of scope.
 class FileHandle {

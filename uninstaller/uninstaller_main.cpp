@@ -6,6 +6,7 @@
 #include "uninstaller/path_rules.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/removal_plan.h"
+#include "uninstaller/removal_scope.h"
 #include "uninstaller/uninstall_log.h"
 #include "uninstaller/uninstall_texts.h"
 #include "uninstaller/uninstaller_arguments.h"
@@ -24,20 +25,21 @@ constexpr char16_t kUsage[] =
     u"/?:  this text\r\n\r\n"
     u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
-// What the rewritten log keeps: the recorded items that are still there. The
-// original uninstaller's own line goes when a copy did the removal, since the
-// copy of a later run deletes the original all the same; run in place, the
-// line stays, so that the log is not left without a record while it is there.
+// What the rewritten log keeps: the recorded items in the removal's scope
+// that are still there, the uninstaller's own line among them (it stays for
+// the next run, and names the folder the log belongs to).
 class StillThere : public EntryFilter {
  public:
-  StillThere(FileSystem& files, const Text& dropped) : files_(files), dropped_(dropped) {}
+  StillThere(FileSystem& files, const RemovalScope& scope) : files_(files), scope_(scope) {}
   bool Keep(const LogEntry& entry) override {
-    return PathExists(files_, entry.path) && (dropped_.empty() || !SamePath(entry.path, dropped_));
+    Text clean;
+    return CleanPath(entry.path, &clean) && scope_.RootLength(ComparablePath(clean)) != 0 &&
+           PathExists(files_, clean);
   }
 
  private:
   FileSystem& files_;
-  Text dropped_;
+  const RemovalScope& scope_;
 };
 
 class Run {
@@ -52,6 +54,10 @@ class Run {
  private:
   bool ReadLog(const Text& uninstaller);
   int ReportNoLog(const Text& uninstaller);
+  // Plans the removal for the uninstaller `original`; false (after its box)
+  // when the log describes another folder than the one it lies in.
+  bool Plan(const Text& original);
+  Text SkippedNote(int skipped) const;
   bool StartCopy(const Text& own, int* exit_code);
   int RemoveAndReport(const Text& original, bool in_place);
   void Show(UninstallText which, const Text& details);
@@ -61,6 +67,9 @@ class Run {
   const UninstallerArguments& args_;
   Text log_path_;
   UninstallLog log_;
+  RemovalScope scope_;
+  KnownRoots roots_;
+  RemovalPlan plan_;
 };
 
 void Run::Show(UninstallText which, const Text& details) {
@@ -107,21 +116,35 @@ bool Run::StartCopy(const Text& own, int* exit_code) {
   return true;
 }
 
+bool Run::Plan(const Text& original) {
+  scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
+  roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
+  plan_ = PlanRemoval(log_, original, scope_, roots_);
+  if (!plan_.has_lines || plan_.names_installation_folder) return true;
+  Show(UninstallText::kOtherFolder, log_path_);
+  return false;
+}
+
+Text Run::SkippedNote(int skipped) const {
+  if (skipped == 0) return Text();
+  return LookUpUninstallText(log_.texts, UninstallText::kSkipped) + u" " + IntegerToText(skipped);
+}
+
 int Run::RemoveAndReport(const Text& original, bool in_place) {
-  const RemovalPlan plan = PlanRemoval(log_, original);
-  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan, KnownRoots::OfThisMachine(p_.env, p_.shell));
+  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_);
+  const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);
   // Run in place, the uninstaller can't remove its own file.
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
 
   if (outcome.left.empty()) {
-    Show(UninstallText::kDone, Text());
+    Show(UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has ended.
     processes_.Run(p_.env.ModulePath(),
                    {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
     return kUninstallComplete;
   }
 
-  StillThere still_there(p_.files, in_place ? Text() : original);
+  StillThere still_there(p_.files, scope_);
   RewriteUninstallLog(p_.files, log_path_, log_, still_there);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
@@ -129,6 +152,7 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
     listed += outcome.left[i];
   }
   if (outcome.left.size() > kListedAtMost) listed += u"\r\n\u2026";
+  if (!skipped.empty()) listed += u"\r\n\r\n" + skipped;
   Show(UninstallText::kPartial, listed);
   return kUninstallIncomplete;
 }
@@ -136,6 +160,7 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
 int Run::Original() {
   const Text own = p_.env.ModulePath();
   if (!ReadLog(own)) return ReportNoLog(own);
+  if (!Plan(own)) return kUninstallNoLog;
   if (!args_.quiet) {
     const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
     const Text question = LookUpUninstallText(log_.texts, UninstallText::kConfirm);
@@ -153,6 +178,7 @@ int Run::Original() {
 
 int Run::RemovingCopy() {
   if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
+  if (!Plan(args_.original)) return kUninstallNoLog;
   return RemoveAndReport(args_.original, false);
 }
 

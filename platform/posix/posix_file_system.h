@@ -24,7 +24,11 @@ class PosixFileSystem : public FileSystem {
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
+  // Read-only is a file without write permission; other attributes have no
+  // POSIX form and are left as they are.
+  bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
+  bool IsReparsePoint(const Text& path) override;  // a symbolic link
   // From the root: "/" (or "\\", which the backend maps to "/") first.
   bool IsFullPath(const Text& path) const override;
 };

@@ -125,6 +125,17 @@ bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries
 
 uint32_t Win32FileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
 
+bool Win32FileSystem::SetAttributes(const Text& path, uint32_t attributes) {
+  return SetFileAttributesW(Wide(path), attributes) != FALSE;
+}
+
 unsigned Win32FileSystem::DriveType(const Text& root) { return GetDriveTypeW(Wide(root)); }
+
+// The attributes of a link are its own: GetFileAttributesW does not follow the
+// last part of the path.
+bool Win32FileSystem::IsReparsePoint(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 }  // namespace rq

@@ -21,7 +21,9 @@ class Win32FileSystem : public FileSystem {
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
+  bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
+  bool IsReparsePoint(const Text& path) override;
 };
 
 }  // namespace rq

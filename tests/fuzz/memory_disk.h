@@ -202,6 +202,7 @@ class MemoryDisk : public FileSystem {
     if (IsDirectory(p)) return kAttributeDirectory;
     return nodes_.count(p) != 0 ? 0x80 : kAttributesInvalid;
   }
+  bool IsReparsePoint(const Text&) override { return false; }  // no links on this disk
   unsigned DriveType(const Text& root) override {
     return drives_.count(Normal(root)) != 0 ? kDriveFixed : kDriveNoRootDir;
   }

@@ -5,16 +5,16 @@
 #include <new>
 #include <thread>
 
-#include "tools/mkinstaller/build_error.h"
-#include "tools/mkinstaller/byte_io.h"
-#include "tools/mkinstaller/compressor/compressor.h"
-#include "tools/mkinstaller/inspect_report.h"
-#include "tools/mkinstaller/installer_builder.h"
-#include "tools/mkinstaller/installer_check.h"
-#include "tools/mkinstaller/installer_extractor.h"
-#include "tools/mkinstaller/output_identity.h"
 #include "payload/pack_decoder.h"
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/compressor/compressor.h"
+#include "tools/mkinstaller/packing/installer_builder.h"
+#include "tools/mkinstaller/packing/output_identity.h"
+#include "tools/mkinstaller/readback/inspect_report.h"
+#include "tools/mkinstaller/readback/installer_check.h"
+#include "tools/mkinstaller/readback/installer_extractor.h"
 
 namespace rq {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -308,6 +309,63 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
     const bool pack_copy_left = stat(Installed("temp.pack").c_str(), &st) == 0 && S_ISREG(st.st_mode);
     EXPECT_FALSE(pack_copy_left);
     rmdir(Installed("temp.pack").c_str());
+  }
+}
+
+// A "[files]" line whose path leaves the installation directory, however
+// Windows reads it, fails the step before its file is written; the lines
+// before it are installed as usual.
+TEST_F(Extraction, TargetOutsideTheInstallationDirectoryFailsBeforeItIsWritten) {
+  const char* const paths[] = {
+      "../escaped.txt", "..\\escaped.txt", "sub/../../escaped.txt", "./a.txt", "sub//a.txt",
+      "a.txt:stream", "nul.txt",
+  };
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    Prepare({"first.txt\t5\t0", std::string(path) + "\t5\t0"}, StoredArchive({"first", "other"}));
+    EXPECT_FALSE(ExtractFiles(session_));
+    EXPECT_EQ(test::ReadBytes(Installed("first.txt")), "first");
+    EXPECT_FALSE(test::Exists(temp_.PosixJoin("escaped.txt")));
+    EXPECT_FALSE(test::Exists(Installed("a.txt")));
+    EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+    std::remove(Installed("first.txt").c_str());
+  }
+}
+
+// A link below the installation directory, put there by whoever can write
+// into it, would take the write (and the record that the uninstaller acts
+// on) to the folder or file it points at.
+TEST_F(Extraction, NothingIsWrittenThroughALinkBelowTheInstallationDirectory) {
+  mkdir(temp_.PosixJoin("elsewhere").c_str(), 0755);
+  test::WriteBytes(temp_.PosixJoin("victim.exe"), "victim");
+  const struct {
+    const char* name;
+    const char* link;    // below inst/
+    const char* points;  // below the temporary directory
+    std::vector<std::string> lines;
+    bool files_step;
+  } cases[] = {
+      {"a folder of a line", "docs", "elsewhere", {"docs/readme.txt\t5\t0"}, false},
+      {"a deeper folder", "docs", "elsewhere", {"docs/sub/readme.txt\t5\t0"}, false},
+      {"the file of a line", "readme.txt", "victim.exe", {"readme.txt\t5\t0"}, false},
+      {"the files block's copy", "temp.pack", "victim.exe", {}, false},
+      {"the uninstaller", "App_uninstall.exe", "victim.exe", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    symlink(temp_.PosixJoin(c.points).c_str(), Installed(c.link).c_str());
+    Prepare(c.lines, StoredArchive({"write"}));
+    OpenLog();
+    EXPECT_EQ(ExtractFiles(session_), c.files_step);
+    if (c.files_step) {
+      EXPECT_FALSE(ExtractUninstaller(session_));
+      EXPECT_TRUE(session_.uninstaller_path.empty()) << "the roll-back would start what the link leads to";
+    }
+    EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("victim.exe")), "victim");
+    EXPECT_FALSE(test::Exists(temp_.PosixJoin("elsewhere/readme.txt")));
+    EXPECT_FALSE(test::Exists(temp_.PosixJoin("elsewhere/sub")));
+    EXPECT_EQ(CloseLog(), "");
+    std::remove(Installed(c.link).c_str());
   }
 }
 

@@ -41,6 +41,10 @@ class DriveMappedFileSystem : public PosixFileSystem {
     return PosixFileSystem::List(Map(pattern), entries);
   }
   uint32_t Attributes(const Text& path) override { return PosixFileSystem::Attributes(Map(path)); }
+  bool SetAttributes(const Text& path, uint32_t attributes) override {
+    return PosixFileSystem::SetAttributes(Map(path), attributes);
+  }
+  bool IsReparsePoint(const Text& path) override { return PosixFileSystem::IsReparsePoint(Map(path)); }
   unsigned DriveType(const Text& root) override {
     return FoldAsciiCase(root.substr(0, 2)) == u"c:" ? kDriveFixed : kDriveNoRootDir;
   }

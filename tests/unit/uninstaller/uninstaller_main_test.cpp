@@ -146,9 +146,10 @@ TEST_F(UninstallerRun, CopyLeavingAHeldFileListsItKeepsOnlyItInTheLogAndTheUnins
   EXPECT_EQ(desktop_.messages[0].text,
             Text(BuiltInUninstallText(UninstallText::kPartial)) + u"\r\n\r\nC:\\App\\docs\\readme.txt");
   EXPECT_TRUE(processes_.started.empty());  // the uninstaller stays for a second run
+  // The uninstaller's own line stays with it: it names the folder the log belongs to.
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("App/Tool_install_log.txt")),
             kHead + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\docs\\\r\n"
-                    "CreatedFile\tC:\\App\\docs\\readme.txt\r\n\r\n");
+                    "CreatedFile\tC:\\App\\docs\\readme.txt\r\nCreatedFile\tC:\\App\\Tool_uninstall.exe\r\n\r\n");
 
   // Once the file is free, a second run finishes the job.
   files_.Release(u"C:\\App\\docs\\readme.txt");
@@ -248,6 +249,97 @@ TEST_F(UninstallerRun, UsageBoxForQuestionMarkAndUnknownArgumentsRemoveNothing) 
   EXPECT_EQ(desktop_.messages.size(), 2u);  // quiet: no box
   EXPECT_TRUE(processes_.started.empty());
   EXPECT_TRUE(Exists("App/docs/readme.txt"));
+}
+
+// Lines a standard user could write into a log that an administrator's
+// uninstaller then reads: each names something the installation never made.
+// The removal goes on with the lines of the installation, the named item
+// stays, the line counts as skipped, and it is no reason to stay.
+TEST_F(UninstallerRun, ALogLineNamingAnythingOutsideTheInstallationIsSkippedAndCounted) {
+  struct Case {
+    const char* line;
+    const char* target;  // what it names, made before the run; it must stay
+  } cases[] = {
+      {"CreatedFile\tC:\\windows\\win.ini", "windows/win.ini"},
+      {"CreatedFile\tC:\\OtherApp\\data.txt", "OtherApp/data.txt"},
+      {"CreatedFile\tC:\\Users\\me\\Documents\\thesis.docx", "Users/me/Documents/thesis.docx"},
+      {"CreatedPath\tC:\\OtherApp\\sub\\", "OtherApp/sub/"},
+      {"CreatedFile\tC:/OtherApp/data.txt", "OtherApp/data.txt"},
+      {"CreatedFile\tC:\\OtherApp\\data.txt.", "OtherApp/data.txt"},
+      {"CreatedFile\tC:\\OtherApp\\data.txt ", "OtherApp/data.txt"},
+      {"CreatedFile\t\\\\?\\C:\\OtherApp\\data.txt", "OtherApp/data.txt"},
+      {"CreatedFile\tC:\\App\\..\\OtherApp\\data.txt", "OtherApp/data.txt"},
+      {"CreatedFile\tC:\\AppData\\data.txt", "AppData/data.txt"},
+      // On Windows a device, which no run would ever get rid of; here a file.
+      {"CreatedFile\tC:\\App\\NUL", "App/NUL"},
+      {"CreatedFile\tC:\\App\\com1.txt", "App/com1.txt"},
+      {"CreatedFile\tC:\\App\\Tool_install_log.txt:x", "App/Tool_install_log.txt"},
+      // A shell folder inside the programs menu, empty: never removed.
+      {"CreatedPath\tC:\\Menu\\StartUp\\", "Menu/StartUp/"},
+      {"CreatedPath\tC:\\Menu\\", "Menu/"},
+  };
+  shell_.folders[5] = u"C:\\Users\\me\\Documents";
+  shell_.folders[7] = u"C:\\Menu\\StartUp";
+  for (const Case& c : cases) {
+    Make("App/docs/readme.txt");
+    Make("Menu/Tool.lnk");
+    Make(c.target);
+    test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"),
+                     kHead + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\docs\\\r\n"
+                             "CreatedFile\tC:\\App\\docs\\readme.txt\r\n" + c.line +
+                             "\r\nCreatedFile\tC:\\App\\Tool_uninstall.exe\r\nCreatedFile\tC:\\Menu\\Tool.lnk\r\n\r\n");
+    desktop_.messages.clear();
+    processes_ = test::FakeProcesses();
+    EXPECT_EQ(RemovingCopy(), kUninstallComplete) << c.line;
+    EXPECT_TRUE(Exists(c.target)) << c.line;
+    EXPECT_FALSE(Exists("App/docs")) << c.line;
+    EXPECT_FALSE(Exists("Menu/Tool.lnk")) << c.line;
+    ASSERT_EQ(desktop_.messages.size(), 1u) << c.line;
+    EXPECT_EQ(desktop_.messages[0].text,
+              u"Tool is gone.\r\n\r\n" + Text(BuiltInUninstallText(UninstallText::kSkipped)) + u" 1")
+        << c.line;
+    EXPECT_EQ(processes_.started.size(), 1u) << c.line;  // the finishing run
+  }
+}
+
+TEST_F(UninstallerRun, ALogThatIsNoUtf8TextOrNamesAnotherFolderRemovesNothingAndExitsTwo) {
+  const std::string renamed = kHead + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\Tool\\docs\\\r\n"
+                                      "CreatedFile\tC:\\Tool\\docs\\readme.txt\r\n"
+                                      "CreatedFile\tC:\\Tool\\Tool_uninstall.exe\r\n"
+                                      "CreatedFile\tC:\\Menu\\Tool.lnk\r\n\r\n";
+  std::string utf16_without_mark;
+  for (char c : kHead.substr(3) + kRecord) {
+    utf16_without_mark.push_back(c);
+    utf16_without_mark.push_back('\0');
+  }
+  struct Case {
+    const char* name;
+    std::string log;
+    UninstallText box;
+  } cases[] = {
+      {"UTF-16 without its mark", utf16_without_mark, UninstallText::kNoLog},
+      // Saved in a code page: "\xE9" is no UTF-8.
+      {"ANSI", "[uninstall]\r\nUninstallTitle = Outil retir\xE9\r\n\r\n" + kRecord, UninstallText::kNoLog},
+      {"a cut sequence", kHead + kRecord + "\xC3", UninstallText::kNoLog},
+      {"folder renamed", renamed, UninstallText::kOtherFolder},
+  };
+  for (const Case& c : cases) {
+    test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"), c.log);
+    desktop_.messages.clear();
+    processes_ = test::FakeProcesses();
+    desktop_.answer = MessageAnswer::kYes;
+    EXPECT_EQ(Main({}), kUninstallNoLog) << c.name;
+    ASSERT_EQ(desktop_.messages.size(), 1u) << c.name;  // no question first
+    EXPECT_NE(desktop_.messages[0].text.find(BuiltInUninstallText(c.box)), Text::npos) << c.name;
+    EXPECT_TRUE(processes_.started.empty()) << c.name;
+    EXPECT_TRUE(processes_.copied.empty()) << c.name;
+    // The copy, started by hand all the same, removes nothing either.
+    EXPECT_EQ(RemovingCopy(true), kUninstallNoLog) << c.name;
+    env_.module_path = kOriginal;
+    EXPECT_TRUE(Exists("App/docs/readme.txt")) << c.name;
+    EXPECT_TRUE(Exists("Menu/Tool.lnk")) << c.name;
+    EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("App/Tool_install_log.txt")), c.log) << c.name;
+  }
 }
 
 }  // namespace
