@@ -59,6 +59,9 @@ class FileSystem {
   // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
   virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
   virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
+  // A new directory, as MakeDirectory, that other users can't enter: when this
+  // program runs elevated, only the system and the administrators may.
+  virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
   virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).

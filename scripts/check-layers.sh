@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Layers point down: each directory includes only the layers listed for it
-# below, and no layer but platform/ and stub/ includes a backend's header
-# (platform/win32/, platform/posix/). The builder's wings are layers of their
+# below, and no layer but platform/, stub/ and tests/ includes a backend's
+# header (platform/win32/, platform/posix/). The builder's wings are layers of their
 # own, so a path belongs to the longest layer its name starts with. Prints
 # every include that breaks the rule with its file and line, and fails when
 # there is one.
@@ -36,6 +36,10 @@ layers=(
   "$b/readback:$b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
   "$b:$b $b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
   "bench:bench $b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
+  # The tests stand on everything they test, the backends among them; the
+  # sample program stands alone.
+  "tests:tests $b $b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
+  "examples:examples"
 )
 
 declare -A allowed_of=()
@@ -74,7 +78,7 @@ while IFS=: read -r file line text; do
   if [[ -z $target_layer || ${allowed_of[$layer]} != *" $target_layer "* ]]; then
     echo "$file:$line: $layer/ includes \"$target\", a layer above it or beside it"
     broken=1
-  elif [[ $layer != platform && $layer != stub && $target == platform/*/* ]]; then
+  elif [[ $layer != platform && $layer != stub && $layer != tests && $target == platform/*/* ]]; then
     echo "$file:$line: $layer/ includes \"$target\", a backend's header; the core uses platform/ through its interfaces"
     broken=1
   fi

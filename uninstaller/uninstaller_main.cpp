@@ -9,12 +9,12 @@
 #include "uninstaller/removal_scope.h"
 #include "uninstaller/uninstall_log.h"
 #include "uninstaller/uninstall_texts.h"
+#include "uninstaller/uninstaller_copy.h"
 #include "uninstaller/uninstaller_arguments.h"
 
 namespace rq {
 namespace {
 
-constexpr char16_t kCopyPrefix[] = u"rq_uninstall_";
 constexpr std::size_t kListedAtMost = 20;
 // The original ends right after its copy; this only bounds a wait gone wrong.
 constexpr uint32_t kOriginalEndTimeoutMs = 60000;
@@ -54,12 +54,19 @@ class Run {
  private:
   bool ReadLog(const Text& uninstaller);
   int ReportNoLog(const Text& uninstaller);
-  // Plans the removal for the uninstaller `original`; false (after its box)
-  // when the log describes another folder than the one it lies in.
+  // Plans the removal for the uninstaller `original`; false when the log
+  // describes another folder than the one it lies in.
   bool Plan(const Text& original);
   Text SkippedNote(int skipped) const;
-  bool StartCopy(const Text& own, int* exit_code);
+  // Removes through a copy in the temporary folder; false when no copy
+  // could be made or started (`exit_code` then stays).
+  bool RemoveThroughCopy(const Text& own, int* exit_code);
   int RemoveAndReport(const Text& original, bool in_place);
+  // The final box; a copy hands its result to the original before it.
+  int Finish(int exit_code, UninstallText which, const Text& details);
+  // The copy's switches come from its original only: anything else is
+  // refused as an argument the uninstaller does not know.
+  int Refuse();
   void Show(UninstallText which, const Text& details);
 
   Platform& p_;
@@ -70,6 +77,7 @@ class Run {
   RemovalScope scope_;
   KnownRoots roots_;
   RemovalPlan plan_;
+  bool reports_to_original_ = false;  // the removing copy
 };
 
 void Run::Show(UninstallText which, const Text& details) {
@@ -88,30 +96,41 @@ bool Run::ReadLog(const Text& uninstaller) {
 }
 
 int Run::ReportNoLog(const Text& uninstaller) {
-  Show(UninstallText::kNoLog, log_path_.empty() ? uninstaller : log_path_);
-  return kUninstallNoLog;
+  return Finish(kUninstallNoLog, UninstallText::kNoLog, log_path_.empty() ? uninstaller : log_path_);
 }
 
-bool Run::StartCopy(const Text& own, int* exit_code) {
+int Run::Finish(int exit_code, UninstallText which, const Text& details) {
+  if (reports_to_original_) WriteCopyResult(p_.files, p_.env.ModulePath(), exit_code, args_.original);
+  Show(which, details);
+  return exit_code;
+}
+
+int Run::Refuse() {
+  if (!args_.quiet) {
+    const Text caption = BuiltInUninstallText(UninstallText::kTitle);
+    p_.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+  }
+  return kUninstallIncomplete;
+}
+
+bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
   const Text temp = p_.env.TempPath();
   if (temp.empty()) return false;
-  const uint32_t start = p_.env.TickCount();
-  Text copy;
-  for (uint32_t attempt = 0; attempt < 100; ++attempt) {
-    Text candidate = temp + kCopyPrefix + IntegerToText(start + attempt) + u".exe";
-    if (processes_.CopyProgramFile(own, candidate)) {
-      copy = candidate;
-      break;
-    }
-    if (!PathExists(p_.files, candidate)) return false;  // not a name clash: copying fails as such
-  }
-  if (copy.empty()) return false;
-
+  RemoveEarlierCopies(p_.files, temp);
+  UninstallerCopy copy(p_.files, processes_);
+  if (!copy.Make(temp, own)) return false;
   std::vector<Text> arguments{kRemoveForSwitch, own, kOwnerSwitch, IntegerToText(processes_.CurrentProcessId())};
   if (args_.quiet) arguments.push_back(kQuietSwitch);
-  if (!processes_.Run(copy, arguments, exit_code)) {
-    p_.files.RemoveFile(copy);
+  int ended_with = 0;
+  if (!processes_.Run(copy.program(), arguments, &ended_with)) {
+    copy.Remove();
     return false;
+  }
+  copy.Release();
+  // The exit code alone proves nothing: a killed copy may end with 0.
+  if (!ReadCopyResult(p_.files, copy.program(), own, exit_code)) {
+    Show(UninstallText::kNoResult, log_path_);
+    *exit_code = kUninstallNoLog;
   }
   return true;
 }
@@ -120,9 +139,7 @@ bool Run::Plan(const Text& original) {
   scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
   roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
   plan_ = PlanRemoval(log_, original, scope_, roots_);
-  if (!plan_.has_lines || plan_.names_installation_folder) return true;
-  Show(UninstallText::kOtherFolder, log_path_);
-  return false;
+  return !plan_.has_lines || plan_.names_installation_folder;
 }
 
 Text Run::SkippedNote(int skipped) const {
@@ -137,10 +154,12 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
 
   if (outcome.left.empty()) {
-    Show(UninstallText::kDone, skipped);
+    Finish(kUninstallComplete, UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has ended.
-    processes_.Run(p_.env.ModulePath(),
-                   {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
+    if (!in_place) {
+      processes_.Run(p_.env.ModulePath(),
+                     {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
+    }
     return kUninstallComplete;
   }
 
@@ -153,14 +172,16 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   }
   if (outcome.left.size() > kListedAtMost) listed += u"\r\n\u2026";
   if (!skipped.empty()) listed += u"\r\n\r\n" + skipped;
-  Show(UninstallText::kPartial, listed);
-  return kUninstallIncomplete;
+  return Finish(kUninstallIncomplete, UninstallText::kPartial, listed);
 }
 
 int Run::Original() {
   const Text own = p_.env.ModulePath();
   if (!ReadLog(own)) return ReportNoLog(own);
-  if (!Plan(own)) return kUninstallNoLog;
+  if (!Plan(own)) {
+    Show(UninstallText::kOtherFolder, log_path_);
+    return kUninstallNoLog;
+  }
   if (!args_.quiet) {
     const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
     const Text question = LookUpUninstallText(log_.texts, UninstallText::kConfirm);
@@ -169,20 +190,33 @@ int Run::Original() {
     }
   }
   int exit_code = kUninstallIncomplete;
-  if (StartCopy(own, &exit_code)) {
-    return exit_code == kUninstallComplete || exit_code == kUninstallNoLog ? exit_code : kUninstallIncomplete;
-  }
+  if (RemoveThroughCopy(own, &exit_code)) return exit_code;
   // Without a copy the removal runs here, and this program's own file stays.
   return RemoveAndReport(own, true);
 }
 
 int Run::RemovingCopy() {
+  // Started by the original only: from a copy's folder in the temporary
+  // folder, for the program the waiting process runs.
+  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) ||
+      !SamePath(processes_.ProgramOfProcess(args_.process_id), args_.original)) {
+    return Refuse();
+  }
+  reports_to_original_ = true;
   if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
-  if (!Plan(args_.original)) return kUninstallNoLog;
+  if (!Plan(args_.original)) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
   return RemoveAndReport(args_.original, false);
 }
 
 int Run::FinishingCopy() {
+  // Started by the removing copy only, which left its result beside itself:
+  // everything recorded for this uninstaller is gone.
+  int removed = kUninstallIncomplete;
+  const Text own = p_.env.ModulePath();
+  if (!IsUninstallerCopy(p_.env.TempPath(), own) || LogPathForUninstaller(args_.original).empty() ||
+      !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
+    return Refuse();
+  }
   processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
   // Windows may hold on to a program's file for a moment after it ended.
   for (int attempt = 0; attempt < 20; ++attempt) {

@@ -136,6 +136,10 @@ bool PosixFileSystem::MakeDirectory(const Text& path) {
   return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0755) == 0;
 }
 
+bool PosixFileSystem::MakePrivateDirectory(const Text& path) {
+  return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0700) == 0;
+}
+
 bool PosixFileSystem::RemoveEmptyDirectory(const Text& path) {
   return !path.empty() && ::rmdir(ToPosixPath(path).c_str()) == 0;
 }

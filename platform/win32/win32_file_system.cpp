@@ -2,8 +2,21 @@
 
 #include "platform/win32/wide.h"
 
+#include <sddl.h>
+
 namespace rq {
 namespace {
+
+bool RunsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
 
 DWORD AccessFlags(unsigned access) {
   DWORD flags = 0;
@@ -99,6 +112,24 @@ bool Win32FileSystem::MoveReplacing(const Text& from, const Text& to) {
 
 bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
+}
+
+// Elevated, a folder in the user's temporary folder could otherwise be entered
+// by the same user's ordinary programs, which run unelevated: its descriptor
+// grants full access to the system and the administrators alone, and inherits
+// to what is made inside. Unelevated, the default descriptor already keeps
+// other users out.
+bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
+  if (!RunsElevated()) return MakeDirectory(path);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                            SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+  const bool made = CreateDirectoryW(Wide(path), &attributes) != FALSE;
+  LocalFree(descriptor);
+  return made;
 }
 
 bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }

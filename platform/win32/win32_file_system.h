@@ -17,6 +17,7 @@ class Win32FileSystem : public FileSystem {
   bool RemoveFile(const Text& path) override;
   bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
+  bool MakePrivateDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "payload/pack_decoder.h"
@@ -38,7 +40,7 @@ const char kMainHelp[] =
     "\n"
     "\"mkinstaller help COMMAND\" (or \"mkinstaller COMMAND --help\") describes each command;\n"
     "\"mkinstaller --version\" prints the version.\n"
-    "Exit codes: 0 success, 1 bad input, 2 bad usage.\n";
+    "Exit codes: 0 success, 1 bad input, 2 bad usage, 3 a fault of mkinstaller.\n";
 
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
@@ -320,27 +322,32 @@ int Help(const std::vector<std::string>& args, CommandContext& context) {
   throw UsageError("no command \"" + args[1] + "\" to describe");
 }
 
+int RunCommand(const std::vector<std::string>& args, CommandContext& context) {
+  if (args.empty()) throw UsageError("no command given");
+  const std::string& command = args[0];
+  if (IsHelp(command)) {
+    context.out << kMainHelp;
+    return kExitOk;
+  }
+  if (command == "--version") {
+    context.out << kVersionText;
+    return kExitOk;
+  }
+  if (command == "help") return Help(args, context);
+  if (command == "build") return Build(args, context);
+  if (command == "inspect") return Inspect(args, context);
+  if (command == "extract") return Extract(args, context);
+  if (command == "compress") return Compress(args, context);
+  if (command == "decompress") return Decompress(args, context);
+  throw UsageError("unknown command \"" + command + "\"");
+}
+
 }  // namespace
 
-int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
+int RunReportingErrors(const std::vector<std::string>& args, CommandContext& context,
+                       const std::function<int()>& command) {
   try {
-    if (args.empty()) throw UsageError("no command given");
-    const std::string& command = args[0];
-    if (IsHelp(command)) {
-      context.out << kMainHelp;
-      return kExitOk;
-    }
-    if (command == "--version") {
-      context.out << kVersionText;
-      return kExitOk;
-    }
-    if (command == "help") return Help(args, context);
-    if (command == "build") return Build(args, context);
-    if (command == "inspect") return Inspect(args, context);
-    if (command == "extract") return Extract(args, context);
-    if (command == "compress") return Compress(args, context);
-    if (command == "decompress") return Decompress(args, context);
-    throw UsageError("unknown command \"" + command + "\"");
+    return command();
   } catch (const UsageError& error) {
     // Only a command that exists has help of its own to point to.
     bool known = false;
@@ -360,7 +367,17 @@ int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context
   } catch (const std::bad_alloc&) {
     context.err << "mkinstaller: out of memory\n";
     return kExitBadInput;
+  } catch (const std::logic_error& error) {
+    // The compressor's checks of its own work (and of arguments the builder
+    // should never pass it): no input is to blame.
+    context.err << "mkinstaller: internal fault: " << error.what()
+                << "; this is a fault of mkinstaller, not of the input: please report it\n";
+    return kExitFault;
   }
+}
+
+int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
+  return RunReportingErrors(args, context, [&] { return RunCommand(args, context); });
 }
 
 }  // namespace rq
