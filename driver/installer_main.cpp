@@ -9,6 +9,7 @@
 #include "install/installer_message.h"
 #include "install/shortcuts.h"
 #include "install/work_directory.h"
+#include "install/work_files.h"
 #include "payload/payload_container.h"
 #include "ui/dialog_state.h"
 #include "ui/language_dialog.h"
@@ -78,7 +79,7 @@ RunOutcome RunUpToReport(Session& session) {
   RunOutcome outcome = RunOutcome::kFailed;
   session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),
                                                kWorkDirectoryPrefix, kNameSearchLimitMs);
-  if (!CreateOneDirectory(files, session.work_directory)) {
+  if (!MakeWorkDirectory(session)) {
     ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
                          MessageButtons::kOk);
   } else {
@@ -87,7 +88,7 @@ RunOutcome RunUpToReport(Session& session) {
     ProgressWindow progress(session.platform.windows, session.env());
     outcome = RunStepsInWorkDirectory(session, progress);
     session.pack.ClosePack();  // the archive must not hold a file of the directory open
-    DeleteWorkDirectory(files, session.work_directory);
+    RemoveWorkDirectory(session);
     session.progress = nullptr;
     progress.Close();
   }

@@ -8,7 +8,8 @@
 #include "config/text_file.h"
 #include "install/entry_writer.h"
 #include "install/install_directory.h"
-#include "payload/payload_container.h"
+#include "install/next_block.h"
+#include "install/work_files.h"
 
 namespace rq {
 namespace {
@@ -54,7 +55,6 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
 }
 
 bool ExtractFiles(Session& session) {
-  FileSystem& files = session.files();
   const Text pack_copy = InInstallDirectory(session, kPackCopyName);
   if (!IsFreeOfLinks(session, pack_copy)) return false;
   // Only an empty files block and a settings file without "[files]" mean an
@@ -62,62 +62,37 @@ bool ExtractFiles(Session& session) {
   // directory in the way), a copy that can't be opened and a settings file that
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
-  bool empty_block = false;
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy, &empty_block,
-                        session.progress)) {
-    if (empty_block) return true;
-    files.RemoveFile(pack_copy);
-    return false;
-  }
-  if (!session.pack.OpenPack(pack_copy)) {
-    files.RemoveFile(pack_copy);
-    return false;
-  }
+  NextBlock block(session, pack_copy);
+  if (!block.IsOpen()) return block.IsEmpty();
   if (session.progress != nullptr) session.progress->Begin(session.pack.UnpackedTotal());
 
-  bool failed = false;
-  TextFile settings = TextFile::OpenFileForReading(files, JoinPath(session.work_directory, kSettingsFileName));
-  if (!settings.IsOpen()) failed = true;
-  if (settings.IsOpen() && FindSection(settings, u"files", true)) {
-    while (!settings.AtEndOfFile()) {
-      const Text line = TrimSpaces(settings.ReadTextLine());
-      if (line.empty()) continue;  // pairs with no entry
-      if (line[0] == u'[') break;
-      const FileEntry entry = ParseFileEntry(line);
-      const Text target = InInstallDirectory(session, entry.relative_path);
-      if (!IsSafeTarget(session, entry.relative_path, target) ||
-          !ExtractFileEntry(session, target, entry.size, entry.date)) {
-        failed = true;
-        break;
-      }
+  TextFile settings = ReadWorkFile(session, kSettingsFileName);
+  if (!settings.IsOpen()) return false;
+  if (!FindSection(settings, u"files", true)) return true;
+  while (!settings.AtEndOfFile()) {
+    const Text line = TrimSpaces(settings.ReadTextLine());
+    if (line.empty()) continue;  // pairs with no entry
+    if (line[0] == u'[') break;
+    const FileEntry entry = ParseFileEntry(line);
+    const Text target = InInstallDirectory(session, entry.relative_path);
+    if (!IsSafeTarget(session, entry.relative_path, target) ||
+        !ExtractFileEntry(session, target, entry.size, entry.date)) {
+      return false;
     }
   }
-  settings.CloseFile();
-  session.pack.ClosePack();
-  files.RemoveFile(pack_copy);
-  return !failed;
+  return true;
 }
 
 bool ExtractUninstaller(Session& session) {
-  FileSystem& files = session.files();
-  const Text pack_copy = JoinPath(session.work_directory, kPackCopyName);
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy)) return false;
-  if (!session.pack.OpenPack(pack_copy)) {
-    files.RemoveFile(pack_copy);
-    return false;
-  }
+  NextBlock block(session, JoinPath(session.work_directory, kPackCopyName));
+  if (!block.IsOpen()) return false;
   const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   // Reached through a link, it is neither written nor named for the roll-back,
   // which would start whatever the link leads to.
-  bool written = false;
-  if (IsFreeOfLinks(session, uninstaller)) {
-    session.uninstaller_path = uninstaller;
-    written = WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
-                             &session.uninstaller_cut_short);
-  }
-  session.pack.ClosePack();
-  files.RemoveFile(pack_copy);
-  return written;
+  if (!IsFreeOfLinks(session, uninstaller)) return false;
+  session.uninstaller_path = uninstaller;
+  return WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
+                        &session.uninstaller_cut_short);
 }
 
 }  // namespace rq

@@ -62,6 +62,12 @@ class FileSystem {
   // A new directory, as MakeDirectory, that other users can't enter: when this
   // program runs elevated, only the system and the administrators may.
   virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
+  // Opens the directory itself (not a link in its place) so that, while the
+  // handle is held, the directory can be neither renamed nor removed nor
+  // replaced; what is inside may still change. Closed with Close. Null when
+  // `path` is no directory, is a reparse point, or can't be opened. (On POSIX
+  // a held directory can still be renamed.)
+  virtual Handle HoldDirectory(const Text& path) = 0;
   virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).

@@ -140,6 +140,14 @@ bool PosixFileSystem::MakePrivateDirectory(const Text& path) {
   return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0700) == 0;
 }
 
+FileSystem::Handle PosixFileSystem::HoldDirectory(const Text& path) {
+  if (path.empty()) return nullptr;
+  std::string p = ToPosixPath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd < 0 ? nullptr : HandleOf(fd);
+}
+
 bool PosixFileSystem::RemoveEmptyDirectory(const Text& path) {
   return !path.empty() && ::rmdir(ToPosixPath(path).c_str()) == 0;
 }

@@ -21,6 +21,7 @@ class PosixFileSystem : public FileSystem {
   bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;  // for its owner alone
+  Handle HoldDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;

@@ -132,6 +132,22 @@ bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
   return made;
 }
 
+// Without FILE_SHARE_DELETE nobody can open the directory for deleting, which
+// renaming and removing it need. The handle is of the entry itself, so a link
+// in the directory's place is seen as such and not held.
+FileSystem::Handle Win32FileSystem::HoldDirectory(const Text& path) {
+  HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return h;
+}
+
 bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }
 
 bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {

@@ -80,6 +80,7 @@ class Extraction : public ::testing::Test, protected test::SessionFixture<FullDr
     std::vector<std::string> lines = {"[settings]", "Languages = en", "", "[files]"};
     lines.insert(lines.end(), file_lines.begin(), file_lines.end());
     test::WriteBytes(temp_.PosixJoin("work/settings.txt"), CrLfLines(lines));
+    HoldWorkFile("settings.txt");
     PrepareInstaller(files_block, uninstaller_block);
   }
   // Without `tail_blocks` the payload ends after block 2.
@@ -278,7 +279,7 @@ TEST_F(Extraction, NothingToExtractIsSuccessAndLeavesTheNextBlockInPlace) {
 // Every other way the files can't be installed fails the step (nothing was
 // installed, which is no success), and no pack copy is left behind.
 TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
-  enum class Fault { kNoBlock, kPackCopyIsADirectory, kFullDrive, kCopyUnreadable, kNoSettingsFile };
+  enum class Fault { kNoBlock, kPackCopyIsADirectory, kFullDrive, kNoSettingsFile };
   const struct {
     const char* name;
     Fault fault;
@@ -286,7 +287,6 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
       {"payload ends before the files block", Fault::kNoBlock},
       {"a directory named temp.pack", Fault::kPackCopyIsADirectory},
       {"pack copy cut short by a full drive", Fault::kFullDrive},
-      {"pack copy can't be opened", Fault::kCopyUnreadable},
       {"settings.txt can't be opened", Fault::kNoSettingsFile},
   };
   for (const auto& c : cases) {
@@ -295,8 +295,7 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
     if (c.fault == Fault::kNoBlock) PrepareInstaller("", "", false);
     if (c.fault == Fault::kPackCopyIsADirectory) mkdir(Installed("temp.pack").c_str(), 0755);
     if (c.fault == Fault::kFullDrive) files_.full_directory = temp_.Join("inst"), files_.room = 10;
-    if (c.fault == Fault::kCopyUnreadable) files_.refused_dispositions = {Disposition::kOpenExisting};
-    if (c.fault == Fault::kNoSettingsFile) std::remove(temp_.PosixJoin("work/settings.txt").c_str());
+    if (c.fault == Fault::kNoSettingsFile) session_.work_files.clear();
     OpenLog();
 
     EXPECT_FALSE(ExtractFiles(session_));
@@ -367,6 +366,26 @@ TEST_F(Extraction, NothingIsWrittenThroughALinkBelowTheInstallationDirectory) {
     EXPECT_EQ(CloseLog(), "");
     std::remove(Installed(c.link).c_str());
   }
+}
+
+// The copy of the files block is read through the handle that wrote it and is
+// never opened again by name: nothing can swap it in between. So a copy that
+// could no longer be opened by name installs all the same.
+TEST_F(Extraction, PackCopyIsReadThroughTheHandleThatWroteIt) {
+  Prepare({"a.txt\t4\t0"}, StoredArchive({"AAAA"}));
+  files_.refused_dispositions = {Disposition::kOpenExisting};
+  EXPECT_TRUE(ExtractFiles(session_));
+  files_.refused_dispositions.clear();
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "AAAA");
+  int opens = 0;
+  for (const test::OpenCall& call : files_.opens) {
+    if (call.path != Target("temp.pack")) continue;
+    ++opens;
+    EXPECT_EQ(call.disposition, Disposition::kCreateAlways);
+    EXPECT_EQ(call.share, kShareRead) << "others could write or delete it";
+  }
+  EXPECT_EQ(opens, 1);
+  EXPECT_FALSE(test::Exists(Installed("temp.pack")));
 }
 
 TEST(ExecutableBaseName, TakesTheNamePartUpToItsFirstDot) {

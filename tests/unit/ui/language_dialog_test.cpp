@@ -43,6 +43,7 @@ class LanguageDialogTest : public ::testing::Test, protected test::SessionFixtur
       lines.push_back(line);
     }
     test::WriteBytes(temp_.PosixJoin(id + ".lng"), test::CrLfLines(lines));
+    HoldWorkFile(id + ".lng");
     session_.languages.push_back(LanguageEntry{Utf8ToText(id), with_name ? Utf8ToText(name) : Text()});
   }
   void AddThreeLanguages() {

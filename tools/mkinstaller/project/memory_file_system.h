@@ -33,6 +33,7 @@ class MemoryFileSystem : public FileSystem {
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
   bool IsReparsePoint(const Text&) override { return false; }  // no links in memory
+  Handle HoldDirectory(const Text&) override { return nullptr; }
   unsigned DriveType(const Text& root) override;
 
  private:
