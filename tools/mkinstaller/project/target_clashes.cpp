@@ -36,7 +36,15 @@ std::string TargetClashes::Add(const std::string& path, bool* with_folder) {
   const std::string& own = keys.back();
   *with_folder = false;
   auto file = files_.find(own);
-  if (file != files_.end()) return file->second;
+  if (file != files_.end()) {
+    // The same file named twice (the same spelling, either separator) installs
+    // the same bytes twice: nothing is lost.
+    std::string a = file->second, b = path;
+    for (std::string* s : {&a, &b}) {
+      for (char& c : *s) c = c == '/' ? '\\' : c;
+    }
+    return a == b ? std::string() : file->second;
+  }
   auto folder = folders_.find(own);
   if (folder != folders_.end()) {
     *with_folder = true;

@@ -1,5 +1,6 @@
 // "[files]" targets that Windows takes for one place: names that differ only in
-// letter case, or a file where another line needs a folder. One of them would
+// letter case, or a file where another line needs a folder. A file named twice
+// in the same spelling is no clash: it installs the same bytes twice. One of them would
 // be lost at the user's desk (overwritten, or the files step would fail).
 #pragma once
 
