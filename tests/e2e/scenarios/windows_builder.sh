@@ -70,6 +70,22 @@ status=$?
 grep -q "the same file as the input" "$SCENARIO_DIR/refused.txt" || fail "the refusal does not say why (refused.txt)"
 cmp -s "$project/files/bin/viewer.exe" "$release/sample/files/hello.exe" || fail "the input was overwritten"
 
+# A device is written into and a folder refused, never replaced by a file.
+(cd "$work" && wine "$release/mkinstaller.exe" compress "$windows_release\\guide.md" NUL) >&2 ||
+  fail "compress into NUL failed"
+(cd "$work" && wine "$release/mkinstaller.exe" compress "$windows_release\\guide.md" "$windows_release\\sample") \
+  >"$SCENARIO_DIR/folder.txt" 2>&1 && fail "a folder was taken as an output"
+grep -q "is a folder" "$SCENARIO_DIR/folder.txt" || fail "the refusal of a folder does not say why (folder.txt)"
+[[ -d $release/sample ]] || fail "the folder given as an output is gone"
+
+# A project to start from, written and built by the Windows builder.
+(cd "$work" && wine "$release/mkinstaller.exe" new 'C:\rq_e2e\'"$SCENARIO"'\Neues Werk' --program Werk.exe) >&2 ||
+  fail "mkinstaller.exe new failed"
+cp "$release/sample/files/hello.exe" "$work/Neues Werk/files/Werk.exe" || fail "the new project has no files/"
+windows_build 'C:\rq_e2e\'"$SCENARIO"'\Neues Werk' new-windows.exe --strict
+linux_build "$work/Neues Werk" new-linux.exe --strict
+same_bytes new-windows.exe new-linux.exe
+
 run_installer "$work/many-windows.exe"
 through_both_dialogs "Vielteil Test installieren"
 expect_message "Vielteil Test installieren" $'Vielteil Test ist installiert.\r\nJetzt starten?' Yes,No

@@ -85,6 +85,11 @@ std::string Filled(const std::string& line, const std::vector<std::pair<std::str
   return text;
 }
 
+// A path as a command line takes it: in double quotes when it holds a space.
+std::string Quoted(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
 }  // namespace
 
 std::string NewSettingsText(const NewProject& project) {
@@ -141,7 +146,7 @@ void WriteNewProject(const NewProject& project, std::ostream& out) {
   out << "wrote " << Shown(project.dir) << ": settings.txt for \"" << project.name << "\", files/, lang/\n"
       << "next: put " << project.program << " and the files it needs into "
       << Shown(project.dir / "files") << " (and delete " << kNoteName << "), then run\n"
-      << "  mkinstaller build " << Shown(project.dir) << " -o setup.exe --strict\n";
+      << "  mkinstaller build " << Quoted(Shown(project.dir)) << " -o setup.exe --strict\n";
 }
 
 }  // namespace rq
