@@ -71,7 +71,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
-  log.WriteTextLine(FormatCreatedLine(kind, path));
+  log.WriteTextLine(FormatCreatedLine(kind, ReplaceAll(path, u"/", u"\\")));
 }
 
 bool CreateRecordedPath(Session& session, const Text& directory) {
