@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
@@ -14,6 +15,7 @@
 #include "uninstaller/uninstaller_main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  rq::LoadDllsFromTheSystemFolderOnly();
   std::vector<rq::Text> arguments;
   int count = 0;
   if (wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count)) {
