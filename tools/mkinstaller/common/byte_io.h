@@ -19,10 +19,12 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 void CheckReadable(const std::filesystem::path& path);
 // Writes through a temporary file beside the target and renames it into place,
 // so that a failed or killed write never leaves a half-written file under the
-// final name. A target that is a link is replaced in the file it points at.
+// final name. A target that is a link is replaced in the file it points at. A
+// pipe or a character device is written into as it is; any other kind of
+// target that is not a regular file (a folder, a block device) is refused.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 
-// A path for messages: as the user wrote it, without quoting.
-inline std::string Shown(const std::filesystem::path& path) { return path.string(); }
+// A path for messages: as the user wrote it, without quoting, in UTF-8.
+inline std::string Shown(const std::filesystem::path& path) { return path.u8string(); }
 
 }  // namespace rq

@@ -11,6 +11,7 @@
 #include "tools/mkinstaller/packing/progress_bar.h"
 #include "tools/mkinstaller/pe/stub_resources.h"
 #include "tools/mkinstaller/project/project.h"
+#include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
 
 namespace rq {
@@ -66,7 +67,7 @@ std::vector<uint8_t> Assemble(const std::vector<uint8_t>& stub, const Blocks& bl
 // Reads and checks the project; its warnings go to `err`, its notes to `out`.
 // Under --strict a warning refuses the build.
 Project LoadProjectAndReport(const BuildOptions& options, std::ostream& out, std::ostream& err) {
-  Project project = LoadProject(options.project_dir);
+  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub));
   for (const std::string& warning : project.warnings) {
     err << "mkinstaller: warning: " << warning << '\n';
   }

@@ -1,16 +1,13 @@
 #include "tools/mkinstaller/project/files_section.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <tuple>
 
 #include "base/date.h"
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
@@ -21,7 +18,7 @@ namespace fs = std::filesystem;
 int32_t LocalDateValue(std::time_t moment, bool* in_range) {
   std::tm local{};
   *in_range = false;
-  if (localtime_r(&moment, &local) == nullptr) return 0;
+  if (!host::LocalTimeFields(moment, &local)) return 0;
   const DateFields fields = FieldsFromTm(local);
   auto ordered = [](const DateFields& f) {
     return std::make_tuple(f.year, f.month, f.day, f.hour, f.minute, f.second);
@@ -40,7 +37,7 @@ namespace {
 std::string RelativePathOf(const fs::path& files_dir, const fs::path& source) {
   std::string relative;
   for (const fs::path& part : source.lexically_relative(files_dir)) {
-    std::string name = part.string();
+    std::string name = part.u8string();
     if (name.find('\\') != std::string::npos) {
       throw BuildError(Shown(source) + ": a name holds \"\\\", which Windows reads as a "
                        "separator");
@@ -58,20 +55,19 @@ ProjectFile ReadProjectFile(const fs::path& files_dir, const fs::path& source,
                             std::vector<std::string>* warnings) {
   ProjectFile file;
   file.relative_path = RelativePathOf(files_dir, source);
-  struct stat st;
-  if (stat(source.c_str(), &st) != 0) {
-    throw BuildError(Shown(source) + ": can't be read: " + std::strerror(errno));
-  }
+  host::FileFacts facts;
+  std::string error;
+  if (!host::ReadFileFacts(source, &facts, &error)) throw BuildError(Shown(source) + ": can't be read: " + error);
   // Found now rather than after the other files are packed.
   CheckReadable(source);
-  if (static_cast<uint64_t>(st.st_size) > pack::kMaxEntrySize) {
-    throw BuildError(Shown(source) + ": " + std::to_string(st.st_size) +
+  if (facts.size > pack::kMaxEntrySize) {
+    throw BuildError(Shown(source) + ": " + std::to_string(facts.size) +
                      " bytes; files must stay below 2 GiB");
   }
   file.source = source;
-  file.size = static_cast<uint64_t>(st.st_size);
+  file.size = facts.size;
   bool in_range = false;
-  file.date = LocalDateValue(st.st_mtime, &in_range);
+  file.date = LocalDateValue(facts.modified, &in_range);
   if (!in_range) {
     warnings->push_back(Shown(source) + ": modification time outside 1970 to 2038; written "
                         "with no date (0)");
@@ -106,7 +102,7 @@ std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
         // It stands for a file the user meant to ship; leaving it out would
         // build an installer without it.
         throw BuildError(Shown(source) + ": can't be read: a link to nothing (" +
-                         fs::read_symlink(source, link_error).string() + ")");
+                         Shown(fs::read_symlink(source, link_error)) + ")");
       } else if (link_error || type_error) {
         throw BuildError(Shown(source) + ": can't be read: " +
                          (link_error ? link_error : type_error).message());

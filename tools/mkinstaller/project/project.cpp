@@ -10,8 +10,10 @@
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/settings_check.h"
 #include "tools/mkinstaller/project/settings_view.h"
@@ -35,7 +37,7 @@ std::string PathKey(std::string path) {
 fs::path SourceOf(const fs::path& files_dir, const std::string& relative_path) {
   std::string posix = relative_path;
   std::replace(posix.begin(), posix.end(), '\\', '/');
-  return (files_dir / posix).lexically_normal();
+  return (files_dir / host::PathFromUtf8(posix)).lexically_normal();
 }
 
 std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
@@ -177,9 +179,40 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   return info;
 }
 
+
+// The project's lang/ID.lng, or else the builder's ready translation of that
+// identifier with the product's name filled in.
+ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& ready_translations,
+                                       const std::string& id, const SettingsStore& settings) {
+  ProjectLanguage language;
+  language.identifier = id;
+  std::error_code ec;
+  const fs::path own = dir / "lang" / host::PathFromUtf8(id + ".lng");
+  if (fs::is_regular_file(own, ec)) {
+    language.source = own;
+    language.file = PrepareLanguageFile(Shown(own), ReadFileBytes(own));
+    return language;
+  }
+  const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
+  if (ready_translations.empty() || !fs::is_regular_file(ready, ec)) {
+    std::string offered;
+    for (const std::string& name : ListReadyTranslations(ready_translations)) offered += " " + name;
+    throw BuildError(Shown(own) + ": missing (the language \"" + id +
+                     "\" is named by \"Languages\" in settings.txt), and the builder has no ready "
+                     "translation of that name" +
+                     (offered.empty() ? std::string(" (none beside the stub)") : "; it has:" + offered));
+  }
+  language.source = ready;
+  language.ready = true;
+  language.file = PrepareLanguageFile(
+      "the ready translation " + Shown(ready),
+      FillReadyTranslation(id, ReadFileBytes(ready), TextToUtf8(settings.Get(u"ApplicationTitle"))));
+  return language;
+}
+
 }  // namespace
 
-Project LoadProject(const fs::path& dir) {
+Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
   Project project;
   project.dir = dir;
   std::error_code ec;
@@ -192,7 +225,9 @@ Project LoadProject(const fs::path& dir) {
   if (!view.has_settings_section) {
     throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
   }
-  std::vector<std::string> settings_warnings = CheckSettingsFile(Shown(settings_path), project.settings);
+  SettingsFileCheck settings_check = CheckSettingsFile(Shown(settings_path), project.settings);
+  std::vector<std::string>& settings_warnings = settings_check.warnings;
+  for (std::string& note : settings_check.notes) project.notes.push_back(std::move(note));
   if (view.languages.empty()) {
     // The key is often there but unread (after a blank line, in other letter
     // case): the check's word on it says why.
@@ -228,18 +263,13 @@ Project LoadProject(const fs::path& dir) {
       throw BuildError(Shown(settings_path) + ": the language identifier \"" + id +
                        "\" in \"Languages\" " + problem);
     }
-    fs::path source = dir / "lang" / (id + ".lng");
-    if (!fs::is_regular_file(source, ec)) {
-      throw BuildError(Shown(source) + ": missing (the language \"" + id +
-                       "\" is named by \"Languages\" in settings.txt)");
-    }
-    ProjectLanguage language;
-    language.identifier = id;
-    language.source = source;
-    language.file = PrepareLanguageFile(Shown(source), ReadFileBytes(source));
+    ProjectLanguage language = ProjectOrReadyLanguage(dir, ready_translations, id, view.settings);
     for (const std::string& warning : language.file.warnings) project.warnings.push_back(warning);
-    if (language.file.mark_added) {
-      project.notes.push_back(Shown(source) + ": the display name \"" +
+    if (language.ready) {
+      project.notes.push_back("language \"" + id + "\": the builder's ready translation " +
+                              Shown(language.source) + ", with the product's name filled in");
+    } else if (language.file.mark_added) {
+      project.notes.push_back(Shown(language.source) + ": the display name \"" +
                               language.file.display_name +
                               "\" is not plain ASCII; a UTF-8 byte-order mark was prepended so "
                               "that the installer reads it as UTF-8");

@@ -16,6 +16,7 @@ namespace rq {
 struct ProjectLanguage {
   std::string identifier;
   std::filesystem::path source;
+  bool ready = false;  // the builder's ready translation, not a file of the project
   PreparedLanguageFile file;
 };
 
@@ -39,7 +40,9 @@ struct Project {
   std::vector<std::string> notes;
 };
 
-// Throws BuildError naming the offending file or line.
-Project LoadProject(const std::filesystem::path& dir);
+// Throws BuildError naming the offending file or line. A language the project
+// has no lang/ID.lng for is taken from `ready_translations` (ID.lng there),
+// the folder of the builder's ready translations, when it has one.
+Project LoadProject(const std::filesystem::path& dir, const std::filesystem::path& ready_translations = {});
 
 }  // namespace rq

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
 
 namespace rq {
@@ -62,6 +63,14 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
     out << "uninstaller: " << (IsBuiltInUninstaller(check.blocks[3][0].content) ? "the built-in one" : "the project's own")
         << '\n';
   }
+  std::string ready;
+  if (check.blocks.size() > 1) {
+    for (const CheckedEntry& entry : check.blocks[1]) {
+      const std::string id = entry.ok ? ReadyTranslationOf(entry.content) : "";
+      if (!id.empty()) ready += " " + id;
+    }
+  }
+  if (!ready.empty()) out << "languages from the builder's ready translations:" << ready << '\n';
   if (check.problems.empty()) {
     if (unchecked == 0) {
       out << "verified: all " << entries

@@ -1,8 +1,5 @@
 #include "tools/mkinstaller/readback/installer_extractor.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 #include <map>
@@ -10,6 +7,7 @@
 #include "base/date.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/readback/installer_check.h"
 
 namespace rq {
@@ -23,12 +21,7 @@ void SetModificationDate(const fs::path& path, int32_t date) {
   local.tm_isdst = -1;  // the date is the local wall clock, summer time or not
   std::time_t moment = std::mktime(&local);
   if (moment == static_cast<std::time_t>(-1)) return;
-  struct timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = moment;
-  times[1].tv_nsec = 0;
-  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  host::SetModificationTime(path, moment);
 }
 
 void WriteInto(const fs::path& path, const std::vector<uint8_t>& bytes) {
@@ -84,7 +77,7 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
   try {
     WriteInto(dir / "settings.txt", check.blocks[0][0].content);
     for (std::size_t i = 0; i < check.settings.languages.size(); ++i) {
-      WriteInto(dir / "lang" / (check.settings.languages[i] + ".lng"), check.blocks[1][i].content);
+      WriteInto(dir / "lang" / host::PathFromUtf8(check.settings.languages[i] + ".lng"), check.blocks[1][i].content);
     }
     fs::create_directories(dir / "files", ec);
     if (ec) throw BuildError(Shown(dir / "files") + ": can't be created: " + ec.message());
@@ -92,7 +85,7 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
       const FilesLine& line = check.settings.files[i];
       std::string posix = line.path;
       std::replace(posix.begin(), posix.end(), '\\', '/');
-      fs::path target = (dir / "files" / posix).lexically_normal();
+      fs::path target = (dir / "files" / host::PathFromUtf8(posix)).lexically_normal();
       WriteInto(target, check.blocks[2][i].content);
       if (line.entry.date > 0) SetModificationDate(target, line.entry.date);
     }
