@@ -78,18 +78,29 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        (with_folder ? " need one name as a file and as a folder" : " differ only in letter case") +
                        "; Windows takes them for one place, so one of them would be lost: rename one");
     }
+    // A generated line was made from the listing of files/ a moment ago: a
+    // file that no longer fits it changed while the build read it, and the
+    // line (which the user never wrote) is no place to point to.
+    auto changed = [&](const std::string& now) {
+      return BuildError(Shown(source) + ": changed while the build read it (a file of " +
+                        std::to_string(line.entry.size) + " bytes when files/ was listed, " + now +
+                        " now): build again once nothing writes to files/");
+    };
     // "missing" only when it is: a file in a folder that can't be entered, or
     // a folder or pipe in the file's place, is named for what it is.
     std::error_code ec;
     const fs::file_status status = fs::status(source, ec);
     if (status.type() == fs::file_type::not_found) {
+      if (project->files_section_generated) throw changed("missing");
       throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
     }
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
     if (fs::is_directory(status)) {
+      if (project->files_section_generated) throw changed("a folder");
       throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file");
     }
     if (!fs::is_regular_file(status)) {
+      if (project->files_section_generated) throw changed("no regular file");
       throw BuildError(where + Shown(source) + " is not a regular file");
     }
     uint64_t size = fs::file_size(source, ec);
@@ -104,6 +115,7 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        " bytes; files must stay below 2 GiB");
     }
     if (static_cast<int64_t>(size) != line.entry.size) {
+      if (project->files_section_generated) throw changed(std::to_string(size) + " bytes");
       throw BuildError(where + Shown(source) + " has " + std::to_string(size) +
                        " bytes, but the line gives the size " + std::to_string(line.entry.size));
     }
@@ -242,7 +254,8 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
 
 }  // namespace
 
-Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
+Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
+                    const std::function<void()>& after_listing) {
   Project project;
   project.dir = dir;
   std::error_code ec;
@@ -272,6 +285,7 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
 
   if (!view.has_files_section) {
     std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    if (after_listing) after_listing();
     project.settings = WithFilesSection(std::move(project.settings), files);
     project.files_section_generated = true;
     view = ReadSettingsView(project.settings);
