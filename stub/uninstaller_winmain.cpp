@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
@@ -16,6 +17,7 @@
 #include "uninstaller/uninstaller_main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  rq::LoadDllsFromTheSystemFolderOnly();
   InitCommonControls();  // the progress window's bar
   std::vector<rq::Text> arguments;
   int count = 0;
