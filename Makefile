@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build native windows fuzz-build test layer-check unit-test fuzz-test e2e-test demo clean
+.PHONY: all deps build native windows fuzz-build test layer-check unit-test fuzz-test e2e-test demo dist clean
 
 all: build
 
@@ -23,7 +23,7 @@ native:
 windows:
 	@scripts/install-deps.sh --build-only
 	cmake -S . -B build/windows -G "$(GENERATOR)" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DRQ_JOBS=$(JOBS) >/dev/null
 	cmake --build build/windows -j $(JOBS)
 
 fuzz-build:
@@ -34,7 +34,7 @@ fuzz-build:
 test: deps build fuzz-build
 	$(MAKE) --no-print-directory layer-check unit-test fuzz-test e2e-test
 
-# No include of the core points up a layer (scripts/check-layers.sh lists them).
+# No include points up a layer, in the product, the builder or bench/ (scripts/check-layers.sh lists them).
 layer-check:
 	scripts/check-layers.sh
 
@@ -49,6 +49,10 @@ e2e-test:
 
 demo: deps build
 	scripts/demo.sh
+
+# The release archive: build/dist/rq-installer-VERSION.zip and .tar.gz.
+dist: build
+	scripts/make-dist.py build/native build/windows build/dist
 
 clean:
 	rm -rf build

@@ -51,6 +51,10 @@ DateValue DateFromFields(int year, int month, int day, int hour, int minute, int
   return static_cast<DateValue>(static_cast<uint32_t>(static_cast<uint64_t>(seconds)));
 }
 
+DateValue DateFromFields(const DateFields& fields) {
+  return DateFromFields(fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second);
+}
+
 DateFields FieldsFromDate(DateValue date) {
   // Negative values are the seconds before 1970 and give the matching proleptic
   // date, down to 1901-12-13 20:45:52.
@@ -62,6 +66,28 @@ DateFields FieldsFromDate(DateValue date) {
   fields.minute = static_cast<int>(second_of_day / 60 % 60);
   fields.second = static_cast<int>(second_of_day % 60);
   return fields;
+}
+
+DateFields FieldsFromTm(const std::tm& parts) {
+  DateFields fields;
+  fields.year = parts.tm_year + 1900;
+  fields.month = parts.tm_mon + 1;
+  fields.day = parts.tm_mday;
+  fields.hour = parts.tm_hour;
+  fields.minute = parts.tm_min;
+  fields.second = parts.tm_sec;
+  return fields;
+}
+
+std::tm TmFromFields(const DateFields& fields) {
+  std::tm parts{};
+  parts.tm_year = fields.year - 1900;
+  parts.tm_mon = fields.month - 1;
+  parts.tm_mday = fields.day;
+  parts.tm_hour = fields.hour;
+  parts.tm_min = fields.minute;
+  parts.tm_sec = fields.second;
+  return parts;
 }
 
 }  // namespace rq

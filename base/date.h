@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace rq {
 
@@ -19,6 +20,12 @@ struct DateFields {
 };
 
 DateValue DateFromFields(int year, int month, int day, int hour, int minute, int second);
+DateValue DateFromFields(const DateFields& fields);
 DateFields FieldsFromDate(DateValue date);
+
+// The C library's broken-down time, whose years count from 1900 and months
+// from 0, as calendar fields and back; a field the fields lack is zero.
+DateFields FieldsFromTm(const std::tm& parts);
+std::tm TmFromFields(const DateFields& fields);
 
 }  // namespace rq

@@ -37,6 +37,39 @@ std::size_t EncodedLength(char32_t cp) {
   return 4;
 }
 
+// Decodes the sequence at `*i` and advances `*i`; false for a malformed one
+// (cut short, overlong, a surrogate, beyond U+10FFFF), which then ends where
+// the byte that broke it starts anew.
+bool NextUtf8CodePoint(const unsigned char* p, std::size_t length, std::size_t* i, char32_t* code_point) {
+  const unsigned char lead = p[*i];
+  if (lead < 0x80) {
+    *code_point = lead;
+    ++*i;
+    return true;
+  }
+  std::size_t need;
+  char32_t cp;
+  char32_t least;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3, cp = lead & 0x07, least = 0x10000;
+  } else {
+    ++*i;
+    return false;
+  }
+  std::size_t taken = 0;
+  while (taken < need && *i + 1 + taken < length && (p[*i + 1 + taken] & 0xC0) == 0x80) {
+    cp = (cp << 6) | (p[*i + 1 + taken] & 0x3F);
+    ++taken;
+  }
+  *i += 1 + taken;
+  *code_point = cp;
+  return taken == need && cp >= least && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
 }  // namespace
 
 Text Utf8ToText(const char* bytes, std::size_t length) {
@@ -45,41 +78,22 @@ Text Utf8ToText(const char* bytes, std::size_t length) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t i = 0;
   while (i < length) {
-    unsigned char lead = p[i];
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    std::size_t need;
+    // A sequence cut short is one replacement character, and the byte that
+    // broke it starts anew.
     char32_t cp;
-    char32_t least;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 1, cp = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 2, cp = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 3, cp = lead & 0x07, least = 0x10000;
-    } else {
-      out.push_back(static_cast<char16_t>(kReplacement));
-      ++i;
-      continue;
-    }
-    // Take continuation bytes while they come; a sequence cut short is one
-    // replacement character, and the byte that broke it starts anew.
-    std::size_t taken = 0;
-    while (taken < need && i + 1 + taken < length && (p[i + 1 + taken] & 0xC0) == 0x80) {
-      cp = (cp << 6) | (p[i + 1 + taken] & 0x3F);
-      ++taken;
-    }
-    i += 1 + taken;
-    if (taken < need || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(static_cast<char16_t>(kReplacement));
-    } else {
-      AppendCodePoint(&out, cp);
-    }
+    AppendCodePoint(&out, NextUtf8CodePoint(p, length, &i, &cp) ? cp : kReplacement);
   }
   return out;
+}
+
+bool IsValidUtf8(const char* bytes, std::size_t length) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  std::size_t i = 0;
+  char32_t cp;
+  while (i < length) {
+    if (!NextUtf8CodePoint(p, length, &i, &cp)) return false;
+  }
+  return true;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 
@@ -31,8 +32,7 @@ Text StripTrailingBlanks(const Text& text, std::size_t begin, std::size_t end) {
 
 // The header reader sees the whole file at once: UTF-8 after a leading mark,
 // otherwise one character per byte.
-bool ReadWholeFileAsText(FileSystem& files, const Text& path, Text* text) {
-  TextFile file = TextFile::OpenFileForReading(files, path);
+bool ReadWholeFileAsText(TextFile& file, Text* text) {
   if (!file.IsOpen()) return false;
   std::vector<char> bytes;
   char chunk[16384];
@@ -49,15 +49,12 @@ bool ReadWholeFileAsText(FileSystem& files, const Text& path, Text* text) {
 }
 
 Text ReplacePlaceholder(const Text& value, const SettingsStore& settings) {
-  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(u"ApplicationTitle"));
+  return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(kApplicationTitleKey));
 }
 
-}  // namespace
-
-Text ReadHeaderValue(FileSystem& files, const Text& path, const Text& group, const Text& key,
-                     const Text& default_value) {
+Text HeaderValue(TextFile& file, const Text& group, const Text& key, const Text& default_value) {
   Text text;
-  if (!ReadWholeFileAsText(files, path, &text)) return default_value;
+  if (!ReadWholeFileAsText(file, &text)) return default_value;
   bool in_group = false;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -89,13 +86,29 @@ Text ReadHeaderValue(FileSystem& files, const Text& path, const Text& group, con
   return default_value;
 }
 
-Text ReadLanguageName(FileSystem& files, const Text& path) {
-  return ReadHeaderValue(files, path, u"header", u"Language", Text());
+}  // namespace
+
+Text ReadHeaderValue(FileSystem& files, const Text& path, const Text& group, const Text& key,
+                     const Text& default_value) {
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  return HeaderValue(file, group, key, default_value);
 }
+
+Text ReadLanguageName(FileSystem& files, const Text& path) {
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  return ReadLanguageName(file);
+}
+
+Text ReadLanguageName(TextFile& file) { return HeaderValue(file, u"header", u"Language", Text()); }
 
 void LoadLanguageFile(FileSystem& files, const Text& path, const SettingsStore& settings,
                       LanguageStrings& strings, Text& uninstall_text) {
   TextFile file = TextFile::OpenFileForReading(files, path);
+  LoadLanguageFile(file, settings, strings, uninstall_text);
+}
+
+void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStrings& strings,
+                      Text& uninstall_text) {
   if (!file.IsOpen()) return;
 
   const Text uninstall_header = u"[uninstall]";

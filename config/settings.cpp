@@ -7,6 +7,10 @@ namespace rq {
 
 bool LoadSettings(FileSystem& files, const Text& settings_path, SettingsStore& settings) {
   TextFile file = TextFile::OpenFileForReading(files, settings_path);
+  return LoadSettings(file, settings);
+}
+
+bool LoadSettings(TextFile& file, SettingsStore& settings) {
   if (!file.IsOpen()) return false;
   if (!FindSection(file, u"settings", true)) return false;
   Text key;

@@ -20,6 +20,7 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
   filled_ = other.filled_;
   consumed_ = other.consumed_;
   direction_ = other.direction_;
+  held_elsewhere_ = other.held_elsewhere_;
   other.filled_ = 0;
   other.consumed_ = 0;
   other.direction_ = Direction::kNone;
@@ -28,6 +29,15 @@ TextFile& TextFile::operator=(TextFile&& other) noexcept {
 
 TextFile TextFile::OpenFileForReading(FileSystem& files, const Text& path) {
   return Open(files, path, kAccessRead, kShareRead, Disposition::kOpenExisting);
+}
+
+TextFile TextFile::ReadingHeldFile(FileSystem& files, FileSystem::Handle handle) {
+  TextFile file;
+  if (handle == nullptr) return file;
+  file.handle_ = FileHandle(files, handle);
+  file.held_elsewhere_ = true;
+  file.SeekFile(0);
+  return file;
 }
 
 TextFile TextFile::Open(FileSystem& files, const Text& path, unsigned access, unsigned share,
@@ -229,7 +239,12 @@ void TextFile::WriteByteOrderMark() {
 
 void TextFile::CloseFile() {
   if (IsOpen()) FlushPending();
-  handle_.Close();
+  if (held_elsewhere_) {
+    handle_.Release();
+  } else {
+    handle_.Close();
+  }
+  held_elsewhere_ = false;
   filled_ = 0;
   consumed_ = 0;
   direction_ = Direction::kNone;

@@ -24,6 +24,9 @@ class TextFile {
 
   // An existing file for reading, shared for reading (the settings and language files).
   static TextFile OpenFileForReading(FileSystem& files, const Text& path);
+  // A file that someone else holds open, read from its start; the handle stays
+  // open when this reader is done with it.
+  static TextFile ReadingHeldFile(FileSystem& files, FileSystem::Handle handle);
   // Any file, with the access, sharing and disposition given (the installation log).
   static TextFile Open(FileSystem& files, const Text& path, unsigned access, unsigned share,
                        Disposition disposition);
@@ -65,6 +68,7 @@ class TextFile {
   uint32_t filled_ = 0;
   uint32_t consumed_ = 0;
   Direction direction_ = Direction::kNone;
+  bool held_elsewhere_ = false;  // closing lets go of the handle without closing it
 };
 
 }  // namespace rq

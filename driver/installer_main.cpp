@@ -9,6 +9,7 @@
 #include "install/installer_message.h"
 #include "install/shortcuts.h"
 #include "install/work_directory.h"
+#include "install/work_files.h"
 #include "payload/payload_container.h"
 #include "ui/dialog_state.h"
 #include "ui/language_dialog.h"
@@ -38,12 +39,15 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
   }
   // Without a single language there is nothing the dialogs could show.
   if (session.languages.empty()) return RunOutcome::kFailed;
-  // A dialog that is cancelled, closed, or whose window can't be created ends
-  // the run without installing anything.
+  // A dialog that is cancelled or closed ends the run without installing
+  // anything, and silently. One whose window can't be made is a failure, which
+  // the report shows (in the first language, loaded by then): the user who
+  // started the installer and saw nothing at all would be left guessing.
   DialogState dialogs;
-  if (!RunLanguageDialog(session, dialogs) || !RunOptionsDialog(session, dialogs)) {
-    return RunOutcome::kCancelled;
-  }
+  DialogResult result = RunLanguageDialog(session, dialogs);
+  if (result == DialogResult::kConfirmed) result = RunOptionsDialog(session, dialogs);
+  if (result == DialogResult::kNoWindow) return RunOutcome::kFailed;
+  if (result == DialogResult::kCancelled) return RunOutcome::kCancelled;
   progress.Start(session.strings.Get(u"InstallTitle"));
   session.progress = &progress;
   return RunInstallation(session) ? RunOutcome::kInstalled : RunOutcome::kFailed;
@@ -53,7 +57,16 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
 
 bool RunInstallation(Session& session) {
   if (!OpenInstallLog(session)) return false;
-  const bool installed = ExtractFiles(session) && ExtractUninstaller(session) && CreateShortcuts(session);
+  bool installed = ExtractFiles(session);
+  if (installed) {
+    installed = ExtractUninstaller(session) && CreateShortcuts(session);
+  } else {
+    // The files that did get written stay, and only the uninstaller can take
+    // them away again. So it is written (and recorded) all the same, for the
+    // report to start it; without it a failed run would leave the user with a
+    // half-filled folder and nothing to remove it with. No shortcut is made.
+    ExtractUninstaller(session);
+  }
   CloseInstallLog(session);
   return installed;
 }
@@ -66,7 +79,7 @@ RunOutcome RunUpToReport(Session& session) {
   RunOutcome outcome = RunOutcome::kFailed;
   session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),
                                                kWorkDirectoryPrefix, kNameSearchLimitMs);
-  if (!CreateOneDirectory(files, session.work_directory)) {
+  if (!MakeWorkDirectory(session)) {
     ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
                          MessageButtons::kOk);
   } else {
@@ -75,7 +88,7 @@ RunOutcome RunUpToReport(Session& session) {
     ProgressWindow progress(session.platform.windows, session.env());
     outcome = RunStepsInWorkDirectory(session, progress);
     session.pack.ClosePack();  // the archive must not hold a file of the directory open
-    DeleteWorkDirectory(files, session.work_directory);
+    RemoveWorkDirectory(session);
     session.progress = nullptr;
     progress.Close();
   }

@@ -1,6 +1,7 @@
 #include "driver/program_start.h"
 
 #include "base/path.h"
+#include "config/settings_keys.h"
 
 namespace rq {
 Text BuildCommandLine(const Text& file, const Text& parameters) {
@@ -21,7 +22,8 @@ bool StartProgram(Desktop& desktop, const Text& file, const Text& parameters, co
 }
 
 void LaunchInstalledProgram(Session& session) {
-  const Text file = JoinPath(session.settings.Get(u"InstallDirectoryName"), session.settings.Get(u"ExecutableFileName"));
+  const Text file =
+      JoinPath(session.settings.Get(kInstallDirectoryNameKey), session.settings.Get(kExecutableFileNameKey));
   Text directory = DirectoryPart(file);
   if (!directory.empty() && directory[0] == u'"') directory.erase(0, 1);
   StartProgram(session.platform.desktop, file, Text(), directory);

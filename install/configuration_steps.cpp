@@ -6,9 +6,10 @@
 #include "base/path.h"
 #include "config/installer_files.h"
 #include "config/settings.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
-#include "install/entry_writer.h"
-#include "payload/payload_container.h"
+#include "install/next_block.h"
+#include "install/work_files.h"
 
 namespace rq {
 namespace {
@@ -17,9 +18,7 @@ Text InWorkDirectory(const Session& session, const Text& name) {
   return JoinPath(session.work_directory, name);
 }
 
-Text LanguageFilePath(const Session& session, const Text& identifier) {
-  return InWorkDirectory(session, identifier + kLanguageFileExtension);
-}
+Text LanguageFileName(const Text& identifier) { return identifier + kLanguageFileExtension; }
 
 // The language file is written as the identifier plus ".lng" in the work
 // directory; a separator, a drive colon, "." or ".." would put it elsewhere, in
@@ -35,27 +34,21 @@ bool IsPlainIdentifier(const Text& identifier) {
 }  // namespace
 
 bool ExtractSettingsBlock(Session& session) {
-  const Text pack_copy = InWorkDirectory(session, kPackCopyName);
-  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
-  // An archive that can't be opened yields no entry, and the write below fails.
-  session.pack.OpenPack(pack_copy);
-  bool written = WritePackEntry(session, InWorkDirectory(session, kSettingsFileName), 0, true, true);
-  session.pack.ClosePack();
-  session.files().RemoveFile(pack_copy);
-  return written;
+  NextBlock block(session, InWorkDirectory(session, kPackCopyName));
+  return block.IsOpen() && WriteWorkFile(session, kSettingsFileName);
 }
 
 bool LoadSettingsFile(Session& session) {
-  return LoadSettings(session.files(), InWorkDirectory(session, kSettingsFileName), session.settings);
+  TextFile file = ReadWorkFile(session, kSettingsFileName);
+  return LoadSettings(file, session.settings);
 }
 
 bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
-  SplitText(session.settings.Get(u"Languages"), u" ", &identifiers);
+  SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
 
-  const Text pack_copy = InWorkDirectory(session, kPackCopyName);
-  if (!CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end, pack_copy)) return false;
-  if (!session.pack.OpenPack(pack_copy)) return false;
+  NextBlock block(session, InWorkDirectory(session, kPackCopyName));
+  if (!block.IsOpen()) return false;
   // Entries pair with identifiers by position; a language whose file can't be
   // written is left out, and its entry is not offered to the next one.
   for (const Text& identifier : identifiers) {
@@ -63,22 +56,19 @@ bool LoadLanguageBlock(Session& session) {
       session.pack.NextPackEntry();  // its entry is used up, as by a failed write
       continue;
     }
-    const Text path = LanguageFilePath(session, identifier);
-    if (WritePackEntry(session, path, 0, true, true)) {
-      session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(session.files(), path)});
+    const Text name = LanguageFileName(identifier);
+    if (WriteWorkFile(session, name)) {
+      TextFile file = ReadWorkFile(session, name);
+      session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(file)});
     }
   }
-  session.pack.ClosePack();
-  // Deleted at once: nothing reads it again, and the uninstaller block's copy
-  // takes the same name later.
-  session.files().RemoveFile(pack_copy);
   return true;
 }
 
 void LoadLanguage(Session& session, std::size_t position) {
   if (position >= session.languages.size()) return;
-  LoadLanguageFile(session.files(), LanguageFilePath(session, session.languages[position].identifier),
-                   session.settings, session.strings, session.uninstall_strings);
+  TextFile file = ReadWorkFile(session, LanguageFileName(session.languages[position].identifier));
+  LoadLanguageFile(file, session.settings, session.strings, session.uninstall_strings);
 }
 
 }  // namespace rq

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/settings_keys.h"
 #include "install/file_ops.h"
 #include "install/installer_message.h"
 #include "install/work_directory.h"
@@ -32,7 +33,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   }
 
   if (QueryPathSize(files, directory) != kPathIsDirectory) {
-    if (session.settings.ReadFlag(u"InstallDirectory_CheckForNew") && Refused(session, u"Message_NewDirectory")) {
+    if (session.settings.ReadFlag(kCheckForNewDirectoryKey) && Refused(session, u"Message_NewDirectory")) {
       return false;
     }
     // The final separator makes every missing level, the last one included.
@@ -41,7 +42,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
                            MessageButtons::kOk);
       return false;
     }
-  } else if (session.settings.ReadFlag(u"InstallDirectory_CheckForEmpty") && !IsDirectoryEmpty(files, directory) &&
+  } else if (session.settings.ReadFlag(kCheckForEmptyDirectoryKey) && !IsDirectoryEmpty(files, directory) &&
              Refused(session, u"Message_DirectoryNotEmpty")) {
     // A directory just created is empty, so only an existing one is asked about.
     return false;

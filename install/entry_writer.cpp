@@ -42,7 +42,7 @@ class PartialFileSink : public PackStreamSink {
 // written in place would be lost; so the new file is deleted instead, and the
 // target stays as it was. Nothing is recorded for the new file: it is either
 // renamed to the target, which is recorded as before, or gone.
-bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, bool log_as_created) {
+bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging) {
   FileSystem& files = session.files();
   const Text partial = UniqueFileName(files, session.env(), target_path, u".part", u".rq", kPartialNameLimitMs);
   FileSystem::Handle file =
@@ -59,7 +59,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
     files.RemoveFile(partial);
     return false;
   }
-  if (log_as_created) LogCreated(session.install_log, CreatedKind::kFile, target_path);
+  if (logging == LogCreation::kAsCreated) LogCreated(session.install_log, CreatedKind::kFile, target_path);
   if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
   return true;
 }
@@ -68,10 +68,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
-  Text line = kind == CreatedKind::kPath ? u"CreatedPath" : u"CreatedFile";
-  line.push_back(u'\t');
-  line += ReplaceAll(path, u"/", u"\\");
-  log.WriteTextLine(line);
+  log.WriteTextLine(FormatCreatedLine(kind, path));
 }
 
 bool CreateRecordedPath(Session& session, const Text& directory) {
@@ -86,8 +83,8 @@ bool CreateRecordedPath(Session& session, const Text& directory) {
   return false;
 }
 
-bool WritePackEntry(Session& session, const Text& target_path, DateValue date, bool write_always,
-                    bool log_as_created, bool* cut_short) {
+bool WritePackEntry(Session& session, const Text& target_path, DateValue date, WriteWhen when,
+                    LogCreation logging, bool* cut_short) {
   if (cut_short != nullptr) *cut_short = false;
   FileSystem& files = session.files();
   // A large entry is only looked at here; it is read when it is written.
@@ -110,11 +107,11 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
     }
   }
 
-  if (!write_always && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
+  if (when == WriteWhen::kUnlessSameSize && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
     if (large) session.pack.SkipPackEntry();
     return true;
   }
-  if (large) return WriteLargeEntry(session, target_path, date, log_as_created);
+  if (large) return WriteLargeEntry(session, target_path, date, logging);
 
   FileSystem::Handle file =
       files.Open(target_path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
@@ -124,7 +121,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, b
   if (file == nullptr) return false;
   // Recorded before the data, so that a file cut short by a full disk is still
   // removed by the uninstaller.
-  if (log_as_created) LogCreated(session.install_log, CreatedKind::kFile, target_path);
+  if (logging == LogCreation::kAsCreated) LogCreated(session.install_log, CreatedKind::kFile, target_path);
 
   uint32_t written = 0;
   bool whole = files.Write(file, entry, size, &written) && written == size;

@@ -3,13 +3,12 @@
 #pragma once
 
 #include "base/text.h"
+#include "config/install_log_lines.h"
 #include "config/text_file.h"
 #include "install/file_ops.h"
 #include "install/session.h"
 
 namespace rq {
-
-enum class CreatedKind { kPath, kFile };
 
 // Appends "CreatedPath" or "CreatedFile", a tab and the path ("/" as "\") to
 // `log`; does nothing when it is not open.
@@ -21,11 +20,17 @@ void LogCreated(TextFile& log, CreatedKind kind, const Text& path);
 // create, if any, so that the uninstaller still finds it.
 bool CreateRecordedPath(Session& session, const Text& directory);
 
+// Whether a target that already has the entry's size is written over.
+enum class WriteWhen { kAlways, kUnlessSameSize };
+// Whether the written file gets a "CreatedFile" line, so that the uninstaller
+// removes it; a file that was there before the installation gets none.
+enum class LogCreation { kAsCreated, kNotLogged };
+
 // Given `cut_short`, it is set when the target was opened and its write came up
 // short (the file then holds part of the entry), and cleared otherwise. An
 // entry too large to be held whole goes to a new file beside the target first
 // and replaces it only once it came out whole; it is never cut short.
-bool WritePackEntry(Session& session, const Text& target_path, DateValue date, bool write_always,
-                    bool log_as_created, bool* cut_short = nullptr);
+bool WritePackEntry(Session& session, const Text& target_path, DateValue date, WriteWhen when,
+                    LogCreation logging, bool* cut_short = nullptr);
 
 }  // namespace rq

@@ -1,17 +1,25 @@
 #include "install/extraction.h"
 
 #include "base/path.h"
+#include "config/files_target.h"
 #include "config/installer_files.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "install/entry_writer.h"
-#include "payload/payload_container.h"
+#include "install/install_directory.h"
+#include "install/next_block.h"
+#include "install/work_files.h"
 
 namespace rq {
 namespace {
 
-Text InInstallDirectory(const Session& session, const Text& name) {
-  return JoinPath(session.settings.Get(u"InstallDirectoryName"), name);
+// A "[files]" line is data: its path must stay inside the installation
+// directory however Windows reads it, and reach its place through no link.
+// The builder refuses such lines; the installer refuses them as well, for a
+// payload made by other means.
+bool IsSafeTarget(Session& session, const Text& relative_path, const Text& target) {
+  return CheckFilesTarget(relative_path) == FilesTargetFault::kNone && IsFreeOfLinks(session, target);
 }
 
 }  // namespace
@@ -24,7 +32,9 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   // date is taken as no date too: it is never set on a file, and the test below
   // compares with it as written, so an equal-sized file stands.
   const DateValue date_to_set = date > 0 ? date : 0;
-  if (existing == kPathMissing) return WritePackEntry(session, target_path, date_to_set, true, true);
+  if (existing == kPathMissing) {
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated);
+  }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
     // Consumed all the same, so that the following lines keep their entries. A
@@ -41,67 +51,48 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
     if (session.progress != nullptr) session.progress->Advance(consumed);
     return true;
   }
-  return WritePackEntry(session, target_path, date_to_set, true, false);
+  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged);
 }
 
 bool ExtractFiles(Session& session) {
-  FileSystem& files = session.files();
   const Text pack_copy = InInstallDirectory(session, kPackCopyName);
+  if (!IsFreeOfLinks(session, pack_copy)) return false;
   // Only an empty files block and a settings file without "[files]" mean an
   // installer without files. A block that can't be copied (a full drive, a
   // directory in the way), a copy that can't be opened and a settings file that
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
-  bool empty_block = false;
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy, &empty_block,
-                        session.progress)) {
-    if (empty_block) return true;
-    files.RemoveFile(pack_copy);
-    return false;
-  }
-  if (!session.pack.OpenPack(pack_copy)) {
-    files.RemoveFile(pack_copy);
-    return false;
-  }
+  NextBlock block(session, pack_copy);
+  if (!block.IsOpen()) return block.IsEmpty();
   if (session.progress != nullptr) session.progress->Begin(session.pack.UnpackedTotal());
 
-  bool failed = false;
-  TextFile settings = TextFile::OpenFileForReading(files, JoinPath(session.work_directory, kSettingsFileName));
-  if (!settings.IsOpen()) failed = true;
-  if (settings.IsOpen() && FindSection(settings, u"files", true)) {
-    while (!settings.AtEndOfFile()) {
-      const Text line = TrimSpaces(settings.ReadTextLine());
-      if (line.empty()) continue;  // pairs with no entry
-      if (line[0] == u'[') break;
-      const FileEntry entry = ParseFileEntry(line);
-      if (!ExtractFileEntry(session, InInstallDirectory(session, entry.relative_path), entry.size,
-                            entry.date)) {
-        failed = true;
-        break;
-      }
+  TextFile settings = ReadWorkFile(session, kSettingsFileName);
+  if (!settings.IsOpen()) return false;
+  if (!FindSection(settings, u"files", true)) return true;
+  while (!settings.AtEndOfFile()) {
+    const Text line = TrimSpaces(settings.ReadTextLine());
+    if (line.empty()) continue;  // pairs with no entry
+    if (line[0] == u'[') break;
+    const FileEntry entry = ParseFileEntry(line);
+    const Text target = InInstallDirectory(session, entry.relative_path);
+    if (!IsSafeTarget(session, entry.relative_path, target) ||
+        !ExtractFileEntry(session, target, entry.size, entry.date)) {
+      return false;
     }
   }
-  settings.CloseFile();
-  session.pack.ClosePack();
-  files.RemoveFile(pack_copy);
-  return !failed;
+  return true;
 }
 
 bool ExtractUninstaller(Session& session) {
-  FileSystem& files = session.files();
-  const Text pack_copy = JoinPath(session.work_directory, kPackCopyName);
-  if (!CopyPayloadBlock(files, session.installer_file.Get(), session.installer_end, pack_copy)) return false;
-  if (!session.pack.OpenPack(pack_copy)) {
-    files.RemoveFile(pack_copy);
-    return false;
-  }
-  session.uninstaller_path =
-      InInstallDirectory(session, UninstallerName(session.settings.Get(u"ExecutableFileName")));
-  const bool written =
-      WritePackEntry(session, session.uninstaller_path, 0, false, true, &session.uninstaller_cut_short);
-  session.pack.ClosePack();
-  files.RemoveFile(pack_copy);
-  return written;
+  NextBlock block(session, JoinPath(session.work_directory, kPackCopyName));
+  if (!block.IsOpen()) return false;
+  const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
+  // Reached through a link, it is neither written nor named for the roll-back,
+  // which would start whatever the link leads to.
+  if (!IsFreeOfLinks(session, uninstaller)) return false;
+  session.uninstaller_path = uninstaller;
+  return WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
+                        &session.uninstaller_cut_short);
 }
 
 }  // namespace rq

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/text.h"
+#include "config/install_log_lines.h"
 #include "install/file_ops.h"
 #include "install/session.h"
 #include "platform/environment.h"
@@ -18,8 +19,5 @@ bool OpenInstallLog(Session& session);
 void CloseInstallLog(Session& session);
 
 DateValue CurrentDateValue(Environment& env);
-// Replaces %yyyy, %yy, %mm, %dd, %hh, %ii and %ss (letters in either case);
-// any other "%" is copied as it is.
-Text FormatDateValue(const Text& pattern, DateValue date);
 
 }  // namespace rq

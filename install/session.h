@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/progress.h"
 #include "base/text.h"
@@ -31,6 +32,16 @@ struct Session {
   FileHandle installer_file;
   int64_t installer_end = 0;  // where its content ends: before a signature, if any
   Text work_directory;
+  // Held from its creation to its removal, so that it can't be renamed or
+  // replaced while the run writes into it and reads from it.
+  FileHandle work_directory_hold;
+  // Each file the run wrote into the work directory, by name, held open from
+  // its write to the end of the run (see install/work_files.h).
+  struct WorkFile {
+    Text name;
+    FileHandle file;
+  };
+  std::vector<WorkFile> work_files;
   TextFile install_log;  // open only while the installation runs
   Text uninstaller_path;
   // Told of the bytes written while the installation runs, when set.

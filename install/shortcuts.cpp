@@ -1,6 +1,7 @@
 #include "install/shortcuts.h"
 
 #include "base/path.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
 #include "install/file_ops.h"
@@ -12,7 +13,7 @@ namespace {
 // Without a folder the link files would be named relative to whatever the
 // current directory is, so the caller gives up instead.
 Text FolderWithSeparator(Session& session, int current_user, int all_users) {
-  const int folder = session.settings.ReadFlag(u"InstallForAllUsers") ? all_users : current_user;
+  const int folder = session.settings.ReadFlag(kInstallForAllUsersKey) ? all_users : current_user;
   Text path = session.platform.shell.FolderPath(folder);
   if (path.empty()) return Text();
   path.push_back(u'\\');
@@ -21,7 +22,7 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
 
 bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& record) {
   const ShortcutSpec shortcut = ParseShortcutSpec(record);
-  const Text& install_directory = session.settings.Get(u"InstallDirectoryName");
+  const Text& install_directory = session.settings.Get(kInstallDirectoryNameKey);
   return CreateShortcut(session, JoinPath(install_directory, shortcut.target), folder + shortcut.name + u".lnk",
                         JoinPath(install_directory, shortcut.icon_file), shortcut.icon_index);
 }
@@ -30,9 +31,9 @@ bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& 
 
 bool CreateShortcuts(Session& session) {
   bool failed = false;
-  if (session.settings.ReadFlag(u"CreateStartMenuEntry") && !CreateStartMenuShortcuts(session)) failed = true;
+  if (session.settings.ReadFlag(kCreateStartMenuEntryKey) && !CreateStartMenuShortcuts(session)) failed = true;
   // The desktop shortcut is attempted even after a failed Start-menu part.
-  if (session.settings.ReadFlag(u"CreateDesktopItem") && !CreateDesktopShortcut(session)) failed = true;
+  if (session.settings.ReadFlag(kCreateDesktopItemKey) && !CreateDesktopShortcut(session)) failed = true;
   return !failed;
 }
 
@@ -40,7 +41,7 @@ bool CreateStartMenuShortcuts(Session& session) {
   Text folder = FolderWithSeparator(session, kFolderPrograms, kFolderCommonPrograms);
   if (folder.empty()) return false;
 
-  const Text& subfolder = session.settings.Get(u"StartMenuFolderName");
+  const Text& subfolder = session.settings.Get(kStartMenuFolderNameKey);
   if (!subfolder.empty()) {
     folder += subfolder;
     folder.push_back(u'\\');
@@ -51,7 +52,7 @@ bool CreateStartMenuShortcuts(Session& session) {
 
   bool failed = false;
   for (int64_t n = 0;; ++n) {
-    const Text& spec_text = session.settings.Get(u"StartMenuItem_" + IntegerToText(n));
+    const Text& spec_text = session.settings.Get(kStartMenuItemKeyPrefix + IntegerToText(n));
     if (spec_text.empty()) break;
     // A failed item does not stop the later ones.
     if (!CreateConfiguredShortcut(session, folder, spec_text)) failed = true;
@@ -65,7 +66,7 @@ bool CreateStartMenuShortcuts(Session& session) {
 bool CreateDesktopShortcut(Session& session) {
   const Text folder = FolderWithSeparator(session, kFolderDesktopDirectory, kFolderCommonDesktopDirectory);
   if (folder.empty()) return false;
-  const Text& spec_text = session.settings.Get(u"DesktopItem");
+  const Text& spec_text = session.settings.Get(kDesktopItemKey);
   // Asked for but not configured: that is a failure, not a shortcut skipped.
   if (spec_text.empty()) return false;
   return CreateConfiguredShortcut(session, folder, spec_text);

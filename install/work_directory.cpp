@@ -56,20 +56,19 @@ Text UniqueFileName(FileSystem& files, Environment& env, const Text& prefix, con
 bool CreateOneDirectory(FileSystem& files, const Text& path) {
   Text name = path.substr(0, kMaxPath);
   while (!name.empty() && (name.back() == u' ' || IsPathSeparator(name.back()))) name.pop_back();
-  return !name.empty() && files.MakeDirectory(name);
+  return !name.empty() && files.MakePrivateDirectory(name);
 }
 
-bool DeleteWorkDirectory(FileSystem& files, const Text& path) {
-  if (path.empty()) return false;
-  const Text inside = path.back() == u'\\' ? path : path + u"\\";
-  std::vector<FoundEntry> entries;
-  if (!files.List(inside + u"*.*", &entries)) return false;
-  // Only the files go; a read-only file stays, and so does any subdirectory,
-  // which keeps the directory itself in place.
-  for (const FoundEntry& entry : entries) {
-    if (!entry.is_directory) files.RemoveFile(inside + entry.name);
-  }
-  return files.RemoveEmptyDirectory(path);
+// The directory is not listed: a listing would take whatever someone put in
+// it, or in its place, for the run's own files.
+bool DeleteWorkDirectory(FileSystem& files, const Text& path, const std::vector<Text>& names) {
+  Text directory = path;
+  while (!directory.empty() && IsPathSeparator(directory.back())) directory.pop_back();
+  if (directory.empty() || files.IsReparsePoint(directory)) return false;
+  // A read-only file stays, and so does anything else, which keeps the
+  // directory itself in place.
+  for (const Text& name : names) files.RemoveFile(JoinPath(directory, name));
+  return files.RemoveEmptyDirectory(directory);
 }
 
 }  // namespace rq

@@ -1,6 +1,7 @@
 #include "payload/pack_reader.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/little_endian.h"
 #include "payload/pack_decoder.h"
@@ -55,6 +56,13 @@ bool PackReader::OpenPack(const Text& path) {
                                         kFlagSequentialScan);
   if (file == nullptr) return false;
   archive_ = FileHandle(files_, file);
+  return true;
+}
+
+bool PackReader::OpenPack(FileHandle archive) {
+  ClosePack();
+  if (!archive.IsOpen() || files_.Seek(archive.Get(), 0, SeekFrom::kBegin) != 0) return false;
+  archive_ = std::move(archive);
   return true;
 }
 

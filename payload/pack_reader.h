@@ -18,6 +18,9 @@ class PackReader {
   ~PackReader() { ClosePack(); }
 
   bool OpenPack(const Text& path);
+  // An archive file already open for reading, read from its start; closed by
+  // ClosePack.
+  bool OpenPack(FileHandle archive);
   // The next entry's bytes (PackEntrySize() of them), or nullptr at the end of the
   // archive, on a read error, a broken entry, or when no archive is open. Valid
   // until the next call of NextPackEntry or ClosePack. An empty entry is a

@@ -67,7 +67,7 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer) {
 }
 
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
-                      const Text& target_path, bool* empty_block, Progress* progress) {
+                      const Text& target_path, bool* empty_block, Progress* progress, FileHandle* kept) {
   if (empty_block != nullptr) *empty_block = false;
   if (AtEnd(files, installer, end)) return false;
   // A length field cut by the end is a short read: nothing behind the end
@@ -101,8 +101,9 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
   FileSystem::Handle target = files.Open(target_path, kAccessReadWrite, kShareRead,
                                          Disposition::kCreateAlways, kFlagNone);
   if (target == nullptr) {
-    target = files.Open(target_path, kAccessWrite, kShareRead, Disposition::kTruncateExisting,
-                        kFlagNone);
+    // A copy that is kept is read through this handle as well.
+    target = files.Open(target_path, kept != nullptr ? kAccessReadWrite : kAccessWrite, kShareRead,
+                        Disposition::kTruncateExisting, kFlagNone);
   }
   if (target == nullptr) {
     // A target that can't be created leaves the position right after the
@@ -121,7 +122,11 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
     left -= part;
     if (progress != nullptr) progress->Advance(0);
   }
-  files.Close(target);
+  if (kept != nullptr) {
+    *kept = FileHandle(files, target);
+  } else {
+    files.Close(target);
+  }
   std::free(chunk);
   return whole;
 }

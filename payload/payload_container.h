@@ -20,8 +20,12 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer);
 // when the block is empty or can't be read and written whole; given
 // `empty_block`, it tells the first case (a length of 0) from the others. A
 // long copy tells `progress` (when given) after every chunk that it is still
-// at work, without counting its bytes.
+// at work, without counting its bytes. Given `kept`, the target is not closed
+// but handed over, open for reading and writing and shared only for reading,
+// whenever it was created (also when the copy came up short), so that nobody
+// can change it before it is read.
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
-                      const Text& target_path, bool* empty_block = nullptr, Progress* progress = nullptr);
+                      const Text& target_path, bool* empty_block = nullptr, Progress* progress = nullptr,
+                      FileHandle* kept = nullptr);
 
 }  // namespace rq

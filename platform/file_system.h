@@ -59,6 +59,15 @@ class FileSystem {
   // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
   virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
   virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
+  // A new directory, as MakeDirectory, that other users can't enter: when this
+  // program runs elevated, only the system and the administrators may.
+  virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
+  // Opens the directory itself (not a link in its place) so that, while the
+  // handle is held, the directory can be neither renamed nor removed nor
+  // replaced; what is inside may still change. Closed with Close. Null when
+  // `path` is no directory, is a reparse point, or can't be opened. (On POSIX
+  // a held directory can still be renamed.)
+  virtual Handle HoldDirectory(const Text& path) = 0;
   virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).
@@ -69,7 +78,14 @@ class FileSystem {
   // for any other reason (a missing directory, no access).
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
+  // Sets the attributes of what `path` names (SetFileAttributesW); false
+  // where the backend can't. Callers look for a link first.
+  virtual bool SetAttributes(const Text& /*path*/, uint32_t /*attributes*/) { return false; }
   virtual unsigned DriveType(const Text& root) = 0;
+  // Whether the entry `path` names is itself a reparse point (a symbolic link,
+  // a junction, a mount point), looked at without following it; false when
+  // nothing is there. Parts before the last one are followed as usual.
+  virtual bool IsReparsePoint(const Text& path) = 0;
 
   // Whether `path` names the same place whatever the current directory and
   // drive are. Windows: a drive letter and colon, alone or followed by a
@@ -82,6 +98,26 @@ class FileSystem {
            (path.size() == 2 || separator(path[2]));
   }
 };
+
+// Whether a part of `path` below `root` is a reparse point: each of
+// root\a, root\a\b, ... up to `path` itself is looked at, up to the first that
+// does not exist. `root` itself is not looked at: the caller chose it. A path
+// that does not begin with `root` and a separator counts as one, so that a
+// caller refuses it.
+inline bool HasReparsePointBelow(FileSystem& files, const Text& root, const Text& path) {
+  auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  std::size_t base = root.size();
+  while (base > 0 && separator(root[base - 1])) --base;
+  if (path.compare(0, base, root, 0, base) != 0 || path.size() <= base || !separator(path[base])) return true;
+  for (std::size_t at = base + 1; at <= path.size(); ++at) {
+    if (at < path.size() && !separator(path[at])) continue;
+    if (separator(path[at - 1])) continue;  // an empty part names nothing new
+    const Text part = path.substr(0, at);
+    if (files.IsReparsePoint(part)) return true;
+    if (files.Attributes(part) == kAttributesInvalid) return false;  // nothing below it exists either
+  }
+  return false;
+}
 
 // Owns an open file and closes it when it goes out of scope.
 class FileHandle {

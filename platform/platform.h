@@ -14,8 +14,8 @@ struct Platform {
   Environment& env;
   Desktop& desktop;
   Shell& shell;
-  // None where the platform has no windows: a dialog then counts as cancelled,
-  // as one whose window can't be created does.
+  // None where the platform has no windows: a dialog then counts as
+  // cancelled. (A window that can't be created is a failure of the run.)
   Windowing* windows = nullptr;
 };
 

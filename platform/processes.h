@@ -1,7 +1,7 @@
 // Other programs and this one: start a program with arguments (waiting for its
-// exit code or not), wait for a process to end, copy a program file so that the
-// copy can be started, and pause. The uninstaller runs its removal from a copy
-// of itself through these calls.
+// exit code or not), wait for a process to end, tell which program a process
+// runs, draw an unpredictable number, and pause. The uninstaller runs its
+// removal from a copy of itself through these calls.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +24,11 @@ class Processes {
   // Returns once the process with this id has ended (at once when there is
   // none), or after `timeout_ms`; false on the time-out.
   virtual bool WaitForExit(uint32_t process_id, uint32_t timeout_ms) = 0;
-  // Copies a program file to a new file (never over an existing one) that can
-  // be started.
-  virtual bool CopyProgramFile(const Text& from, const Text& to) = 0;
+  // The full path of the program the process with this id runs; empty when
+  // there is no such process or it can't be looked at.
+  virtual Text ProgramOfProcess(uint32_t process_id) = 0;
+  // A number nobody else can foresee, for names others must not guess.
+  virtual uint64_t RandomNumber() = 0;
   virtual void Pause(uint32_t milliseconds) = 0;
 };
 

@@ -10,6 +10,8 @@ constexpr int kFolderPrograms = 2;
 constexpr int kFolderDesktopDirectory = 16;
 constexpr int kFolderCommonPrograms = 23;
 constexpr int kFolderCommonDesktopDirectory = 25;
+// Every identifier lies below this one.
+constexpr int kFolderIdLimit = 0x40;
 
 class Shell {
  public:

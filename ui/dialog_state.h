@@ -9,6 +9,11 @@
 
 namespace rq {
 
+// How a dialog ended. A window that can't be made (no display driver, no
+// desktop heap left, a hook refusing it) is not the user's cancel: the run has
+// failed, and the user is told so, instead of a double-click that does nothing.
+enum class DialogResult { kConfirmed, kCancelled, kNoWindow };
+
 struct DialogState {
   LayoutMetrics metrics;
   // Kept as one signed byte, like the metrics: positions from 128 on are stored

@@ -38,15 +38,15 @@ void OnListEvent(Session& session, DialogState& state, Windowing& windowing, con
 
 }  // namespace
 
-bool RunLanguageDialog(Session& session, DialogState& state) {
+DialogResult RunLanguageDialog(Session& session, DialogState& state) {
   LoadLanguage(session, 0);
   Windowing* windowing = session.platform.windows;
-  if (windowing == nullptr) return false;
+  if (windowing == nullptr) return DialogResult::kCancelled;
   Windowing& w = *windowing;
 
   LanguageDialog dialog;
   dialog.window = OpenDialogWindow(w, 240, Text());
-  if (dialog.window == nullptr) return false;
+  if (dialog.window == nullptr) return DialogResult::kNoWindow;
   state.metrics = ComputeLayoutMetrics(w, dialog.window);
   const LayoutMetrics& m = state.metrics;
 
@@ -94,7 +94,7 @@ bool RunLanguageDialog(Session& session, DialogState& state) {
     }
   }
   w.DestroyWindow(dialog.window);
-  return confirmed;
+  return confirmed ? DialogResult::kConfirmed : DialogResult::kCancelled;
 }
 
 }  // namespace rq

@@ -7,10 +7,10 @@
 
 namespace rq {
 
-// True when the user confirmed; false when the user cancelled or closed the
-// window, or when there is no window. Loads the first language before the
+// Confirmed or cancelled (also closed) by the user, cancelled too on a platform
+// without windows; kNoWindow when the window can't be created. Loads the first language before the
 // window opens and every language picked afterwards; measures the layout
 // metrics into `state`.
-bool RunLanguageDialog(Session& session, DialogState& state);
+DialogResult RunLanguageDialog(Session& session, DialogState& state);
 
 }  // namespace rq

@@ -1,6 +1,7 @@
 #include "ui/options_dialog.h"
 
 #include "base/path.h"
+#include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/directory_checks.h"
 #include "ui/dialog_window.h"
@@ -39,7 +40,7 @@ void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, cons
 
   w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, text, strings.Get(u"Label_Input_InstallDirectory"));
   d.directory = w.CreateControl(window, ControlKind::kEdit, 15, text + 24, 330, field,
-                                JoinPath(program_files, settings.Get(u"InstallDirectoryName")));
+                                JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
   d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, text + 24, 30, field, u"...");
   w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
   w.CreateControl(window, ControlKind::kLabel, 15, text + field + 54, 330, text,
@@ -48,23 +49,23 @@ void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, cons
   ControlHandle current_user = w.CreateControl(window, ControlKind::kFirstRadioButton, 15,
                                                2 * text + field + 59, 110, text,
                                                strings.Get(u"Label_Option_CurrentUser"));
-  w.SetControlState(current_user, settings.ReadFlag(u"InstallForAllUsers") ? 0 : 1);
+  w.SetControlState(current_user, settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
   d.all_users = w.CreateControl(window, ControlKind::kRadioButton, 135, 2 * text + field + 59, 110, text,
                                 strings.Get(u"Label_Option_AllUsers"));
-  w.SetControlState(d.all_users, SettingState(settings, u"InstallForAllUsers") != 0 ? 1 : 0);
+  w.SetControlState(d.all_users, SettingState(settings, kInstallForAllUsersKey) != 0 ? 1 : 0);
 
   d.start_menu = w.CreateControl(window, ControlKind::kCheckBox, 15, 3 * text + field + 79, 300, text,
                                  strings.Get(u"Label_Checkbox_StartMenuEntry"));
-  w.SetControlState(d.start_menu, SettingState(settings, u"CreateStartMenuEntry"));
+  w.SetControlState(d.start_menu, SettingState(settings, kCreateStartMenuEntryKey));
   w.CreateControl(window, ControlKind::kLabel, 15, 4 * text + field + 87, 330, text,
                   strings.Get(u"Label_Input_StartMenuFolder"));
   // 15 below the label whatever the text height.
   d.folder = w.CreateControl(window, ControlKind::kEdit, 15, 4 * text + field + 102, 330, field,
-                             settings.Get(u"StartMenuFolderName"));
+                             settings.Get(kStartMenuFolderNameKey));
   w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
   d.desktop = w.CreateControl(window, ControlKind::kCheckBox, 15, 4 * text + 2 * field + 120, 300, text,
                               strings.Get(u"Label_Checkbox_DesktopShortcut"));
-  w.SetControlState(d.desktop, SettingState(settings, u"CreateDesktopItem"));
+  w.SetControlState(d.desktop, SettingState(settings, kCreateDesktopItemKey));
 
   const int32_t buttons_y = 5 * text + 2 * field + 142;
   d.ok = w.CreateControl(window, ControlKind::kDefaultButton, 210, buttons_y, button_width,
@@ -75,23 +76,23 @@ void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, cons
 
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
   SettingsStore& settings = session.settings;
-  settings.Set(u"InstallDirectoryName", w.ControlText(d.directory));
-  settings.Set(u"InstallForAllUsers", IntegerToText(w.ControlState(d.all_users)));
-  settings.Set(u"CreateStartMenuEntry", IntegerToText(w.ControlState(d.start_menu)));
-  settings.Set(u"CreateDesktopItem", IntegerToText(w.ControlState(d.desktop)));
-  settings.Set(u"StartMenuFolderName", w.ControlText(d.folder));
+  settings.Set(kInstallDirectoryNameKey, w.ControlText(d.directory));
+  settings.Set(kInstallForAllUsersKey, IntegerToText(w.ControlState(d.all_users)));
+  settings.Set(kCreateStartMenuEntryKey, IntegerToText(w.ControlState(d.start_menu)));
+  settings.Set(kCreateDesktopItemKey, IntegerToText(w.ControlState(d.desktop)));
+  settings.Set(kStartMenuFolderNameKey, w.ControlText(d.folder));
 }
 
 }  // namespace
 
-bool RunOptionsDialog(Session& session, const DialogState& state) {
+DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
   Windowing* windowing = session.platform.windows;
-  if (windowing == nullptr) return false;
+  if (windowing == nullptr) return DialogResult::kCancelled;
   Windowing& w = *windowing;
 
   OptionsDialog d;
   d.window = OpenDialogWindow(w, 400, session.strings.Get(u"InstallTitle"));
-  if (d.window == nullptr) return false;
+  if (d.window == nullptr) return DialogResult::kNoWindow;
   const LayoutMetrics& m = state.metrics;
   const Text program_files = session.env().Variable(u"ProgramFiles");
   CreateControls(session, w, m, program_files, d);
@@ -132,7 +133,7 @@ bool RunOptionsDialog(Session& session, const DialogState& state) {
   }
   if (confirmed) WriteChoices(session, w, d);
   w.DestroyWindow(d.window);
-  return confirmed;
+  return confirmed ? DialogResult::kConfirmed : DialogResult::kCancelled;
 }
 
 }  // namespace rq

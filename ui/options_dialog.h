@@ -8,9 +8,10 @@
 
 namespace rq {
 
-// True when the user confirmed and the directory was accepted; the five choices
-// are then in the settings. False when cancelled, closed or without a window,
-// and the settings are untouched.
-bool RunOptionsDialog(Session& session, const DialogState& state);
+// Confirmed when the user confirmed and the directory was accepted; the five
+// choices are then in the settings. Cancelled when cancelled or closed (or on a
+// platform without windows), kNoWindow when the window can't be created; the
+// settings are then untouched.
+DialogResult RunOptionsDialog(Session& session, const DialogState& state);
 
 }  // namespace rq

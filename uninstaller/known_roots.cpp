@@ -16,8 +16,11 @@ KnownRoots KnownRoots::OfThisMachine(Environment& env, Shell& shell) {
   for (const char16_t* name : {u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432", u"USERPROFILE"}) {
     folders.push_back(env.Variable(name));
   }
-  for (int folder : {kFolderPrograms, kFolderCommonPrograms, kFolderDesktopDirectory, kFolderCommonDesktopDirectory}) {
-    folders.push_back(shell.FolderPath(folder));
+  // Every folder the shell has a name for: a walk up from an empty folder
+  // must not take the user's Documents or StartUp along.
+  for (int folder = 0; folder < kFolderIdLimit; ++folder) {
+    const Text path = shell.FolderPath(folder);
+    if (!path.empty()) folders.push_back(path);
   }
   return KnownRoots(folders);
 }

@@ -1,7 +1,8 @@
 // Folders the uninstaller never removes, and where the walk up through empty
 // parent folders stops: every drive and network share root, the Program Files
-// folders, the user's profile, and the folders shortcuts go into (the programs
-// menu and the desktop, the current user's and all users').
+// folders, the user's profile, and every folder the shell names (the programs
+// menu and the desktop, StartUp, Documents, ..., the current user's and all
+// users'), whatever the log says.
 #pragma once
 
 #include <vector>

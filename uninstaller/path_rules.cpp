@@ -1,5 +1,8 @@
 #include "uninstaller/path_rules.h"
 
+#include <vector>
+
+#include "base/device_name.h"
 #include "base/path.h"
 
 namespace rq {
@@ -9,26 +12,79 @@ bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 
 bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]); }
 
-}  // namespace
+bool StartsWith(const Text& text, const char16_t* prefix) {
+  const Text p(prefix);
+  return text.size() >= p.size() && FoldAsciiCase(text.substr(0, p.size())) == FoldAsciiCase(p);
+}
 
-bool IsActionablePath(const Text& path) {
-  std::size_t parts_start;
-  if (path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == u':' && IsPathSeparator(path[2])) {
-    parts_start = 3;
-  } else if (IsNetworkPath(path)) {
-    parts_start = 2;
-  } else {
-    return false;
-  }
-  std::size_t begin = parts_start;
+// The parts between separators; empty parts (doubled separators) dropped.
+std::vector<Text> Parts(const Text& path, std::size_t from) {
+  std::vector<Text> parts;
+  std::size_t begin = from;
   while (begin <= path.size()) {
     std::size_t end = begin;
     while (end < path.size() && !IsPathSeparator(path[end])) ++end;
-    const Text part = path.substr(begin, end - begin);
-    if (part == u"." || part == u"..") return false;
+    if (end > begin) parts.push_back(path.substr(begin, end - begin));
     begin = end + 1;
   }
+  return parts;
+}
+
+// A part as Windows keeps it (its trailing dots and spaces dropped); false
+// when nothing usable is left or it names something other than a file.
+bool CleanPart(const Text& part, Text* clean) {
+  if (part == u"." || part == u"..") return false;
+  std::size_t end = part.size();
+  while (end > 0 && (part[end - 1] == u'.' || part[end - 1] == u' ')) --end;
+  if (end == 0) return false;
+  *clean = part.substr(0, end);
+  for (char16_t c : *clean) {
+    if (c < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|') {
+      return false;
+    }
+  }
+  return !IsDeviceName(*clean);
+}
+
+}  // namespace
+
+bool CleanPath(const Text& path, Text* clean) {
+  Text rest = path;
+  // "\\?\C:\..." and "\\?\UNC\server\share\..." name what the plain forms name
+  // (without Windows' trimming, which the installer never relied on).
+  if (StartsWith(rest, u"\\\\?\\UNC\\")) {
+    rest = u"\\\\" + rest.substr(8);
+  } else if (StartsWith(rest, u"\\\\?\\")) {
+    rest = rest.substr(4);
+  }
+  Text out;
+  std::size_t parts_start;
+  std::size_t root_parts = 0;  // parts that belong to the root: server and share
+  if (rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == u':' && IsPathSeparator(rest[2])) {
+    out = rest.substr(0, 2);
+    parts_start = 3;
+  } else if (IsNetworkPath(rest) && !IsPathSeparator(rest[2]) && rest[2] != u'?' && rest[2] != u'.') {
+    out = u"\\";
+    parts_start = 2;
+    root_parts = 2;
+  } else {
+    return false;
+  }
+  const std::vector<Text> parts = Parts(rest, parts_start);
+  if (parts.size() < root_parts) return false;
+  for (const Text& part : parts) {
+    Text cleaned;
+    if (!CleanPart(part, &cleaned)) return false;
+    out += u"\\" + cleaned;
+  }
+  if (parts.empty()) out += u"\\";  // the drive's root keeps its separator
+  *clean = out;
   return true;
+}
+
+bool IsActionablePath(const Text& path) {
+  Text clean;
+  return CleanPath(path, &clean);
 }
 
 Text WithoutTrailingSeparators(const Text& path) {
@@ -58,6 +114,8 @@ bool IsDriveOrShareRoot(const Text& path) {
 }
 
 Text ComparablePath(const Text& path) {
+  Text clean;
+  if (CleanPath(path, &clean)) return FoldAsciiCase(WithoutTrailingSeparators(clean));
   // A run of separators counts as one, as Windows takes it: installed into a
   // drive root, or into a directory given with a trailing separator, the log
   // records E:\\app.exe, while the program started from there is E:\app.exe.
@@ -74,6 +132,11 @@ Text ComparablePath(const Text& path) {
 
 bool SamePath(const Text& a, const Text& b) {
   return ComparablePath(a) == ComparablePath(b);
+}
+
+bool IsBelow(const Text& path, const Text& folder) {
+  return !folder.empty() && path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 &&
+         path[folder.size()] == u'\\';
 }
 
 bool EndsWithIgnoringCase(const Text& text, const Text& ending) {

@@ -14,12 +14,36 @@ bool IsEmptyDirectory(FileSystem& files, const Text& directory) {
   return true;
 }
 
-// Removes the now empty parents of a removed directory, walking up until a
-// known root or a folder that still holds something.
-void RemoveEmptyParents(FileSystem& files, const Text& directory, const KnownRoots& roots) {
-  for (Text parent = ParentDirectory(directory); !parent.empty() && !roots.Contains(parent);
+// Whether a folder between `path` and its scope root is a link. A path of no
+// root counts as one: it is not acted on.
+bool LinkAbove(FileSystem& files, const RemovalScope& scope, const Text& path) {
+  const std::size_t root = scope.RootLength(ComparablePath(path));
+  if (root == 0) return true;
+  const Text parent = ParentDirectory(path);
+  return parent.size() > root && HasReparsePointBelow(files, path.substr(0, root), parent);
+}
+
+// Removes a file; one that is read-only is made writable first (Windows
+// refuses to delete it otherwise). A link is removed as the link.
+bool RemoveOneFile(FileSystem& files, const Text& file) {
+  if (files.RemoveFile(file)) return true;
+  const uint32_t attributes = files.Attributes(file);
+  if (attributes == kAttributesInvalid) return true;  // gone all the same
+  if ((attributes & kAttributeReadOnly) != 0 && (attributes & kAttributeDirectory) == 0 &&
+      !files.IsReparsePoint(file) && files.SetAttributes(file, attributes & ~kAttributeReadOnly)) {
+    if (files.RemoveFile(file)) return true;
+  }
+  return !PathExists(files, file);
+}
+
+// Removes the now empty parents of a removed directory, walking up while they
+// lie in the scope, until a known root or a folder that still holds something.
+void RemoveEmptyParents(FileSystem& files, const Text& directory, const KnownRoots& roots,
+                        const RemovalScope& scope) {
+  for (Text parent = ParentDirectory(directory);
+       !parent.empty() && scope.MayRemoveEmptyFolder(ComparablePath(parent)) && !roots.Contains(parent);
        parent = ParentDirectory(parent)) {
-    if (!files.RemoveEmptyDirectory(parent)) return;
+    if (files.IsReparsePoint(parent) || !files.RemoveEmptyDirectory(parent)) return;
   }
 }
 
@@ -36,18 +60,23 @@ bool RemoveDirectoryIfEmpty(FileSystem& files, const Text& directory) {
 }
 
 RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const RemovalPlan& plan,
-                               const KnownRoots& roots, const RetryPolicy& retry) {
+                               const KnownRoots& roots, const RemovalScope& scope, const RetryPolicy& retry) {
   RemovalOutcome outcome;
 
   std::vector<Text> stuck;
   for (const Text& file : plan.files) {
-    if (!files.RemoveFile(file) && PathExists(files, file)) stuck.push_back(file);
+    // The file itself may be a link (it goes as one); its folders may not.
+    if (LinkAbove(files, scope, file)) {
+      ++outcome.skipped;
+      continue;
+    }
+    if (!RemoveOneFile(files, file)) stuck.push_back(file);
   }
   for (int round = 0; round < retry.rounds && !stuck.empty(); ++round) {
     processes.Pause(retry.pause_ms);
     std::vector<Text> still;
     for (const Text& file : stuck) {
-      if (!files.RemoveFile(file) && PathExists(files, file)) still.push_back(file);
+      if (!RemoveOneFile(files, file)) still.push_back(file);
     }
     stuck.swap(still);
   }
@@ -56,6 +85,10 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   for (const Text& directory : plan.directories) {
     const Text bare = WithoutTrailingSeparators(directory);
     if (roots.Contains(bare)) continue;  // never a shell folder or a drive, even when recorded
+    if (LinkAbove(files, scope, bare) || files.IsReparsePoint(bare)) {
+      ++outcome.skipped;
+      continue;
+    }
     if (PathExists(files, bare) && !files.RemoveEmptyDirectory(bare) && PathExists(files, bare)) {
       if (IsEmptyDirectory(files, bare)) {
         outcome.left.push_back(directory);
@@ -64,7 +97,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
       }
       continue;
     }
-    RemoveEmptyParents(files, bare, roots);
+    RemoveEmptyParents(files, bare, roots, scope);
   }
   return outcome;
 }

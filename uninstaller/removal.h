@@ -1,8 +1,12 @@
 // Carries out a removal plan. A file that won't go (held open by a running
-// program, read-only, access denied) is tried again a few times after short
-// pauses and is then reported as left; everything else is still removed.
-// A directory goes only when it is empty, never with its contents; after each
-// removed directory its parents go too while they are empty, up to a known root.
+// program, access denied) is tried again a few times after short pauses and is
+// then reported as left; everything else is still removed. A read-only file
+// the installation wrote is made writable first. A directory goes only when it
+// is empty, never with its contents; after each removed directory its parents
+// go too while they are empty, inside the scope and up to a known root.
+// Nothing is done through a link: an item below a scope root with a link
+// (reparse point) on its way is skipped, a recorded file that is a link is
+// removed as the link, and a recorded folder that is one stays.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include "platform/processes.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/removal_plan.h"
+#include "uninstaller/removal_scope.h"
 
 namespace rq {
 
@@ -27,10 +32,14 @@ struct RemovalOutcome {
   std::vector<Text> left;
   // Recorded directories that stay because they still hold something.
   std::vector<Text> kept_directories;
+  // Planned items not acted on because of a link on their way, or a recorded
+  // folder that is a link.
+  int skipped = 0;
 };
 
 RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const RemovalPlan& plan,
-                               const KnownRoots& roots, const RetryPolicy& retry = RetryPolicy());
+                               const KnownRoots& roots, const RemovalScope& scope,
+                               const RetryPolicy& retry = RetryPolicy());
 
 bool PathExists(FileSystem& files, const Text& path);
 // Removes the directory when it is empty; true when it is gone afterwards.

@@ -1,5 +1,7 @@
 #include "uninstaller/uninstall_log.h"
 
+#include "base/utf8.h"
+#include "config/install_log_lines.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 #include "uninstaller/path_rules.h"
@@ -7,39 +9,47 @@
 namespace rq {
 namespace {
 
-constexpr char16_t kCreatedFile[] = u"CreatedFile";
-constexpr char16_t kCreatedPath[] = u"CreatedPath";
-
 // One recorded line: the kind, a tab, the path. False for anything else.
 bool ParseRecordedLine(const Text& line, LogEntry* entry) {
-  const std::size_t tab = line.find(u'\t');
-  if (tab == Text::npos) return false;
-  const Text kind = line.substr(0, tab);
-  if (kind == kCreatedFile) {
-    entry->is_directory = false;
-  } else if (kind == kCreatedPath) {
-    entry->is_directory = true;
-  } else {
-    return false;
-  }
-  entry->path = line.substr(tab + 1);
+  CreatedKind kind;
+  if (!ParseCreatedLine(line, &kind, &entry->path)) return false;
+  entry->is_directory = kind == CreatedKind::kPath;
   return true;
+}
+
+// Whether the file's bytes from here to its end are UTF-8 text: well formed,
+// and without the zero bytes that UTF-16 gives every ASCII character.
+bool HoldsUtf8Text(TextFile& file) {
+  std::vector<char> bytes;
+  char chunk[TextFile::kBufferSize];
+  for (uint32_t got; (got = file.ReadBytes(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
+  for (char byte : bytes) {
+    if (byte == 0) return false;
+  }
+  return IsValidUtf8(bytes.data(), bytes.size());
 }
 
 }  // namespace
 
 bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
+  // A log that is a link names another file than the one the installation
+  // wrote, and its rewrite would write there.
+  if (files.IsReparsePoint(path)) return false;
   TextFile file = TextFile::OpenFileForReading(files, path);
   if (!file.IsOpen()) return false;
-  // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode") would
-  // read as a line per character, a record of nothing: taken for an empty
-  // installation, its removal would report success and delete the log.
+  // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode", with
+  // or without its mark) or in a code page would read as other lines than the
+  // installation wrote: taken for a log of nothing, its removal would report
+  // success and delete the log. It is read through this one handle, which
+  // keeps others from writing it meanwhile.
+  if (!HoldsUtf8Text(file)) return false;
+  file.SeekFile(0);
   const ByteOrderMark mark = file.SkipByteOrderMark();
   if (mark != ByteOrderMark::kNone && mark != ByteOrderMark::kUtf8) return false;
 
   Text pending;  // a line read ahead that belongs to the records
   bool have_pending = false;
-  if (FindSection(file, u"uninstall", true)) {
+  if (FindSection(file, kLogSectionName, true)) {
     // The texts run up to the empty line that ends the head; a dated line
     // right after them (a head written without its empty line) ends them too.
     while (!file.AtEndOfFile()) {
@@ -70,7 +80,7 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
       record = nullptr;  // the empty line that ends a record
       continue;
     }
-    if (trimmed[0] == u'[') {
+    if (IsLogDateLine(trimmed)) {
       log->records.push_back(LogRecord{trimmed, {}});
       record = &log->records.back();
       continue;
@@ -86,10 +96,12 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
 }
 
 bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
+  // Written anew, never through a link that took the log's place.
+  if (files.IsReparsePoint(path) && !files.RemoveFile(path)) return false;
   TextFile file = TextFile::Open(files, path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();
-  file.WriteTextLine(u"[uninstall]");
+  file.WriteTextLine(FormatLogSectionLine());
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
   file.WriteTextLine(Text());
   for (const LogRecord& record : log.records) {
@@ -100,7 +112,7 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
     if (kept.empty()) continue;
     file.WriteTextLine(record.date_line);
     for (const LogEntry* entry : kept) {
-      file.WriteTextLine((entry->is_directory ? Text(kCreatedPath) : Text(kCreatedFile)) + u"\t" + entry->path);
+      file.WriteTextLine(FormatCreatedLine(entry->is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry->path));
     }
     file.WriteTextLine(Text());
   }

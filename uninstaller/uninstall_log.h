@@ -31,9 +31,9 @@ struct UninstallLog {
   int skipped_lines = 0;
 };
 
-// False when the file can't be opened or is not UTF-8 (it begins with another
-// byte-order mark); a log that holds no dated record is read all the same
-// (`records` stays empty).
+// False when the file can't be opened, is a link, or is not UTF-8 text (a
+// malformed sequence, a zero byte, another byte-order mark); a log that holds
+// no dated record is read all the same (`records` stays empty).
 bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log);
 
 // Writes the log again, keeping the head and, of every record, only the

@@ -17,6 +17,14 @@ constexpr TextEntry kTexts[] = {
     {u"Message_UninstallPartial",
      u"Some items could not be removed. Close the programs that may use them and run the uninstaller again:"},
     {u"Message_UninstallNoLog", u"The installation log could not be read, so nothing was removed:"},
+    {u"Message_UninstallOtherFolder",
+     u"The installation log names another folder than the one it lies in (was the folder moved or renamed?), "
+     u"so nothing was removed:"},
+    {u"Message_UninstallSkipped",
+     u"Lines of the installation log that name something outside the installation folder and the shortcut "
+     u"folders, or a link, were skipped:"},
+    {u"Message_UninstallNoResult",
+     u"The removal ended without reporting its result; some items may be left. Run the uninstaller again:"},
 };
 
 }  // namespace

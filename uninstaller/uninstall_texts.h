@@ -8,7 +8,7 @@
 
 namespace rq {
 
-enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog };
+enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog, kOtherFolder, kSkipped, kNoResult };
 
 const char16_t* UninstallTextKey(UninstallText which);
 const char16_t* BuiltInUninstallText(UninstallText which);

@@ -6,14 +6,15 @@
 #include "uninstaller/path_rules.h"
 #include "uninstaller/removal.h"
 #include "uninstaller/removal_plan.h"
+#include "uninstaller/removal_scope.h"
 #include "uninstaller/uninstall_log.h"
 #include "uninstaller/uninstall_texts.h"
+#include "uninstaller/uninstaller_copy.h"
 #include "uninstaller/uninstaller_arguments.h"
 
 namespace rq {
 namespace {
 
-constexpr char16_t kCopyPrefix[] = u"rq_uninstall_";
 constexpr std::size_t kListedAtMost = 20;
 // The original ends right after its copy; this only bounds a wait gone wrong.
 constexpr uint32_t kOriginalEndTimeoutMs = 60000;
@@ -24,20 +25,21 @@ constexpr char16_t kUsage[] =
     u"/?:  this text\r\n\r\n"
     u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
-// What the rewritten log keeps: the recorded items that are still there. The
-// original uninstaller's own line goes when a copy did the removal, since the
-// copy of a later run deletes the original all the same; run in place, the
-// line stays, so that the log is not left without a record while it is there.
+// What the rewritten log keeps: the recorded items in the removal's scope
+// that are still there, the uninstaller's own line among them (it stays for
+// the next run, and names the folder the log belongs to).
 class StillThere : public EntryFilter {
  public:
-  StillThere(FileSystem& files, const Text& dropped) : files_(files), dropped_(dropped) {}
+  StillThere(FileSystem& files, const RemovalScope& scope) : files_(files), scope_(scope) {}
   bool Keep(const LogEntry& entry) override {
-    return PathExists(files_, entry.path) && (dropped_.empty() || !SamePath(entry.path, dropped_));
+    Text clean;
+    return CleanPath(entry.path, &clean) && scope_.RootLength(ComparablePath(clean)) != 0 &&
+           PathExists(files_, clean);
   }
 
  private:
   FileSystem& files_;
-  Text dropped_;
+  const RemovalScope& scope_;
 };
 
 class Run {
@@ -52,8 +54,19 @@ class Run {
  private:
   bool ReadLog(const Text& uninstaller);
   int ReportNoLog(const Text& uninstaller);
-  bool StartCopy(const Text& own, int* exit_code);
+  // Plans the removal for the uninstaller `original`; false when the log
+  // describes another folder than the one it lies in.
+  bool Plan(const Text& original);
+  Text SkippedNote(int skipped) const;
+  // Removes through a copy in the temporary folder; false when no copy
+  // could be made or started (`exit_code` then stays).
+  bool RemoveThroughCopy(const Text& own, int* exit_code);
   int RemoveAndReport(const Text& original, bool in_place);
+  // The final box; a copy hands its result to the original before it.
+  int Finish(int exit_code, UninstallText which, const Text& details);
+  // The copy's switches come from its original only: anything else is
+  // refused as an argument the uninstaller does not know.
+  int Refuse();
   void Show(UninstallText which, const Text& details);
 
   Platform& p_;
@@ -61,6 +74,10 @@ class Run {
   const UninstallerArguments& args_;
   Text log_path_;
   UninstallLog log_;
+  RemovalScope scope_;
+  KnownRoots roots_;
+  RemovalPlan plan_;
+  bool reports_to_original_ = false;  // the removing copy
 };
 
 void Run::Show(UninstallText which, const Text& details) {
@@ -79,49 +96,74 @@ bool Run::ReadLog(const Text& uninstaller) {
 }
 
 int Run::ReportNoLog(const Text& uninstaller) {
-  Show(UninstallText::kNoLog, log_path_.empty() ? uninstaller : log_path_);
-  return kUninstallNoLog;
+  return Finish(kUninstallNoLog, UninstallText::kNoLog, log_path_.empty() ? uninstaller : log_path_);
 }
 
-bool Run::StartCopy(const Text& own, int* exit_code) {
+int Run::Finish(int exit_code, UninstallText which, const Text& details) {
+  if (reports_to_original_) WriteCopyResult(p_.files, p_.env.ModulePath(), exit_code, args_.original);
+  Show(which, details);
+  return exit_code;
+}
+
+int Run::Refuse() {
+  if (!args_.quiet) {
+    const Text caption = BuiltInUninstallText(UninstallText::kTitle);
+    p_.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+  }
+  return kUninstallIncomplete;
+}
+
+bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
   const Text temp = p_.env.TempPath();
   if (temp.empty()) return false;
-  const uint32_t start = p_.env.TickCount();
-  Text copy;
-  for (uint32_t attempt = 0; attempt < 100; ++attempt) {
-    Text candidate = temp + kCopyPrefix + IntegerToText(start + attempt) + u".exe";
-    if (processes_.CopyProgramFile(own, candidate)) {
-      copy = candidate;
-      break;
-    }
-    if (!PathExists(p_.files, candidate)) return false;  // not a name clash: copying fails as such
-  }
-  if (copy.empty()) return false;
-
+  RemoveEarlierCopies(p_.files, temp);
+  UninstallerCopy copy(p_.files, processes_);
+  if (!copy.Make(temp, own)) return false;
   std::vector<Text> arguments{kRemoveForSwitch, own, kOwnerSwitch, IntegerToText(processes_.CurrentProcessId())};
   if (args_.quiet) arguments.push_back(kQuietSwitch);
-  if (!processes_.Run(copy, arguments, exit_code)) {
-    p_.files.RemoveFile(copy);
+  int ended_with = 0;
+  if (!processes_.Run(copy.program(), arguments, &ended_with)) {
+    copy.Remove();
     return false;
+  }
+  copy.Release();
+  // The exit code alone proves nothing: a killed copy may end with 0.
+  if (!ReadCopyResult(p_.files, copy.program(), own, exit_code)) {
+    Show(UninstallText::kNoResult, log_path_);
+    *exit_code = kUninstallNoLog;
   }
   return true;
 }
 
+bool Run::Plan(const Text& original) {
+  scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
+  roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
+  plan_ = PlanRemoval(log_, original, scope_, roots_);
+  return !plan_.has_lines || plan_.names_installation_folder;
+}
+
+Text Run::SkippedNote(int skipped) const {
+  if (skipped == 0) return Text();
+  return LookUpUninstallText(log_.texts, UninstallText::kSkipped) + u" " + IntegerToText(skipped);
+}
+
 int Run::RemoveAndReport(const Text& original, bool in_place) {
-  const RemovalPlan plan = PlanRemoval(log_, original);
-  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan, KnownRoots::OfThisMachine(p_.env, p_.shell));
+  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_);
+  const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);
   // Run in place, the uninstaller can't remove its own file.
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
 
   if (outcome.left.empty()) {
-    Show(UninstallText::kDone, Text());
+    Finish(kUninstallComplete, UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has ended.
-    processes_.Run(p_.env.ModulePath(),
-                   {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
+    if (!in_place) {
+      processes_.Run(p_.env.ModulePath(),
+                     {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
+    }
     return kUninstallComplete;
   }
 
-  StillThere still_there(p_.files, in_place ? Text() : original);
+  StillThere still_there(p_.files, scope_);
   RewriteUninstallLog(p_.files, log_path_, log_, still_there);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
@@ -129,13 +171,17 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
     listed += outcome.left[i];
   }
   if (outcome.left.size() > kListedAtMost) listed += u"\r\n\u2026";
-  Show(UninstallText::kPartial, listed);
-  return kUninstallIncomplete;
+  if (!skipped.empty()) listed += u"\r\n\r\n" + skipped;
+  return Finish(kUninstallIncomplete, UninstallText::kPartial, listed);
 }
 
 int Run::Original() {
   const Text own = p_.env.ModulePath();
   if (!ReadLog(own)) return ReportNoLog(own);
+  if (!Plan(own)) {
+    Show(UninstallText::kOtherFolder, log_path_);
+    return kUninstallNoLog;
+  }
   if (!args_.quiet) {
     const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
     const Text question = LookUpUninstallText(log_.texts, UninstallText::kConfirm);
@@ -144,19 +190,33 @@ int Run::Original() {
     }
   }
   int exit_code = kUninstallIncomplete;
-  if (StartCopy(own, &exit_code)) {
-    return exit_code == kUninstallComplete || exit_code == kUninstallNoLog ? exit_code : kUninstallIncomplete;
-  }
+  if (RemoveThroughCopy(own, &exit_code)) return exit_code;
   // Without a copy the removal runs here, and this program's own file stays.
   return RemoveAndReport(own, true);
 }
 
 int Run::RemovingCopy() {
+  // Started by the original only: from a copy's folder in the temporary
+  // folder, for the program the waiting process runs.
+  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) ||
+      !SamePath(processes_.ProgramOfProcess(args_.process_id), args_.original)) {
+    return Refuse();
+  }
+  reports_to_original_ = true;
   if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
+  if (!Plan(args_.original)) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
   return RemoveAndReport(args_.original, false);
 }
 
 int Run::FinishingCopy() {
+  // Started by the removing copy only, which left its result beside itself:
+  // everything recorded for this uninstaller is gone.
+  int removed = kUninstallIncomplete;
+  const Text own = p_.env.ModulePath();
+  if (!IsUninstallerCopy(p_.env.TempPath(), own) || LogPathForUninstaller(args_.original).empty() ||
+      !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
+    return Refuse();
+  }
   processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
   // Windows may hold on to a program's file for a moment after it ended.
   for (int attempt = 0; attempt < 20; ++attempt) {

@@ -24,17 +24,6 @@ int64_t CurrentBiasSeconds() {
   return static_cast<int64_t>(timegm(&local)) - static_cast<int64_t>(now);
 }
 
-DateFields FieldsOfTm(const struct tm& t) {
-  DateFields f;
-  f.year = t.tm_year + 1900;
-  f.month = t.tm_mon + 1;
-  f.day = t.tm_mday;
-  f.hour = t.tm_hour;
-  f.minute = t.tm_min;
-  f.second = t.tm_sec;
-  return f;
-}
-
 }  // namespace
 
 uint32_t PosixEnvironment::TickCount() {
@@ -47,7 +36,7 @@ DateFields PosixEnvironment::LocalTime() {
   time_t now = ::time(nullptr);
   struct tm local;
   localtime_r(&now, &local);
-  return FieldsOfTm(local);
+  return FieldsFromTm(local);
 }
 
 Text PosixEnvironment::TempPath() {
@@ -86,18 +75,12 @@ bool PosixEnvironment::FileTimeToLocalFields(FileTime time, DateFields* fields) 
   time_t t = static_cast<time_t>(UnixSecondsFromFileTime(time) + CurrentBiasSeconds());
   struct tm parts;
   if (gmtime_r(&t, &parts) == nullptr) return false;
-  *fields = FieldsOfTm(parts);
+  *fields = FieldsFromTm(parts);
   return true;
 }
 
 bool PosixEnvironment::LocalFieldsToFileTime(const DateFields& fields, FileTime* time) {
-  struct tm parts = {};
-  parts.tm_year = fields.year - 1900;
-  parts.tm_mon = fields.month - 1;
-  parts.tm_mday = fields.day;
-  parts.tm_hour = fields.hour;
-  parts.tm_min = fields.minute;
-  parts.tm_sec = fields.second;
+  struct tm parts = TmFromFields(fields);
   int64_t seconds = static_cast<int64_t>(timegm(&parts)) - CurrentBiasSeconds();
   if (seconds < -11644473600LL) return false;
   *time = FileTimeFromUnix(seconds, 0);

@@ -136,6 +136,18 @@ bool PosixFileSystem::MakeDirectory(const Text& path) {
   return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0755) == 0;
 }
 
+bool PosixFileSystem::MakePrivateDirectory(const Text& path) {
+  return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0700) == 0;
+}
+
+FileSystem::Handle PosixFileSystem::HoldDirectory(const Text& path) {
+  if (path.empty()) return nullptr;
+  std::string p = ToPosixPath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd < 0 ? nullptr : HandleOf(fd);
+}
+
 bool PosixFileSystem::RemoveEmptyDirectory(const Text& path) {
   return !path.empty() && ::rmdir(ToPosixPath(path).c_str()) == 0;
 }
@@ -177,7 +189,24 @@ uint32_t PosixFileSystem::Attributes(const Text& path) {
   return attributes == 0 ? 0x80u : attributes;  // FILE_ATTRIBUTE_NORMAL when nothing else
 }
 
+bool PosixFileSystem::SetAttributes(const Text& path, uint32_t attributes) {
+  const std::string p = ToPosixPath(path);
+  struct stat st;
+  if (path.empty() || lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;  // chmod would follow it
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & kAttributeReadOnly) != 0 ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return ::chmod(p.c_str(), mode) == 0;
+}
+
 unsigned PosixFileSystem::DriveType(const Text& /*root*/) { return kDriveNoRootDir; }  // no drive letters here
+
+bool PosixFileSystem::IsReparsePoint(const Text& path) {
+  if (path.empty()) return false;
+  std::string p = ToPosixPath(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();  // "link/" would follow the link
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
 
 bool PosixFileSystem::IsFullPath(const Text& path) const {
   return !path.empty() && (path[0] == u'/' || path[0] == u'\\');

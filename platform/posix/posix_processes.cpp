@@ -13,26 +13,6 @@
 #include "platform/posix/posix_path.h"
 
 namespace rq {
-namespace {
-
-bool CopyAll(int from, int to) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    for (ssize_t put = 0; put < got;) {
-      ssize_t wrote = ::write(to, buffer + put, static_cast<size_t>(got - put));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return false;
-      put += wrote;
-    }
-  }
-}
-
-}  // namespace
-
 uint32_t PosixProcesses::CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) {
@@ -74,22 +54,27 @@ bool PosixProcesses::WaitForExit(uint32_t process_id, uint32_t timeout_ms) {
   }
 }
 
-bool PosixProcesses::CopyProgramFile(const Text& from, const Text& to) {
-  int source = ::open(ToPosixPath(from).c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) return false;
-  const std::string target_path = ToPosixPath(to);
-  int target = ::open(target_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
-  if (target < 0) {
+Text PosixProcesses::ProgramOfProcess(uint32_t process_id) {
+  char path[4096];
+  const std::string link = "/proc/" + std::to_string(process_id) + "/exe";
+  const ssize_t size = ::readlink(link.c_str(), path, sizeof path - 1);
+  if (size <= 0) return Text();
+  return Utf8ToText(path, static_cast<std::size_t>(size));
+}
+
+uint64_t PosixProcesses::RandomNumber() {
+  uint64_t number = 0;
+  const int source = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+  if (source >= 0) {
+    if (::read(source, &number, sizeof number) != static_cast<ssize_t>(sizeof number)) number = 0;
     ::close(source);
-    return false;
   }
-  const bool copied = CopyAll(source, target);
-  ::close(source);
-  if (::close(target) != 0 || !copied) {
-    ::unlink(target_path.c_str());
-    return false;
+  if (number == 0) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    number = (static_cast<uint64_t>(now.tv_sec) * 1000000000ull + now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ ::getpid();
   }
-  return true;
+  return number;
 }
 
 void PosixProcesses::Pause(uint32_t milliseconds) {

@@ -11,7 +11,8 @@ class PosixProcesses : public Processes {
   uint32_t CurrentProcessId() override;
   bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) override;
   bool WaitForExit(uint32_t process_id, uint32_t timeout_ms) override;
-  bool CopyProgramFile(const Text& from, const Text& to) override;
+  Text ProgramOfProcess(uint32_t process_id) override;
+  uint64_t RandomNumber() override;
   void Pause(uint32_t milliseconds) override;
 };
 

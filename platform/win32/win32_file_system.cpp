@@ -2,8 +2,21 @@
 
 #include "platform/win32/wide.h"
 
+#include <sddl.h>
+
 namespace rq {
 namespace {
+
+bool RunsElevated() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  TOKEN_ELEVATION elevation = {};
+  DWORD size = 0;
+  const bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  CloseHandle(token);
+  return elevated;
+}
 
 DWORD AccessFlags(unsigned access) {
   DWORD flags = 0;
@@ -101,6 +114,40 @@ bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
 }
 
+// Elevated, a folder in the user's temporary folder could otherwise be entered
+// by the same user's ordinary programs, which run unelevated: its descriptor
+// grants full access to the system and the administrators alone, and inherits
+// to what is made inside. Unelevated, the default descriptor already keeps
+// other users out.
+bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
+  if (!RunsElevated()) return MakeDirectory(path);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
+                                                            SDDL_REVISION_1, &descriptor, nullptr)) {
+    return false;
+  }
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+  const bool made = CreateDirectoryW(Wide(path), &attributes) != FALSE;
+  LocalFree(descriptor);
+  return made;
+}
+
+// Without FILE_SHARE_DELETE nobody can open the directory for deleting, which
+// renaming and removing it need. The handle is of the entry itself, so a link
+// in the directory's place is seen as such and not held.
+FileSystem::Handle Win32FileSystem::HoldDirectory(const Text& path) {
+  HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return h;
+}
+
 bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }
 
 bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
@@ -125,6 +172,17 @@ bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries
 
 uint32_t Win32FileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
 
+bool Win32FileSystem::SetAttributes(const Text& path, uint32_t attributes) {
+  return SetFileAttributesW(Wide(path), attributes) != FALSE;
+}
+
 unsigned Win32FileSystem::DriveType(const Text& root) { return GetDriveTypeW(Wide(root)); }
+
+// The attributes of a link are its own: GetFileAttributesW does not follow the
+// last part of the path.
+bool Win32FileSystem::IsReparsePoint(const Text& path) {
+  const DWORD attributes = GetFileAttributesW(Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
 
 }  // namespace rq

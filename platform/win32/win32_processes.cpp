@@ -2,6 +2,8 @@
 
 #include "platform/win32/wide.h"
 
+#include <ntsecapi.h>  // RtlGenRandom
+
 namespace rq {
 
 Text QuoteArgument(const Text& argument) {
@@ -60,8 +62,25 @@ bool Win32Processes::WaitForExit(uint32_t process_id, uint32_t timeout_ms) {
   return ended;
 }
 
-bool Win32Processes::CopyProgramFile(const Text& from, const Text& to) {
-  return CopyFileW(Wide(from), Wide(to), TRUE) != FALSE;
+Text Win32Processes::ProgramOfProcess(uint32_t process_id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+  if (process == nullptr) return Text();
+  wchar_t path[32768];
+  DWORD size = sizeof path / sizeof path[0];
+  const bool named = QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
+  CloseHandle(process);
+  return named ? FromWide(path) : Text();
+}
+
+uint64_t Win32Processes::RandomNumber() {
+  uint64_t number = 0;
+  if (!RtlGenRandom(&number, sizeof number)) {
+    // Not to be foreseen from outside all the same: the clock's finest count.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    number = static_cast<uint64_t>(now.QuadPart) * 0x9E3779B97F4A7C15ull ^ GetCurrentProcessId();
+  }
+  return number;
 }
 
 void Win32Processes::Pause(uint32_t milliseconds) { Sleep(milliseconds); }

@@ -477,10 +477,12 @@ for top, dirs, files in os.walk(root):
     if rel_top == ".":
         dirs[:] = [d for d in dirs if d != "windows"]
     for d in dirs:
-        lines.append("dir  " + os.path.normpath(os.path.join(rel_top, d)))
+        rel = os.path.normpath(os.path.join(rel_top, d))
+        if not fnmatch.fnmatch(rel, "users/*/Temp/rq_uninstall_*"):
+            lines.append("dir  " + rel)
     for f in files:
         rel = os.path.normpath(os.path.join(rel_top, f))
-        if fnmatch.fnmatch(rel, "users/*/Temp/rq_uninstall_*.exe"):
+        if fnmatch.fnmatch(rel, "users/*/Temp/rq_uninstall_*"):
             continue
         path = os.path.join(top, f)
         digest = hashlib.sha1(open(path, "rb").read()).hexdigest() if os.path.isfile(path) else "link"
@@ -506,23 +508,29 @@ expect_drive_tree_as() {
   done
 }
 
+# uninstaller_copies: the folders of the built-in uninstaller's copies in the
+# temporary folder, one a line (each holds rq_uninstall.exe).
+uninstaller_copies() { ls "$(temp_dir)" 2>/dev/null | grep '^rq_uninstall_'; }
+
 # note_uninstaller_copies: remembers which copies of the built-in uninstaller
 # lie in the temporary folder (earlier runs leave theirs there).
 note_uninstaller_copies() {
-  KNOWN_COPIES=$(ls "$(temp_dir)" 2>/dev/null | grep '^rq_uninstall_.*\.exe$')
+  KNOWN_COPIES=$(uninstaller_copies)
 }
 
 # uninstaller_copy: sets UNINSTALLER_COPY to the file name of the copy the
-# built-in uninstaller made of itself since note_uninstaller_copies, waiting for it.
+# built-in uninstaller made of itself since note_uninstaller_copies (waiting
+# for it), and UNINSTALLER_COPY_DIR to its folder on the Linux side.
 uninstaller_copy() {
   local deadline=$((SECONDS + E2E_TIMEOUT)) name
   while :; do
     while read -r name; do
-      if [[ -n $name ]] && ! grep -qxF "$name" <<<"$KNOWN_COPIES"; then
-        UNINSTALLER_COPY=$name
+      if [[ -n $name ]] && ! grep -qxF "$name" <<<"$KNOWN_COPIES" && [[ -f $(temp_dir)/$name/rq_uninstall.exe ]]; then
+        UNINSTALLER_COPY=rq_uninstall.exe
+        UNINSTALLER_COPY_DIR=$(temp_dir)/$name
         return 0
       fi
-    done < <(ls "$(temp_dir)" 2>/dev/null | grep '^rq_uninstall_.*\.exe$')
+    done < <(uninstaller_copies)
     ((SECONDS < deadline)) || fail "the uninstaller made no copy of itself in $(temp_dir)"
     sleep 0.1
   done

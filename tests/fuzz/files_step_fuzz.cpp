@@ -168,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   disk.PutFile(u"C:\\work\\settings.txt", std::vector<uint8_t>(settings.begin(), settings.end()));
   Check(rq::GetFileModifiedDate(disk, env, u"C:\\work\\settings.txt") == kWrittenDate);
+  // Held as the run holds the settings file it wrote: the step reads it only so.
+  session.work_files.push_back(rq::Session::WorkFile{
+      u"settings.txt", rq::FileHandle(disk, disk.Open(u"C:\\work\\settings.txt", rq::kAccessRead, rq::kShareRead,
+                                                       rq::Disposition::kOpenExisting, 0))});
+  Check(session.work_files.back().file.IsOpen());
   std::vector<uint8_t> installer;
   auto put32 = [&installer](uint32_t v) {
     for (int i = 0; i < 4; ++i) installer.push_back(static_cast<uint8_t>(v >> (8 * i)));

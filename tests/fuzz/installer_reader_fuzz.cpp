@@ -19,12 +19,12 @@
 #include "tests/fuzz/content_end_model.h"
 #include "tests/fuzz/pack_repair.h"
 #include "tests/fuzz/scratch_dir.h"
-#include "tools/mkinstaller/build_error.h"
-#include "tools/mkinstaller/byte_io.h"
-#include "tools/mkinstaller/inspect_report.h"
-#include "tools/mkinstaller/installer_check.h"
-#include "tools/mkinstaller/installer_extractor.h"
-#include "tools/mkinstaller/installer_image.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/packing/installer_image.h"
+#include "tools/mkinstaller/readback/inspect_report.h"
+#include "tools/mkinstaller/readback/installer_check.h"
+#include "tools/mkinstaller/readback/installer_extractor.h"
 
 namespace fs = std::filesystem;
 

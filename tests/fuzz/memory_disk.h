@@ -202,6 +202,9 @@ class MemoryDisk : public FileSystem {
     if (IsDirectory(p)) return kAttributeDirectory;
     return nodes_.count(p) != 0 ? 0x80 : kAttributesInvalid;
   }
+  bool IsReparsePoint(const Text&) override { return false; }  // no links on this disk
+  // A held directory needs no state here: the handle is a token that Close ignores.
+  Handle HoldDirectory(const Text& path) override { return IsDirectory(Normal(path)) ? &held_directory_ : nullptr; }
   unsigned DriveType(const Text& root) override {
     return drives_.count(Normal(root)) != 0 ? kDriveFixed : kDriveNoRootDir;
   }
@@ -226,6 +229,7 @@ class MemoryDisk : public FileSystem {
   std::set<Text> drives_;
   std::map<Text, Node> nodes_;
   std::map<Handle, std::unique_ptr<OpenFile>> open_;
+  char held_directory_ = 0;
 };
 
 }  // namespace rq::fuzz

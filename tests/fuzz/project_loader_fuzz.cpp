@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "tests/fuzz/scratch_dir.h"
-#include "tools/mkinstaller/build_error.h"
-#include "tools/mkinstaller/byte_io.h"
-#include "tools/mkinstaller/installer_builder.h"
-#include "tools/mkinstaller/installer_check.h"
-#include "tools/mkinstaller/installer_image.h"
-#include "tools/mkinstaller/pack_writer.h"
-#include "tools/mkinstaller/project.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/packing/installer_builder.h"
+#include "tools/mkinstaller/packing/installer_image.h"
+#include "tools/mkinstaller/packing/pack_writer.h"
+#include "tools/mkinstaller/project/project.h"
+#include "tools/mkinstaller/readback/installer_check.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,16 @@
 // Arbitrary bytes as an installation log through the uninstaller's reader and
 // removal plan: only absolute paths without "." or ".." parts may come out,
 // the plan names no path twice and goes deepest first, and a rewrite that
-// keeps everything reads back as the same texts and entries; a log that
-// begins with a byte-order mark other than UTF-8's is refused, and only that.
+// keeps everything reads back as the same texts and entries; a log that is
+// not UTF-8 text (malformed, a zero byte, another byte-order mark) is refused,
+// and only that.
 #include <stdlib.h>
+#include <string.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "base/utf8.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/fuzz/fuzz_input_file.h"
 #include "uninstaller/path_rules.h"
@@ -51,21 +54,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   rq::PosixFileSystem fs;
   rq::UninstallLog log;
-  // Only a log that begins with a byte-order mark other than UTF-8's is refused.
-  const bool other_mark = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF) ||
-                                        (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0xFF && data[3] == 0xFE));
+  // Only a log that is not UTF-8 text is refused (every other byte-order mark
+  // is malformed UTF-8 or holds a zero byte).
+  const bool text = rq::IsValidUtf8(reinterpret_cast<const char*>(data), size) && memchr(data, 0, size) == nullptr;
   if (!rq::ReadUninstallLog(fs, input.TextPath(), &log)) {
-    if (!other_mark) abort();
+    if (text) abort();
     return 0;
   }
-  if (other_mark) abort();
+  if (!text) abort();
   for (const rq::LogRecord& record : log.records) {
     for (const rq::LogEntry& entry : record.entries) {
       if (!rq::IsActionablePath(entry.path)) abort();
     }
   }
 
-  const rq::RemovalPlan plan = rq::PlanRemoval(log, u"C:\\App\\App_uninstall.exe");
+  const rq::RemovalPlan plan = rq::PlanRemoval(log, u"C:\\App\\App_uninstall.exe",
+                                               rq::RemovalScope(u"C:\\App", {u"C:\\Menu"}), rq::KnownRoots());
   for (const std::vector<rq::Text>* list : {&plan.files, &plan.directories}) {
     for (std::size_t i = 0; i < list->size(); ++i) {
       for (std::size_t j = i + 1; j < list->size(); ++j) {

@@ -2,19 +2,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <stdexcept>
 #include <thread>
 
-#include "tools/mkinstaller/build_error.h"
-#include "tools/mkinstaller/byte_io.h"
-#include "tools/mkinstaller/compressor/compressor.h"
-#include "tools/mkinstaller/inspect_report.h"
-#include "tools/mkinstaller/installer_builder.h"
-#include "tools/mkinstaller/installer_check.h"
-#include "tools/mkinstaller/installer_extractor.h"
-#include "tools/mkinstaller/output_identity.h"
 #include "payload/pack_decoder.h"
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/common/host_files.h"
+#include "tools/mkinstaller/compressor/compressor.h"
+#include "tools/mkinstaller/packing/installer_builder.h"
+#include "tools/mkinstaller/packing/output_identity.h"
+#include "tools/mkinstaller/project/project_template.h"
+#include "tools/mkinstaller/project/ready_translations.h"
+#include "tools/mkinstaller/readback/inspect_report.h"
+#include "tools/mkinstaller/readback/installer_check.h"
+#include "tools/mkinstaller/readback/installer_extractor.h"
 
 namespace rq {
 
@@ -28,6 +33,7 @@ const char kMainHelp[] =
     "Builds a Windows installer from a project folder, and reads finished ones.\n"
     "\n"
     "commands:\n"
+    "  new DIR                        write a project to start from\n"
     "  build PROJECT_DIR -o OUT.exe   build an installer\n"
     "  inspect INSTALLER.exe          show the payload's layout and verify every entry\n"
     "  extract INSTALLER.exe DIR      write the project back out\n"
@@ -38,23 +44,40 @@ const char kMainHelp[] =
     "\n"
     "\"mkinstaller help COMMAND\" (or \"mkinstaller COMMAND --help\") describes each command;\n"
     "\"mkinstaller --version\" prints the version.\n"
-    "Exit codes: 0 success, 1 bad input, 2 bad usage.\n";
+    "Exit codes: 0 success, 1 bad input, 2 bad usage, 3 a fault of mkinstaller.\n";
+
+const char kNewHelp[] =
+    "usage: mkinstaller new DIR [--name NAME] [--program PROGRAM.exe]\n"
+    "\n"
+    "Writes a project to start from into DIR (new or empty): settings.txt with every\n"
+    "key, each explained in a comment; lang/, empty, as the builder's ready\n"
+    "translations serve every language that \"Languages\" names; and files/, with a\n"
+    "note of what goes there.\n"
+    "\n"
+    "options:\n"
+    "  --name NAME            the product's name: the window titles, the installation\n"
+    "                         folder and the shortcuts; default: DIR's own name\n"
+    "  --program PROGRAM.exe  the program to install and to start at the end;\n"
+    "                         default: NAME without spaces, with \".exe\"\n"
+    "\n"
+    "Put PROGRAM.exe into DIR/files, then \"mkinstaller build DIR -o setup.exe --strict\".\n";
 
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
     "                         [--uninstaller UNINSTALLER.exe] [-l LEVEL] [-j JOBS] [--strict]\n"
     "\n"
-    "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\",\n"
-    "files/ with the application's files, and optionally its own uninstaller.exe.\n"
+    "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\"\n"
+    "that the ready translations (languages/ beside the stub) don't serve, files/ with\n"
+    "the application's files, and optionally its own uninstaller.exe.\n"
     "When settings.txt has no \"[files]\" section, one is generated from files/ (sorted\n"
     "by path, sizes, and modification dates in this machine's local time).\n"
     "\n"
     "options:\n"
     "  -o, --output OUT.exe   the installer to write\n"
     "  --stub STUB.exe        the installer program to carry the payload; default:\n"
-    "                         $RQ_STUB when set, else ../windows/stub.exe beside the\n"
-    "                         build folder of this program (build/windows/stub.exe\n"
-    "                         for build/native/mkinstaller)\n"
+    "                         $RQ_STUB when set, else stub.exe beside this program,\n"
+    "                         else ../windows/stub.exe beside its build folder\n"
+    "                         (build/windows/stub.exe for build/native/mkinstaller)\n"
     "  --icon FILE.ico        the setup file's icon, also shown by its dialogs;\n"
     "                         default: the stub's own\n"
     "  --uninstaller PATH     the uninstaller to carry; default: the project's\n"
@@ -108,7 +131,7 @@ const char kDecompressHelp[] =
     "when the stream is malformed or fails its checksum.\n";
 
 // Raised with every change to what the builder writes or accepts.
-const char kVersionText[] = "mkinstaller 1.1\n";
+const char kVersionText[] = "mkinstaller 1.2\n";
 
 bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
@@ -161,13 +184,17 @@ long ParseNumber(const std::string& option, const std::string& text, long low, l
   return value;
 }
 
+// $RQ_STUB, else stub.exe beside this program (as the release archive has it),
+// else ../windows/stub.exe (as the build tree has it).
 fs::path DefaultStub(const std::string& own_path) {
-  const char* from_environment = std::getenv("RQ_STUB");
-  if (from_environment != nullptr && *from_environment != '\0') return from_environment;
-  fs::path own = own_path.empty() ? fs::path("mkinstaller") : fs::path(own_path);
+  const std::string from_environment = host::EnvironmentValue("RQ_STUB");
+  if (!from_environment.empty()) return host::PathFromUtf8(from_environment);
+  fs::path own = own_path.empty() ? fs::path("mkinstaller") : host::PathFromUtf8(own_path);
   std::error_code ec;
   fs::path resolved = fs::canonical(own, ec);
   if (ec) resolved = fs::absolute(own, ec);
+  const fs::path beside = resolved.parent_path() / "stub.exe";
+  if (fs::is_regular_file(beside, ec)) return beside;
   return (resolved.parent_path() / ".." / "windows" / "stub.exe").lexically_normal();
 }
 
@@ -186,13 +213,13 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
   options.jobs = cores == 0 ? 1 : cores;
   bool have_stub = false;
   for (const auto& [name, value] : parsed.options) {
-    if (name == "-o" || name == "--output") options.output = value;
+    if (name == "-o" || name == "--output") options.output = host::PathFromUtf8(value);
     if (name == "--stub") {
-      options.stub = value;
+      options.stub = host::PathFromUtf8(value);
       have_stub = true;
     }
-    if (name == "--icon") options.icon = value;
-    if (name == "--uninstaller") options.uninstaller = value;
+    if (name == "--icon") options.icon = host::PathFromUtf8(value);
+    if (name == "--uninstaller") options.uninstaller = host::PathFromUtf8(value);
     if (name == "-l" || name == "--level") {
       options.level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
     }
@@ -202,13 +229,13 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
   }
   if (parsed.positional.size() != 1) throw UsageError("build takes one PROJECT_DIR");
   if (options.output.empty()) throw UsageError("build needs -o OUT.exe");
-  options.project_dir = parsed.positional[0];
+  options.project_dir = host::PathFromUtf8(parsed.positional[0]);
   if (!have_stub) {
     options.stub = DefaultStub(context.own_path);
     std::error_code ec;
     if (!fs::is_regular_file(options.stub, ec)) {
-      throw BuildError(Shown(options.stub) + ": no stub there; build it, pass --stub STUB.exe "
-                       "or set RQ_STUB");
+      throw BuildError(Shown(options.stub) + ": no stub there (nor beside mkinstaller); build it, "
+                       "pass --stub STUB.exe or set RQ_STUB");
     }
   }
   for (const std::string& flag : parsed.flags) {
@@ -226,7 +253,7 @@ int Inspect(const std::vector<std::string>& args, CommandContext& context) {
     return kExitOk;
   }
   if (parsed.positional.size() != 1) throw UsageError("inspect takes one INSTALLER.exe");
-  fs::path path = parsed.positional[0];
+  fs::path path = host::PathFromUtf8(parsed.positional[0]);
   InstallerCheck check = CheckInstaller(ReadInstallerImage(path));
   bool ok = PrintInspectReport(Shown(path), check, context.out);
   for (const std::string& problem : check.problems) {
@@ -242,7 +269,8 @@ int Extract(const std::vector<std::string>& args, CommandContext& context) {
     return kExitOk;
   }
   if (parsed.positional.size() != 2) throw UsageError("extract takes INSTALLER.exe and DIR");
-  ExtractInstaller(parsed.positional[0], parsed.positional[1], context.out);
+  ExtractInstaller(host::PathFromUtf8(parsed.positional[0]), host::PathFromUtf8(parsed.positional[1]),
+                   context.out);
   return kExitOk;
 }
 
@@ -257,12 +285,14 @@ int Compress(const std::vector<std::string>& args, CommandContext& context) {
     level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
   }
   if (parsed.positional.size() != 2) throw UsageError("compress takes IN and OUT");
-  RefuseOutputThatIsAnInput(parsed.positional[1], {parsed.positional[0]});
-  Bytes input = ReadFileBytes(parsed.positional[0]);
+  const fs::path in = host::PathFromUtf8(parsed.positional[0]);
+  const fs::path out = host::PathFromUtf8(parsed.positional[1]);
+  RefuseOutputThatIsAnInput(out, {in});
+  Bytes input = ReadFileBytes(in);
   if (input.size() > 0xFFFFFFFFu) {
-    throw BuildError(parsed.positional[0] + ": a stream holds less than 4 GiB");
+    throw BuildError(Shown(in) + ": a stream holds less than 4 GiB");
   }
-  WriteFileBytes(parsed.positional[1], CompressPackStream(input.data(), input.size(), level));
+  WriteFileBytes(out, CompressPackStream(input.data(), input.size(), level));
   return kExitOk;
 }
 
@@ -274,8 +304,9 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
   }
   if (parsed.positional.size() != 2) throw UsageError("decompress takes IN and OUT");
   const std::string& in = parsed.positional[0];
-  RefuseOutputThatIsAnInput(parsed.positional[1], {in});
-  Bytes stream = ReadFileBytes(in);
+  const fs::path out = host::PathFromUtf8(parsed.positional[1]);
+  RefuseOutputThatIsAnInput(out, {host::PathFromUtf8(in)});
+  Bytes stream = ReadFileBytes(host::PathFromUtf8(in));
   if (stream.size() < pack::kStreamHeaderSize || stream[0] != pack::kMagic0 || stream[1] != pack::kMagic1) {
     throw BuildError(in + ": not a compressed stream (no \"JC\" header)");
   }
@@ -292,7 +323,46 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
     throw BuildError(in + ": the stream is malformed or fails its checksum (it does not decode to " +
                      std::to_string(size) + " bytes)");
   }
-  WriteFileBytes(parsed.positional[1], output);
+  WriteFileBytes(out, output);
+  return kExitOk;
+}
+
+// The folder's own name, for a project whose name is not given.
+std::string FolderName(const fs::path& dir) {
+  fs::path name = dir.filename();
+  if (name.empty()) name = dir.parent_path().filename();
+  std::error_code ec;
+  if (name.empty() || name == "." || name == "..") name = fs::absolute(dir, ec).lexically_normal().filename();
+  return Shown(name);
+}
+
+int New(const std::vector<std::string>& args, CommandContext& context) {
+  Arguments parsed = Parse(args, 1, {"--name", "--program"});
+  if (parsed.help) {
+    context.out << kNewHelp;
+    return kExitOk;
+  }
+  if (parsed.positional.size() != 1) throw UsageError("new takes one DIR");
+  NewProject project;
+  project.dir = host::PathFromUtf8(parsed.positional[0]);
+  for (const auto& [name, value] : parsed.options) {
+    if (name == "--name") project.name = value;
+    if (name == "--program") project.program = value;
+  }
+  if (project.name.empty()) project.name = FolderName(project.dir);
+  if (project.program.empty()) {
+    for (char c : project.name) {
+      if (c != ' ') project.program += c;
+    }
+    project.program += ".exe";
+  }
+  const fs::path ready = ReadyTranslationsDir(DefaultStub(context.own_path));
+  project.languages = ListReadyTranslations(ready);
+  if (project.languages.empty()) {
+    throw BuildError(Shown(ready) + ": no ready translations there (they come beside the stub); "
+                     "set RQ_STUB to the stub that has them");
+  }
+  WriteNewProject(project, context.out);
   return kExitOk;
 }
 
@@ -301,7 +371,7 @@ struct CommandHelp {
   const char* text;
 };
 const CommandHelp kCommandHelps[] = {
-    {"build", kBuildHelp},       {"inspect", kInspectHelp},       {"extract", kExtractHelp},
+    {"new", kNewHelp},           {"build", kBuildHelp},       {"inspect", kInspectHelp},       {"extract", kExtractHelp},
     {"compress", kCompressHelp}, {"decompress", kDecompressHelp},
 };
 
@@ -320,27 +390,33 @@ int Help(const std::vector<std::string>& args, CommandContext& context) {
   throw UsageError("no command \"" + args[1] + "\" to describe");
 }
 
+int RunCommand(const std::vector<std::string>& args, CommandContext& context) {
+  if (args.empty()) throw UsageError("no command given");
+  const std::string& command = args[0];
+  if (IsHelp(command)) {
+    context.out << kMainHelp;
+    return kExitOk;
+  }
+  if (command == "--version") {
+    context.out << kVersionText;
+    return kExitOk;
+  }
+  if (command == "help") return Help(args, context);
+  if (command == "new") return New(args, context);
+  if (command == "build") return Build(args, context);
+  if (command == "inspect") return Inspect(args, context);
+  if (command == "extract") return Extract(args, context);
+  if (command == "compress") return Compress(args, context);
+  if (command == "decompress") return Decompress(args, context);
+  throw UsageError("unknown command \"" + command + "\"");
+}
+
 }  // namespace
 
-int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
+int RunReportingErrors(const std::vector<std::string>& args, CommandContext& context,
+                       const std::function<int()>& command) {
   try {
-    if (args.empty()) throw UsageError("no command given");
-    const std::string& command = args[0];
-    if (IsHelp(command)) {
-      context.out << kMainHelp;
-      return kExitOk;
-    }
-    if (command == "--version") {
-      context.out << kVersionText;
-      return kExitOk;
-    }
-    if (command == "help") return Help(args, context);
-    if (command == "build") return Build(args, context);
-    if (command == "inspect") return Inspect(args, context);
-    if (command == "extract") return Extract(args, context);
-    if (command == "compress") return Compress(args, context);
-    if (command == "decompress") return Decompress(args, context);
-    throw UsageError("unknown command \"" + command + "\"");
+    return command();
   } catch (const UsageError& error) {
     // Only a command that exists has help of its own to point to.
     bool known = false;
@@ -360,7 +436,17 @@ int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context
   } catch (const std::bad_alloc&) {
     context.err << "mkinstaller: out of memory\n";
     return kExitBadInput;
+  } catch (const std::logic_error& error) {
+    // The compressor's checks of its own work (and of arguments the builder
+    // should never pass it): no input is to blame.
+    context.err << "mkinstaller: internal fault: " << error.what()
+                << "; this is a fault of mkinstaller, not of the input: please report it\n";
+    return kExitFault;
   }
+}
+
+int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
+  return RunReportingErrors(args, context, [&] { return RunCommand(args, context); });
 }
 
 }  // namespace rq

@@ -1,7 +1,9 @@
 // The mkinstaller commands. Exit codes: 0 success, 1 bad input (one message on
-// `err` naming the file and what is wrong), 2 bad usage.
+// `err` naming the file and what is wrong), 2 bad usage, 3 a fault of the
+// builder itself.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@ namespace rq {
 constexpr int kExitOk = 0;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitFault = 3;
 
 struct CommandContext {
   std::ostream& out;
@@ -21,5 +24,11 @@ struct CommandContext {
 
 // `args` without the program name: the command and its arguments.
 int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context);
+
+// Runs `command`, the work of `args`, and turns what it throws into one line on
+// `context.err` and the exit code: bad usage, bad input, or a fault of the
+// builder (a check of the compressor's own work that failed).
+int RunReportingErrors(const std::vector<std::string>& args, CommandContext& context,
+                       const std::function<int()>& command);
 
 }  // namespace rq

@@ -1,15 +1,39 @@
 // mkinstaller: builds installers from project folders and reads finished ones.
-#include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "tools/mkinstaller/commands.h"
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
+#include "tools/mkinstaller/commands.h"
+#include "tools/mkinstaller/common/host_files.h"
+
+namespace {
+
+int Run(const std::vector<std::string>& args, const std::string& argv0) {
+  rq::CommandContext context{std::cout, std::cerr, rq::host::StandardErrorIsTerminal(),
+                             rq::host::OwnProgramPath(argv0)};
+  return rq::RunMkinstaller(args, context);
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+// Windows hands over the arguments in UTF-16; the builder works in UTF-8, and
+// so does the console it writes to.
+int wmain(int argc, wchar_t** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.push_back(rq::host::Utf8Of(std::filesystem::path(argv[i])));
+  return Run(args, argc > 0 ? rq::host::Utf8Of(std::filesystem::path(argv[0])) : "");
+}
+#else
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
   // Buffers of 128 KiB and more come straight from the system and go back to
@@ -18,11 +42,6 @@ int main(int argc, char** argv) {
   // arenas, on top of the entry's decoded copy that the check allocates next.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-  std::vector<std::string> args(argv + 1, argv + argc);
-  char own[4096];
-  ssize_t length = readlink("/proc/self/exe", own, sizeof own - 1);
-  rq::CommandContext context{std::cout, std::cerr, isatty(STDERR_FILENO) == 1,
-                             length > 0 ? std::string(own, static_cast<std::size_t>(length))
-                                        : std::string(argc > 0 ? argv[0] : "")};
-  return rq::RunMkinstaller(args, context);
+  return Run(std::vector<std::string>(argv + 1, argv + argc), argc > 0 ? argv[0] : "");
 }
+#endif

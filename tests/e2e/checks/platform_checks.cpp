@@ -6,6 +6,8 @@
 // process of the sharing check: it holds FILE open for writing with no sharing,
 // creates READY, and waits until STOP appears.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -235,7 +237,8 @@ void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
   const Text plain = dir + u"\\plain";
   CreateDirectoryW(W(plain), nullptr);
   for (const char16_t* name : {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"}) PutFile(plain + u"\\" + name, "x");
-  const bool removed = rq::DeleteWorkDirectory(files, plain);
+  const bool removed =
+      rq::DeleteWorkDirectory(files, plain, {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"});
   Report("delete_work_directory", removed && !Exists(plain), "result " + std::to_string(removed));
 
   const Text locked = dir + u"\\locked";
@@ -243,12 +246,90 @@ void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
   PutFile(locked + u"\\settings.txt", "x");
   PutFile(locked + u"\\read_only.txt", "x");
   SetFileAttributesW(W(locked + u"\\read_only.txt"), FILE_ATTRIBUTE_READONLY);
-  const bool result = rq::DeleteWorkDirectory(files, locked);
+  const bool result = rq::DeleteWorkDirectory(files, locked, {u"settings.txt", u"read_only.txt"});
   Report("delete_work_directory_read_only",
          !result && Exists(locked + u"\\read_only.txt") && !Exists(locked + u"\\settings.txt"),
          "result " + std::to_string(result) + ", read-only file there: " +
              std::to_string(Exists(locked + u"\\read_only.txt")) +
              ", other file there: " + std::to_string(Exists(locked + u"\\settings.txt")));
+}
+
+// A held directory can be neither renamed nor removed, while files come and go
+// inside it; let go, it can.
+void CheckHeldDirectory(rq::FileSystem& files, const Text& dir) {
+  const Text held = dir + u"\\held";
+  const Text moved = dir + u"\\moved";
+  CreateDirectoryW(W(held), nullptr);
+  rq::FileSystem::Handle hold = files.HoldDirectory(held);
+  const bool renamed = MoveFileW(W(held), W(moved)) != FALSE;
+  const bool removed = RemoveDirectoryW(W(held)) != FALSE;
+  const bool file_inside = PutFile(held + u"\\inside.txt", "x") && DeleteFileW(W(held + u"\\inside.txt"));
+  if (hold != nullptr) files.Close(hold);
+  const bool renamed_after = MoveFileW(W(held), W(moved)) != FALSE;
+  Report("held_directory", hold != nullptr && !renamed && !removed && file_inside && renamed_after,
+         std::string("held: ") + (hold != nullptr ? "yes" : "no") + ", renamed while held: " + (renamed ? "yes" : "no") +
+             ", removed while held: " + (removed ? "yes" : "no") + ", a file inside: " +
+             (file_inside ? "yes" : "no") + ", renamed after: " + (renamed_after ? "yes" : "no"));
+  RemoveDirectoryW(W(moved));
+  RemoveDirectoryW(W(held));
+}
+
+// The access list of `path` in SDDL, "none" when it can't be read.
+std::string AccessList(const Text& path) {
+  std::string acl = "none";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  PACL dacl = nullptr;
+  if (GetNamedSecurityInfoW(W(path), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                            &descriptor) == ERROR_SUCCESS) {
+    LPWSTR sddl = nullptr;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &sddl, nullptr)) {
+      acl = Utf8(T(sddl));
+      LocalFree(sddl);
+    }
+    LocalFree(descriptor);
+  }
+  return acl;
+}
+
+// Whether this file system keeps the access lists it is given: Wine here
+// reports a default list for every file, whatever was set.
+bool KeepsAccessLists(const Text& dir) {
+  const Text probe = dir + u"\\acl_probe";
+  CreateDirectoryW(W(probe), nullptr);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  bool kept = false;
+  if (ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;SY)", SDDL_REVISION_1, &descriptor, nullptr)) {
+    kept = SetFileSecurityW(W(probe), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, descriptor) &&
+           AccessList(probe) == "D:P(A;;FA;;;SY)";
+    LocalFree(descriptor);
+  }
+  RemoveDirectoryW(W(probe));
+  return kept;
+}
+
+// Elevated, the work directory's access list names SYSTEM and the
+// Administrators only, and inherits nothing (where access lists are kept).
+void CheckPrivateDirectory(rq::FileSystem& files, const Text& dir) {
+  const Text made = dir + u"\\private";
+  const bool created = files.MakePrivateDirectory(made);
+  const bool kept = KeepsAccessLists(dir);
+  HANDLE token = nullptr;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+                        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  if (token != nullptr) CloseHandle(token);
+  const std::string acl = AccessList(made);
+  const bool private_acl = acl.find("D:P") == 0 && acl.find(";;;SY)") != std::string::npos &&
+                           acl.find(";;;BA)") != std::string::npos && acl.find(";;;WD)") == std::string::npos &&
+                           acl.find(";;;BU)") == std::string::npos && acl.find(";;;AU)") == std::string::npos;
+  Report("private_directory", created && (!elevated || !kept || private_acl),
+         std::string("created: ") + (created ? "yes" : "no") + ", elevated: " + (elevated ? "yes" : "no") +
+             ", access lists kept: " + (kept ? "yes" : "no") + ", access list " + acl);
+  if (!kept) std::printf("note private_directory: access lists are not kept here; only the creation is checked\n");
+  RemoveDirectoryW(W(made));
 }
 
 // A pattern that matches nothing is an empty listing; a directory that isn't
@@ -274,7 +355,7 @@ void CheckTempAndWorkDirectory(rq::FileSystem& files, rq::Environment& env) {
   const Text work = rq::UniqueDirectoryName(files, env, base, u"rq_installer_temp_", 1000);
   const bool created = rq::CreateOneDirectory(files, work);
   PutFile(work + u"\\settings.txt", "x");
-  const bool removed = rq::DeleteWorkDirectory(files, work);
+  const bool removed = rq::DeleteWorkDirectory(files, work, {u"settings.txt"});
   Report("work_directory", !work.empty() && created && removed && !Exists(work),
          "\"" + Utf8(work) + "\" created " + std::to_string(created) + ", removed " + std::to_string(removed));
 }
@@ -301,6 +382,8 @@ int wmain(int argc, wchar_t** argv) {
   CheckDates(files, env, scratch);
   CheckPackHeldOpen(files, scratch);
   CheckDeleteWorkDirectory(files, scratch);
+  CheckHeldDirectory(files, scratch);
+  CheckPrivateDirectory(files, scratch);
   CheckListing(files, scratch);
   CheckTempAndWorkDirectory(files, env);
 

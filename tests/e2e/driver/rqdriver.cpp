@@ -298,7 +298,26 @@ std::wstring ButtonKind(LONG style) {
   }
 }
 
+// The control's width and its text's width, measured on the control's own
+// drawing surface in its font as the dialog draws it, so that a scenario can
+// tell a text that is cut off.
+void AddTextExtent(const Control& control, JsonObject& json) {
+  RECT client = {};
+  if (!GetClientRect(control.hwnd, &client)) return;
+  HDC dc = GetDC(control.hwnd);
+  if (dc == nullptr) return;
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(Ask(control.hwnd, WM_GETFONT, 0, 0).value_or(0));
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  if (old == nullptr) old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE extent = {};
+  GetTextExtentPoint32W(dc, control.text.c_str(), static_cast<int>(control.text.size()), &extent);
+  SelectObject(dc, old);
+  ReleaseDC(control.hwnd, dc);
+  json.Int(L"width", client.right - client.left).Int(L"text_width", extent.cx);
+}
+
 void AddButtonDetails(const Control& control, JsonObject& json) {
+  AddTextExtent(control, json);
   std::wstring kind = ButtonKind(control.style);
   json.Str(L"kind", kind);
   if (kind == L"check" || kind == L"radio")
@@ -339,6 +358,7 @@ struct ControlDetail {
 
 const ControlDetail kControlDetails[] = {
     {L"Button", AddButtonDetails},
+    {L"Static", AddTextExtent},
     {L"ListBox", AddListBoxDetails},
     {L"ComboBox", AddComboBoxDetails},
 };

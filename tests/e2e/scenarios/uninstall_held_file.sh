@@ -1,6 +1,6 @@
 # A file held open by another program can't go: an unattended removal exits
 # with 1 and leaves that file, its folder, the uninstaller and a log that lists
-# only those two; once the holder has ended, a second run exits with 0 and
+# only those three; once the holder has ended, a second run exits with 0 and
 # nothing of the installation is left.
 [[ -f $PLATFORM_CHECKS ]] || fail "no platform checks at $PLATFORM_CHECKS (make build)"
 remove_removal_leftovers
@@ -18,7 +18,7 @@ expect_file "$REMOVAL_UNINSTALLER"
 expect_no_path "$REMOVAL_DIR\\sub\\free.txt"
 expect_no_path "$REMOVAL_DIR\\app.txt"
 left=$(grep -a '^Created' "$(unix_path "$REMOVAL_DIR\\app_install_log.txt")" | tr -d '\r')
-[[ $left == $'CreatedPath\tC:\\Program Files\\RQ Removal\\sub\\\nCreatedFile\tC:\\Program Files\\RQ Removal\\sub\\held.txt' ]] ||
+[[ $left == $'CreatedPath\tC:\\Program Files\\RQ Removal\\sub\\\nCreatedFile\tC:\\Program Files\\RQ Removal\\sub\\held.txt\nCreatedFile\tC:\\Program Files\\RQ Removal\\app_uninstall.exe' ]] ||
   fail "the log lists: $left"
 
 release_hold

@@ -19,7 +19,7 @@ expect_untouched() {
   cmp -s "$SCENARIO_DIR/tree.installed" "$SCENARIO_DIR/tree.now" ||
     { diff "$SCENARIO_DIR/tree.installed" "$SCENARIO_DIR/tree.now" >&2; fail "$1: the drive tree changed"; }
   local copies
-  copies=$(ls "$(temp_dir)" 2>/dev/null | grep '^rq_uninstall_.*\.exe$')
+  copies=$(uninstaller_copies)
   [[ $copies == "$KNOWN_COPIES" ]] || fail "$1: the uninstaller made a copy of itself"
 }
 

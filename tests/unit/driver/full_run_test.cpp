@@ -46,6 +46,7 @@ class FullRun : public ::testing::Test, protected test::SessionFixture<> {
          "viewer.exe\t5\t0"});
     const std::string english = CrLfLines({"[header]", "Language = English", "[install]",
                                            "InstallTitle = {{ApplicationTitle}} Setup", "Message_Result_OK = Done",
+                                           "Message_Result_Error = Setup failed.",
                                            "StartMenuTitle_Uninstall = Remove", "[uninstall]", "UninstallTitle = Remove it"});
     const std::string french = CrLfLines({"[header]", "Language = Francais", "[install]",
                                           "InstallTitle = Installation de {{ApplicationTitle}}",
@@ -104,6 +105,21 @@ TEST_F(FullRun, ClosedLanguageDialogShowsNothing) {
   windows_.script = {FakeWindowing::Close()};
   RunAndReport(session_);
   EXPECT_TRUE(desktop_.messages.empty());
+  EXPECT_FALSE(test::Exists(Installed("")));
+  EXPECT_FALSE(WorkDirectoryLeft());
+}
+
+// The user who started the installer must not be left with nothing on the
+// screen: a language dialog whose window can't be made ends in the error
+// report, in the first language.
+TEST_F(FullRun, LanguageDialogWithoutWindowShowsTheErrorReport) {
+  windows_.refuse_windows = true;
+  RunAndReport(session_);
+  ASSERT_EQ(desktop_.messages.size(), 1u);
+  EXPECT_EQ(desktop_.messages[0].caption, Text(u"Viewer Setup"));
+  EXPECT_EQ(desktop_.messages[0].text, u"Setup failed.");
+  EXPECT_EQ(desktop_.messages[0].buttons, MessageButtons::kOk);
+  EXPECT_TRUE(desktop_.starts.empty());
   EXPECT_FALSE(test::Exists(Installed("")));
   EXPECT_FALSE(WorkDirectoryLeft());
 }

@@ -2,6 +2,7 @@
 // what the report does with its outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -99,6 +100,26 @@ TEST_F(RunInstallationTest, LogThatCannotBeOpenedInstallsNothing) {
   EXPECT_TRUE(shell_.links.empty());
   ReportOutcome(session_, RunOutcome::kFailed);
   EXPECT_TRUE(desktop_.starts.empty());
+}
+
+// A failed files step leaves what it wrote; the uninstaller is what removes it,
+// so it is written and recorded all the same, and the report starts it.
+TEST_F(RunInstallationTest, FailedFilesStepStillWritesTheUninstallerForTheRollBack) {
+  Prepare();
+  std::filesystem::create_directories(App("doc/readme.txt"));  // the second file's place is taken
+  EXPECT_FALSE(RunInstallation(session_));
+  EXPECT_EQ(test::ReadBytes(App("bin/tool.exe")), "hello");
+  EXPECT_EQ(test::ReadBytes(App("tool_uninstall.exe")), "MZ uninstaller");
+  EXPECT_TRUE(shell_.links.empty());  // no shortcuts to a failed installation
+  const std::string log = Log();
+  EXPECT_NE(log.find("bin\\tool.exe\r\n"), std::string::npos);
+  std::string uninstaller = TextToUtf8(session_.uninstaller_path);
+  std::replace(uninstaller.begin(), uninstaller.end(), '/', '\\');  // as the log writes it
+  EXPECT_NE(log.find("CreatedFile\t" + uninstaller + "\r\n"), std::string::npos);
+  EXPECT_EQ(log.substr(log.size() - 4), "\r\n\r\n");
+  ReportOutcome(session_, RunOutcome::kFailed);
+  ASSERT_EQ(desktop_.starts.size(), 1u);
+  EXPECT_EQ(desktop_.starts[0].command_line_or_file, u"\"" + session_.uninstaller_path + u"\"");
 }
 
 TEST_F(RunInstallationTest, FailedShortcutsStartTheUninstallerWrittenInTheSameRun) {

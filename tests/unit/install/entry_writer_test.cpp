@@ -55,7 +55,7 @@ class EntryWriter : public ::testing::Test, protected test::SessionFixture<Refus
 TEST_F(EntryWriter, CreatesMissingDirectoriesAndRecordsTheDeepestOnce) {
   OpenArchive({"hello"});
   OpenLog();
-  ASSERT_TRUE(WritePackEntry(session_, Target("sub/dir/file.txt"), 0, true, true));
+  ASSERT_TRUE(WritePackEntry(session_, Target("sub/dir/file.txt"), 0, WriteWhen::kAlways, LogCreation::kAsCreated));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("sub/dir/file.txt")), "hello");
   // Every "/" is recorded as "\", those of the temporary directory's path too.
   std::string base = temp_.path();
@@ -90,7 +90,7 @@ TEST_F(EntryWriter, DirectoriesMadeBeforeAFailureAreRecorded) {
 TEST_F(EntryWriter, FileBelowADirectoryThatCantBeMadeFailsAndRecordsWhatWasMade) {
   OpenArchive({"hello"});
   OpenLog();
-  EXPECT_FALSE(WritePackEntry(session_, Target("made/bad/file.txt"), 0, true, true));
+  EXPECT_FALSE(WritePackEntry(session_, Target("made/bad/file.txt"), 0, WriteWhen::kAlways, LogCreation::kAsCreated));
   EXPECT_EQ(CloseLog(), Recorded("made/"));
 }
 
@@ -98,10 +98,11 @@ TEST_F(EntryWriter, ExistingFileOfTheEntrysSizeStaysWhenNotWritingAlways) {
   test::WriteBytes(temp_.PosixJoin("same.txt"), "12345");
   OpenArchive({"abcde", "next!"});
   OpenLog();
-  EXPECT_TRUE(WritePackEntry(session_, Target("same.txt"), 1300000000, false, true));
+  EXPECT_TRUE(
+      WritePackEntry(session_, Target("same.txt"), 1300000000, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("same.txt")), "12345");
   // The entry was consumed: the next write gets the second one.
-  EXPECT_TRUE(WritePackEntry(session_, Target("other.txt"), 0, false, false));
+  EXPECT_TRUE(WritePackEntry(session_, Target("other.txt"), 0, WriteWhen::kUnlessSameSize, LogCreation::kNotLogged));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("other.txt")), "next!");
   EXPECT_EQ(CloseLog(), "");
 }
@@ -109,40 +110,40 @@ TEST_F(EntryWriter, ExistingFileOfTheEntrysSizeStaysWhenNotWritingAlways) {
 TEST_F(EntryWriter, ExistingFileOfAnotherSizeIsReplaced) {
   test::WriteBytes(temp_.PosixJoin("old.txt"), "older content");
   OpenArchive({"new"});
-  EXPECT_TRUE(WritePackEntry(session_, Target("old.txt"), 0, false, true));
+  EXPECT_TRUE(WritePackEntry(session_, Target("old.txt"), 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("old.txt")), "new");
 }
 
 TEST_F(EntryWriter, EmptyEntryGivesAnEmptyFile) {
   OpenArchive({""});
-  EXPECT_TRUE(WritePackEntry(session_, Target("empty.txt"), 0, true, true));
+  EXPECT_TRUE(WritePackEntry(session_, Target("empty.txt"), 0, WriteWhen::kAlways, LogCreation::kAsCreated));
   EXPECT_TRUE(test::Exists(temp_.PosixJoin("empty.txt")));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("empty.txt")), "");
 }
 
 TEST_F(EntryWriter, NoEntryLeftCreatesNothing) {
   OpenArchive({});
-  EXPECT_FALSE(WritePackEntry(session_, Target("a/b.txt"), 0, true, true));
+  EXPECT_FALSE(WritePackEntry(session_, Target("a/b.txt"), 0, WriteWhen::kAlways, LogCreation::kAsCreated));
   EXPECT_FALSE(test::Exists(temp_.PosixJoin("a")));
 }
 
 TEST_F(EntryWriter, WithoutALogNothingIsRecorded) {
   OpenArchive({"x"});
-  EXPECT_TRUE(WritePackEntry(session_, Target("new/x.txt"), 0, true, true));
+  EXPECT_TRUE(WritePackEntry(session_, Target("new/x.txt"), 0, WriteWhen::kAlways, LogCreation::kAsCreated));
   EXPECT_FALSE(test::Exists(temp_.PosixJoin("log.txt")));
 }
 
 TEST_F(EntryWriter, DateIsSetOnTheWrittenFile) {
   OpenArchive({"dated"});
   env_.bias_seconds = 3600;
-  ASSERT_TRUE(WritePackEntry(session_, Target("dated.txt"), 1300000000, true, false));
+  ASSERT_TRUE(WritePackEntry(session_, Target("dated.txt"), 1300000000, WriteWhen::kAlways, LogCreation::kNotLogged));
   EXPECT_EQ(GetFileModifiedDate(files_, env_, Target("dated.txt")), 1300000000);
 }
 
 TEST_F(EntryWriter, TargetThatIsADirectoryFails) {
   ASSERT_EQ(mkdir(temp_.PosixJoin("taken").c_str(), 0755), 0);
   OpenArchive({"x"});
-  EXPECT_FALSE(WritePackEntry(session_, Target("taken"), 0, true, true));
+  EXPECT_FALSE(WritePackEntry(session_, Target("taken"), 0, WriteWhen::kAlways, LogCreation::kAsCreated));
 }
 
 TEST_F(EntryWriter, LogCreatedWritesKindTabAndBackslashedPath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -79,6 +80,7 @@ class Extraction : public ::testing::Test, protected test::SessionFixture<FullDr
     std::vector<std::string> lines = {"[settings]", "Languages = en", "", "[files]"};
     lines.insert(lines.end(), file_lines.begin(), file_lines.end());
     test::WriteBytes(temp_.PosixJoin("work/settings.txt"), CrLfLines(lines));
+    HoldWorkFile("settings.txt");
     PrepareInstaller(files_block, uninstaller_block);
   }
   // Without `tail_blocks` the payload ends after block 2.
@@ -277,7 +279,7 @@ TEST_F(Extraction, NothingToExtractIsSuccessAndLeavesTheNextBlockInPlace) {
 // Every other way the files can't be installed fails the step (nothing was
 // installed, which is no success), and no pack copy is left behind.
 TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
-  enum class Fault { kNoBlock, kPackCopyIsADirectory, kFullDrive, kCopyUnreadable, kNoSettingsFile };
+  enum class Fault { kNoBlock, kPackCopyIsADirectory, kFullDrive, kNoSettingsFile };
   const struct {
     const char* name;
     Fault fault;
@@ -285,7 +287,6 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
       {"payload ends before the files block", Fault::kNoBlock},
       {"a directory named temp.pack", Fault::kPackCopyIsADirectory},
       {"pack copy cut short by a full drive", Fault::kFullDrive},
-      {"pack copy can't be opened", Fault::kCopyUnreadable},
       {"settings.txt can't be opened", Fault::kNoSettingsFile},
   };
   for (const auto& c : cases) {
@@ -294,8 +295,7 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
     if (c.fault == Fault::kNoBlock) PrepareInstaller("", "", false);
     if (c.fault == Fault::kPackCopyIsADirectory) mkdir(Installed("temp.pack").c_str(), 0755);
     if (c.fault == Fault::kFullDrive) files_.full_directory = temp_.Join("inst"), files_.room = 10;
-    if (c.fault == Fault::kCopyUnreadable) files_.refused_dispositions = {Disposition::kOpenExisting};
-    if (c.fault == Fault::kNoSettingsFile) std::remove(temp_.PosixJoin("work/settings.txt").c_str());
+    if (c.fault == Fault::kNoSettingsFile) session_.work_files.clear();
     OpenLog();
 
     EXPECT_FALSE(ExtractFiles(session_));
@@ -309,6 +309,83 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
     EXPECT_FALSE(pack_copy_left);
     rmdir(Installed("temp.pack").c_str());
   }
+}
+
+// A "[files]" line whose path leaves the installation directory, however
+// Windows reads it, fails the step before its file is written; the lines
+// before it are installed as usual.
+TEST_F(Extraction, TargetOutsideTheInstallationDirectoryFailsBeforeItIsWritten) {
+  const char* const paths[] = {
+      "../escaped.txt", "..\\escaped.txt", "sub/../../escaped.txt", "./a.txt", "sub//a.txt",
+      "a.txt:stream", "nul.txt",
+  };
+  for (const char* path : paths) {
+    SCOPED_TRACE(path);
+    Prepare({"first.txt\t5\t0", std::string(path) + "\t5\t0"}, StoredArchive({"first", "other"}));
+    EXPECT_FALSE(ExtractFiles(session_));
+    EXPECT_EQ(test::ReadBytes(Installed("first.txt")), "first");
+    EXPECT_FALSE(test::Exists(temp_.PosixJoin("escaped.txt")));
+    EXPECT_FALSE(test::Exists(Installed("a.txt")));
+    EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+    std::remove(Installed("first.txt").c_str());
+  }
+}
+
+// A link below the installation directory, put there by whoever can write
+// into it, would take the write (and the record that the uninstaller acts
+// on) to the folder or file it points at.
+TEST_F(Extraction, NothingIsWrittenThroughALinkBelowTheInstallationDirectory) {
+  mkdir(temp_.PosixJoin("elsewhere").c_str(), 0755);
+  test::WriteBytes(temp_.PosixJoin("victim.exe"), "victim");
+  const struct {
+    const char* name;
+    const char* link;    // below inst/
+    const char* points;  // below the temporary directory
+    std::vector<std::string> lines;
+    bool files_step;
+  } cases[] = {
+      {"a folder of a line", "docs", "elsewhere", {"docs/readme.txt\t5\t0"}, false},
+      {"a deeper folder", "docs", "elsewhere", {"docs/sub/readme.txt\t5\t0"}, false},
+      {"the file of a line", "readme.txt", "victim.exe", {"readme.txt\t5\t0"}, false},
+      {"the files block's copy", "temp.pack", "victim.exe", {}, false},
+      {"the uninstaller", "App_uninstall.exe", "victim.exe", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    symlink(temp_.PosixJoin(c.points).c_str(), Installed(c.link).c_str());
+    Prepare(c.lines, StoredArchive({"write"}));
+    OpenLog();
+    EXPECT_EQ(ExtractFiles(session_), c.files_step);
+    if (c.files_step) {
+      EXPECT_FALSE(ExtractUninstaller(session_));
+      EXPECT_TRUE(session_.uninstaller_path.empty()) << "the roll-back would start what the link leads to";
+    }
+    EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("victim.exe")), "victim");
+    EXPECT_FALSE(test::Exists(temp_.PosixJoin("elsewhere/readme.txt")));
+    EXPECT_FALSE(test::Exists(temp_.PosixJoin("elsewhere/sub")));
+    EXPECT_EQ(CloseLog(), "");
+    std::remove(Installed(c.link).c_str());
+  }
+}
+
+// The copy of the files block is read through the handle that wrote it and is
+// never opened again by name: nothing can swap it in between. So a copy that
+// could no longer be opened by name installs all the same.
+TEST_F(Extraction, PackCopyIsReadThroughTheHandleThatWroteIt) {
+  Prepare({"a.txt\t4\t0"}, StoredArchive({"AAAA"}));
+  files_.refused_dispositions = {Disposition::kOpenExisting};
+  EXPECT_TRUE(ExtractFiles(session_));
+  files_.refused_dispositions.clear();
+  EXPECT_EQ(test::ReadBytes(Installed("a.txt")), "AAAA");
+  int opens = 0;
+  for (const test::OpenCall& call : files_.opens) {
+    if (call.path != Target("temp.pack")) continue;
+    ++opens;
+    EXPECT_EQ(call.disposition, Disposition::kCreateAlways);
+    EXPECT_EQ(call.share, kShareRead) << "others could write or delete it";
+  }
+  EXPECT_EQ(opens, 1);
+  EXPECT_FALSE(test::Exists(Installed("temp.pack")));
 }
 
 TEST(ExecutableBaseName, TakesTheNamePartUpToItsFirstDot) {

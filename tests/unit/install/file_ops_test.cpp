@@ -34,6 +34,7 @@ class MappedFileSystem : public PosixFileSystem {
     return PosixFileSystem::FindFirst(Map(path), found);
   }
   uint32_t Attributes(const Text& path) override { return PosixFileSystem::Attributes(Map(path)); }
+  bool IsReparsePoint(const Text& path) override { return PosixFileSystem::IsReparsePoint(Map(path)); }
   unsigned DriveType(const Text& root) override { return root == u"X:\\" ? kDriveFixed : kDriveNoRootDir; }
   bool MakeDirectory(const Text& path) override {
     created.push_back(path);

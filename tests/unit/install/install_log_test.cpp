@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -94,6 +95,16 @@ TEST_F(InstallLog, LogThatCantBeOpenedFailsAndRecordsNothing) {
   CloseInstallLog(session_);  // harmless without a log
   session_.settings.Set(u"InstallDirectoryName", temp_.Join("missing"));
   EXPECT_FALSE(OpenInstallLog(session_));
+}
+
+// A log name that is a link (put there by whoever can write into the folder)
+// would take the log's writes to the file it points at.
+TEST_F(InstallLog, LogReachedThroughALinkIsNotOpened) {
+  test::WriteBytes(temp_.PosixJoin("victim.txt"), "victim");
+  symlink(temp_.PosixJoin("victim.txt").c_str(), temp_.PosixJoin("inst/Tool_install_log.txt").c_str());
+  EXPECT_FALSE(OpenInstallLog(session_));
+  EXPECT_FALSE(session_.install_log.IsOpen());
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("victim.txt")), "victim");
 }
 
 TEST(FormatDateValue, ReplacesTokensInEitherCaseAndCopiesTheRest) {

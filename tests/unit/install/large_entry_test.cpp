@@ -101,9 +101,9 @@ TEST_F(LargeEntry, CompressedAndStoredEntriesRoundTripAndTheNextEntryFollows) {
   OpenArchive(test::RawEntry(Size(LargeData()), Size(LargeStream()), LargeStream()) +
               test::RawEntry(Size(LargeData()), Size(LargeData()), LargeData()) + test::StoredArchive({"small"}));
   OpenLog();
-  ASSERT_TRUE(WritePackEntry(session_, Target("packed.txt"), 1300000000, true, true));
-  ASSERT_TRUE(WritePackEntry(session_, Target("stored.txt"), 0, true, false));
-  ASSERT_TRUE(WritePackEntry(session_, Target("small.txt"), 0, true, false));
+  ASSERT_TRUE(WritePackEntry(session_, Target("packed.txt"), 1300000000, WriteWhen::kAlways, LogCreation::kAsCreated));
+  ASSERT_TRUE(WritePackEntry(session_, Target("stored.txt"), 0, WriteWhen::kAlways, LogCreation::kNotLogged));
+  ASSERT_TRUE(WritePackEntry(session_, Target("small.txt"), 0, WriteWhen::kAlways, LogCreation::kNotLogged));
   EXPECT_TRUE(test::ReadBytes(temp_.PosixJoin("packed.txt")) == LargeData());
   EXPECT_TRUE(test::ReadBytes(temp_.PosixJoin("stored.txt")) == LargeData());
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("small.txt")), "small");
@@ -141,13 +141,14 @@ TEST_F(LargeEntry, BrokenEntriesLeaveTheTargetAsItWasAndNoFileBehind) {
     OpenArchive(broken.entry + (cut_archive ? "" : test::StoredArchive({"after"})));
     OpenLog();
     bool cut_short = true;
-    EXPECT_FALSE(WritePackEntry(session_, Target("target.bin"), 1300000000, true, true, &cut_short));
+    EXPECT_FALSE(WritePackEntry(session_, Target("target.bin"), 1300000000, WriteWhen::kAlways, LogCreation::kAsCreated,
+                                &cut_short));
     EXPECT_FALSE(cut_short);
     EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("target.bin")), "the installed file as it was");
     EXPECT_EQ(Listing(temp_.path()), std::vector<std::string>{"target.bin"});
     EXPECT_EQ(CloseLog(), "");
     if (!cut_archive) {
-      EXPECT_TRUE(WritePackEntry(session_, Target("after.txt"), 0, true, false));
+      EXPECT_TRUE(WritePackEntry(session_, Target("after.txt"), 0, WriteWhen::kAlways, LogCreation::kNotLogged));
       EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("after.txt")), "after");
       files_.RemoveFile(Target("after.txt"));
     }
@@ -175,9 +176,9 @@ TEST_F(LargeEntry, ExistingFileOfTheEntrysSizeStays) {
   const std::string same_size(LargeData().size(), 'x');
   test::WriteBytes(temp_.PosixJoin("tool.exe"), same_size);
   OpenArchive(test::RawEntry(Size(LargeData()), Size(LargeStream()), LargeStream()) + test::StoredArchive({"next"}));
-  EXPECT_TRUE(WritePackEntry(session_, Target("tool.exe"), 0, false, true));
+  EXPECT_TRUE(WritePackEntry(session_, Target("tool.exe"), 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated));
   EXPECT_TRUE(test::ReadBytes(temp_.PosixJoin("tool.exe")) == same_size);
-  EXPECT_TRUE(WritePackEntry(session_, Target("next.txt"), 0, true, false));
+  EXPECT_TRUE(WritePackEntry(session_, Target("next.txt"), 0, WriteWhen::kAlways, LogCreation::kNotLogged));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("next.txt")), "next");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -229,25 +230,31 @@ class DeleteWorkDirectoryTest : public testing::Test {
   std::string work_path() const { return dir_.PosixJoin("work"); }
   Text work() const { return dir_.Join("work"); }
   bool Has(const std::string& name) const { return test::Exists(work_path() + "/" + name); }
+  static std::vector<Text> RunNames(const char* more = nullptr) {
+    std::vector<Text> names;
+    for (const char* name : kRunFiles) names.push_back(Utf8ToText(name));
+    if (more != nullptr) names.push_back(Utf8ToText(more));
+    return names;
+  }
 
   test::TempDir dir_;
   PosixFileSystem files_;
 };
 
 TEST_F(DeleteWorkDirectoryTest, RemovesTheFilesAndTheDirectory) {
-  EXPECT_TRUE(DeleteWorkDirectory(files_, work()));
+  EXPECT_TRUE(DeleteWorkDirectory(files_, work(), RunNames()));
   EXPECT_FALSE(test::Exists(work_path()));
 }
 
 TEST_F(DeleteWorkDirectoryTest, PathWithAFinalSeparator) {
-  EXPECT_TRUE(DeleteWorkDirectory(files_, work() + u"\\"));
+  EXPECT_TRUE(DeleteWorkDirectory(files_, work() + u"\\", RunNames()));
   EXPECT_FALSE(test::Exists(work_path()));
 }
 
 TEST_F(DeleteWorkDirectoryTest, ReadOnlyFileStaysAndSoDoesTheDirectory) {
   test::WriteBytes(work_path() + "/locked.txt", "x");
   chmod((work_path() + "/locked.txt").c_str(), 0444);
-  EXPECT_FALSE(DeleteWorkDirectory(files_, work()));
+  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames("locked.txt")));
   EXPECT_TRUE(Has("locked.txt"));
   for (const char* name : kRunFiles) EXPECT_FALSE(Has(name)) << name;
 }
@@ -255,17 +262,38 @@ TEST_F(DeleteWorkDirectoryTest, ReadOnlyFileStaysAndSoDoesTheDirectory) {
 TEST_F(DeleteWorkDirectoryTest, SubdirectoryIsNeitherEnteredNorRemoved) {
   mkdir((work_path() + "/sub").c_str(), 0755);
   test::WriteBytes(work_path() + "/sub/inner.txt", "x");
-  EXPECT_FALSE(DeleteWorkDirectory(files_, work()));
+  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames("sub")));
   EXPECT_TRUE(Has("sub/inner.txt"));
   for (const char* name : kRunFiles) EXPECT_FALSE(Has(name)) << name;
 }
 
 TEST_F(DeleteWorkDirectoryTest, NothingToListTouchesNothing) {
-  EXPECT_FALSE(DeleteWorkDirectory(files_, u""));
-  EXPECT_FALSE(DeleteWorkDirectory(files_, dir_.Join("missing")));
+  EXPECT_FALSE(DeleteWorkDirectory(files_, u"", RunNames()));
+  EXPECT_FALSE(DeleteWorkDirectory(files_, dir_.Join("missing"), RunNames()));
   // A plain file is not a directory to list.
-  EXPECT_FALSE(DeleteWorkDirectory(files_, dir_.Join("work\\temp.pack")));
+  EXPECT_FALSE(DeleteWorkDirectory(files_, dir_.Join("work\\temp.pack"), RunNames()));
   for (const char* name : kRunFiles) EXPECT_TRUE(Has(name)) << name;
+}
+
+// What someone else put into the directory is theirs: it stays, and so does
+// the directory.
+TEST_F(DeleteWorkDirectoryTest, OnlyTheNamesThisRunWroteGo) {
+  test::WriteBytes(work_path() + "/planted.txt", "theirs");
+  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames()));
+  EXPECT_TRUE(Has("planted.txt"));
+  for (const char* name : kRunFiles) EXPECT_FALSE(Has(name)) << name;
+}
+
+// The directory renamed and a link to another folder put in its place: the
+// removal deletes nothing there, not even files of the run's names.
+TEST_F(DeleteWorkDirectoryTest, LinkInTheDirectorysPlaceTouchesNothingBehindIt) {
+  const std::string victim = dir_.PosixJoin("victim");
+  ASSERT_EQ(rename(work_path().c_str(), victim.c_str()), 0);
+  test::WriteBytes(victim + "/important.doc", "data");
+  ASSERT_EQ(symlink(victim.c_str(), work_path().c_str()), 0);
+  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames("important.doc")));
+  EXPECT_TRUE(test::Exists(victim + "/important.doc"));
+  for (const char* name : kRunFiles) EXPECT_TRUE(test::Exists(victim + "/" + name)) << name;
 }
 
 }  // namespace

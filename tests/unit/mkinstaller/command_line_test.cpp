@@ -1,13 +1,18 @@
 // The built mkinstaller program: exit code 0 on success, 1 on bad input with one
-// message naming the file, 2 on bad usage.
+// message naming the file, 2 on bad usage, 3 on a fault of the builder.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
 
 #include "tests/unit/mkinstaller/project_fixture.h"
+#include "tools/mkinstaller/commands.h"
+#include "tools/mkinstaller/compressor/compressor.h"
 
 namespace rq::test {
 namespace {
@@ -162,6 +167,38 @@ TEST(CommandLineTest, CompressAndDecompressRoundTrip) {
             0);
   EXPECT_EQ(FileBytes(project.Out("m.txt")), FileBytes(manual));
   EXPECT_LT(std::filesystem::file_size(project.Out("m.jc")), std::filesystem::file_size(manual));
+}
+
+// The compressor refuses what it is never meant to be given with the C++
+// library's logic errors. Reaching the command line, such a refusal is the
+// builder's own fault: one line that names it so, and exit code 3, instead of
+// the runtime ending the program with a message of its own.
+TEST(CommandLineTest, CompressorFaultIsReportedAsTheBuildersOwn) {
+  const uint8_t byte = 'x';
+  CompressOptions no_segments;
+  no_segments.segment_size = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    const char* in_message;
+  } cases[] = {
+      {"LevelOutOfRange", [&] { CompressPackStream(&byte, 1, 0); }, "compression level out of range"},
+      {"NoInputBytes", [&] { CompressPackStream(nullptr, 1, 6); }, "no input bytes"},
+      {"SegmentsOfNoBytes", [&] { CompressPackStream(&byte, 1, 6, no_segments); }, "segments of no bytes"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    CommandContext context{out, err, false, ""};
+    const int code = RunReportingErrors({"build"}, context, [&] {
+      c.fault();
+      return kExitOk;
+    });
+    const std::string message = err.str();
+    EXPECT_EQ(code, kExitFault) << c.name;
+    EXPECT_NE(message.find(c.in_message), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find("a fault of mkinstaller, not of the input"), std::string::npos) << c.name;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.name << ": " << message;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "tests/unit/mkinstaller/tiny_stub.h"
-#include "tools/mkinstaller/build_error.h"
-#include "tools/mkinstaller/byte_io.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
 
 namespace rq::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/unit/support/temp_dir.h"
-#include "tools/mkinstaller/installer_builder.h"
+#include "tools/mkinstaller/packing/installer_builder.h"
 
 namespace rq::test {
 

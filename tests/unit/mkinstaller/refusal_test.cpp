@@ -143,6 +143,10 @@ const Refusal kRefusals[] = {
     BadLine("DriveLetter", "C:\\x.dll", "absolute"),
     BadLine("ClimbsOut", "..\\outside.txt", "climbs out"),
     BadLine("ClimbsOutLater", "doc/../../outside.txt", "climbs out"),
+    // The installer takes no "." or ".." part, not even one that stays inside.
+    BadLine("ParentPartThatStaysInside", "doc/sub/../manual.txt", "climbs out"),
+    BadLine("CurrentFolderPart", "doc/./manual.txt", "\".\" part"),
+    BadLine("EmptyPart", "doc//manual.txt", "empty part"),
     BadLine("EndsWithSpace", "readme.txt ", "ends with a space"),
     BadLine("EmptyPath", "", "empty"),
     BadName("NameBeginsWithBracket", "[x].txt", "begins with \"[\""),
@@ -205,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Projects, RefusalTest, testing::ValuesIn(kRefusals),
                          });
 
 TEST(RefusalTest, PathsInsideTheInstallationDirectoryAreAccepted) {
-  for (const char* path : {"doc/./manual.txt", "doc/sub/../manual.txt", "doc\\manual.txt"}) {
+  for (const char* path : {"doc/manual.txt", "doc\\manual.txt"}) {
     ProjectFixture project;
     project.Write("files/doc/sub/keep", "");
     project.Write("settings.txt", WithFilesLine(std::string(path) + "\t8690\t0"));

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "tools/mkinstaller/byte_io.h"
-#include "tools/mkinstaller/pe_image.h"
-#include "tools/mkinstaller/stub_resources.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/pe/pe_image.h"
+#include "tools/mkinstaller/pe/stub_resources.h"
 
 namespace rq::test {
 
@@ -12,11 +12,6 @@ namespace {
 
 constexpr uint32_t kFileAlignment = 0x200;
 constexpr uint32_t kSectionAlignment = 0x1000;
-
-void Put16(std::vector<uint8_t>& out, std::size_t at, uint16_t value) {
-  out[at] = static_cast<uint8_t>(value);
-  out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, text + strlen(text)); }
 
@@ -61,21 +56,21 @@ std::vector<uint8_t> TinyStub(const TinyStubOptions& options) {
   std::vector<uint8_t> out(headers, 0);
   out[0] = 'M';
   out[1] = 'Z';
-  SetU32(out, 0x3C, 0x80);
-  SetU32(out, 0x80, 0x00004550);
+  WriteLittle32(out.data() + 0x3C, 0x80);
+  WriteLittle32(out.data() + 0x80, 0x00004550);
   const std::size_t file_header = 0x84;
-  Put16(out, file_header, 0x8664);  // x86-64
-  Put16(out, file_header + 2, static_cast<uint16_t>(sections.size()));
-  Put16(out, file_header + 16, 240);
-  Put16(out, file_header + 18, 0x22);
+  WriteLittle16(out.data() + file_header, 0x8664);  // x86-64
+  WriteLittle16(out.data() + file_header + 2, static_cast<uint16_t>(sections.size()));
+  WriteLittle16(out.data() + file_header + 16, 240);
+  WriteLittle16(out.data() + file_header + 18, 0x22);
   const std::size_t optional = file_header + 20;
-  Put16(out, optional, 0x20B);
-  SetU32(out, optional + 16, 0x1000);  // entry point
-  SetU32(out, optional + 32, kSectionAlignment);
-  SetU32(out, optional + 36, kFileAlignment);
-  Put16(out, optional + 68, 2);        // a GUI program
-  SetU32(out, optional + 60, headers);
-  SetU32(out, optional + 108, 16);
+  WriteLittle16(out.data() + optional, 0x20B);
+  WriteLittle32(out.data() + optional + 16, 0x1000);  // entry point
+  WriteLittle32(out.data() + optional + 32, kSectionAlignment);
+  WriteLittle32(out.data() + optional + 36, kFileAlignment);
+  WriteLittle16(out.data() + optional + 68, 2);        // a GUI program
+  WriteLittle32(out.data() + optional + 60, headers);
+  WriteLittle32(out.data() + optional + 108, 16);
 
   uint32_t raw_sizes = 0;
   std::size_t header_at = optional + 240;
@@ -83,25 +78,25 @@ std::vector<uint8_t> TinyStub(const TinyStubOptions& options) {
     const uint32_t raw_size = AlignUp(static_cast<uint32_t>(plan.data.size()), kFileAlignment);
     const uint32_t offset = static_cast<uint32_t>(out.size());
     for (int c = 0; plan.name[c] != '\0'; ++c) out[header_at + c] = static_cast<uint8_t>(plan.name[c]);
-    SetU32(out, header_at + 8, static_cast<uint32_t>(plan.data.size()));
-    SetU32(out, header_at + 12, plan.address);
-    SetU32(out, header_at + 16, raw_size);
-    SetU32(out, header_at + 20, offset);
+    WriteLittle32(out.data() + header_at + 8, static_cast<uint32_t>(plan.data.size()));
+    WriteLittle32(out.data() + header_at + 12, plan.address);
+    WriteLittle32(out.data() + header_at + 16, raw_size);
+    WriteLittle32(out.data() + header_at + 20, offset);
     out.insert(out.end(), plan.data.begin(), plan.data.end());
     out.resize(offset + raw_size, 0);
     header_at += 40;
     if (plan.name != std::string(".text")) raw_sizes += raw_size;
   }
   const std::size_t directories = optional + 112;
-  SetU32(out, directories + 8 * 2, 0x2000);
-  SetU32(out, directories + 8 * 2 + 4, static_cast<uint32_t>(sections[1].data.size()));
+  WriteLittle32(out.data() + directories + 8 * 2, 0x2000);
+  WriteLittle32(out.data() + directories + 8 * 2 + 4, static_cast<uint32_t>(sections[1].data.size()));
   if (options.relocations) {
-    SetU32(out, directories + 8 * 5, 0x3000);
-    SetU32(out, directories + 8 * 5 + 4, static_cast<uint32_t>(relocations.size()));
+    WriteLittle32(out.data() + directories + 8 * 5, 0x3000);
+    WriteLittle32(out.data() + directories + 8 * 5 + 4, static_cast<uint32_t>(relocations.size()));
   }
-  SetU32(out, optional + 8, raw_sizes);  // initialized data
-  SetU32(out, optional + 56, sections.back().address + kSectionAlignment);  // image size
-  if (options.checksum) SetU32(out, optional + 64, PeChecksum(out, optional + 64));
+  WriteLittle32(out.data() + optional + 8, raw_sizes);  // initialized data
+  WriteLittle32(out.data() + optional + 56, sections.back().address + kSectionAlignment);  // image size
+  if (options.checksum) WriteLittle32(out.data() + optional + 64, PeChecksum(out, optional + 64));
   return out;
 }
 

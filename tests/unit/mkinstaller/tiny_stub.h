@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/mkinstaller/resource_tree.h"
+#include "tools/mkinstaller/pe/resource_tree.h"
 
 namespace rq::test {
 

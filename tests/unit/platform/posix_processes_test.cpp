@@ -56,17 +56,14 @@ TEST(PosixProcessesTest, WaitForExitReturnsOnceAProcessEndsAndTimesOutWhileItRun
   EXPECT_TRUE(processes.WaitForExit(static_cast<uint32_t>(child), 5000));
 }
 
-TEST(PosixProcessesTest, CopyProgramFileMakesAStartableCopyAndNeverReplacesAFile) {
-  test::TempDir temp;
+TEST(PosixProcessesTest, ProgramOfProcessNamesWhatAProcessRunsAndNothingForNoProcess) {
   PosixProcesses processes;
-  test::WriteBytes(temp.PosixJoin("prog"), "#!/bin/sh\nexit 5\n");
-  chmod(temp.PosixJoin("prog").c_str(), 0755);
-  ASSERT_TRUE(processes.CopyProgramFile(temp.Join("prog"), temp.Join("copy")));
-  int code = -1;
-  ASSERT_TRUE(processes.Run(temp.Join("copy"), {}, &code));
-  EXPECT_EQ(code, 5);
-  EXPECT_FALSE(processes.CopyProgramFile(temp.Join("prog"), temp.Join("copy")));
-  EXPECT_FALSE(processes.CopyProgramFile(temp.Join("none"), temp.Join("other")));
+  char self[4096];
+  const ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(size, 0);
+  EXPECT_EQ(processes.ProgramOfProcess(processes.CurrentProcessId()), Utf8ToText(self, static_cast<std::size_t>(size)));
+  EXPECT_EQ(processes.ProgramOfProcess(0x7FFFFFF0u), Text());
+  EXPECT_NE(processes.RandomNumber(), processes.RandomNumber());
 }
 
 }  // namespace

@@ -70,23 +70,12 @@ class FakeEnvironment : public Environment {
     const time_t local = static_cast<time_t>(static_cast<int64_t>(time / 10000000u) - kEpochGapSeconds + bias_seconds);
     struct tm parts;
     if (gmtime_r(&local, &parts) == nullptr) return false;
-    fields->year = parts.tm_year + 1900;
-    fields->month = parts.tm_mon + 1;
-    fields->day = parts.tm_mday;
-    fields->hour = parts.tm_hour;
-    fields->minute = parts.tm_min;
-    fields->second = parts.tm_sec;
+    *fields = FieldsFromTm(parts);
     return true;
   }
   bool LocalFieldsToFileTime(const DateFields& fields, FileTime* time) override {
     if (conversions_fail) return false;
-    struct tm parts = {};
-    parts.tm_year = fields.year - 1900;
-    parts.tm_mon = fields.month - 1;
-    parts.tm_mday = fields.day;
-    parts.tm_hour = fields.hour;
-    parts.tm_min = fields.minute;
-    parts.tm_sec = fields.second;
+    struct tm parts = TmFromFields(fields);
     const int64_t utc = static_cast<int64_t>(timegm(&parts)) - bias_seconds;
     if (utc < -kEpochGapSeconds) return false;
     *time = static_cast<FileTime>(utc + kEpochGapSeconds) * 10000000u;

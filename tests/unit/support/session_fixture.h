@@ -5,10 +5,14 @@
 // the members by name; a windowing fake, where a test needs one, is its own.
 #pragma once
 
+#include <string>
 #include <type_traits>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "base/path.h"
+#include "base/utf8.h"
 #include "install/session.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
@@ -36,6 +40,22 @@ class SessionFixture {
     session_.install_log =
         TextFile::Open(files_, temp_.Join("log.txt"), kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
     ASSERT_TRUE(session_.install_log.IsOpen());
+  }
+
+  // A file that the test wrote into the work directory, held as a run holds
+  // the files it wrote there (the steps read them only through that handle).
+  void HoldWorkFile(const std::string& name) {
+    const Text text_name = Utf8ToText(name);
+    FileHandle file(files_, files_.Open(JoinPath(session_.work_directory, text_name), kAccessRead, kShareRead,
+                                        Disposition::kOpenExisting, kFlagNone));
+    ASSERT_TRUE(file.IsOpen()) << name;
+    for (Session::WorkFile& held : session_.work_files) {
+      if (held.name == text_name) {
+        held.file = std::move(file);
+        return;
+      }
+    }
+    session_.work_files.push_back(Session::WorkFile{text_name, std::move(file)});
   }
 
   TempDir temp_;

@@ -43,6 +43,7 @@ class LanguageDialogTest : public ::testing::Test, protected test::SessionFixtur
       lines.push_back(line);
     }
     test::WriteBytes(temp_.PosixJoin(id + ".lng"), test::CrLfLines(lines));
+    HoldWorkFile(id + ".lng");
     session_.languages.push_back(LanguageEntry{Utf8ToText(id), with_name ? Utf8ToText(name) : Text()});
   }
   void AddThreeLanguages() {
@@ -58,7 +59,8 @@ class LanguageDialogTest : public ::testing::Test, protected test::SessionFixtur
     return out;
   }
 
-  bool Run() { return RunLanguageDialog(session_, state_); }
+  DialogResult Result() { return RunLanguageDialog(session_, state_); }
+  bool Run() { return Result() == DialogResult::kConfirmed; }
 
   FakeWindowing windows_;
   DialogState state_;
@@ -190,14 +192,16 @@ TEST_F(LanguageDialogTest, ALanguageWithoutNameIsAnEmptyItemThatCanBeChosen) {
   EXPECT_EQ(session_.strings.Get(u"Text_Button_Ok"), u"OK xx");
 }
 
-TEST_F(LanguageDialogTest, NoWindowCancelsAfterLoadingTheFirstLanguage) {
+// A window that can't be made is told apart from a cancel, so that the run can
+// report it; the first language is loaded for that report.
+TEST_F(LanguageDialogTest, WindowThatCannotBeMadeIsNoCancelAndLoadsTheFirstLanguage) {
   AddThreeLanguages();
   windows_.refuse_windows = true;
-  EXPECT_FALSE(Run());
+  EXPECT_EQ(Result(), DialogResult::kNoWindow);
   EXPECT_EQ(session_.strings.Get(u"InstallTitle"), u"Title en");
 
-  platform_.windows = nullptr;
-  EXPECT_FALSE(Run());
+  platform_.windows = nullptr;  // a platform without windows at all
+  EXPECT_EQ(Result(), DialogResult::kCancelled);
   EXPECT_EQ(windows_.events_delivered, 0u);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -54,12 +56,13 @@ class OptionsDialogTest : public ::testing::Test, protected test::SessionFixture
     for (const auto& [key, value] : values) session_.settings.Set(key, value);
   }
   Text Setting(const char16_t* key) { return session_.settings.Get(key); }
-  bool Run(std::vector<FakeWindowing::Step> script) {
+  DialogResult Result(std::vector<FakeWindowing::Step> script) {
     windows_.script.assign(script.begin(), script.end());
-    const bool result = RunOptionsDialog(session_, state_);
+    const DialogResult result = RunOptionsDialog(session_, state_);
     EXPECT_TRUE(windows_.script.empty());
     return result;
   }
+  bool Run(std::vector<FakeWindowing::Step> script) { return Result(std::move(script)) == DialogResult::kConfirmed; }
   bool SettingsUntouched() {
     return Setting(u"InstallDirectoryName") == u"Tool" && Setting(u"InstallForAllUsers") == u"0" &&
            Setting(u"CreateStartMenuEntry") == u"1" && Setting(u"StartMenuFolderName") == u"Tool Menu" &&
@@ -257,11 +260,11 @@ TEST_F(OptionsDialogTest, WithoutProgramFilesTheFieldStartsWithTheSeparator) {
   EXPECT_EQ(windows_.folder_requests[0].second, u"");
 }
 
-TEST_F(OptionsDialogTest, NoWindowCancels) {
+TEST_F(OptionsDialogTest, WindowThatCannotBeMadeIsNoCancel) {
   windows_.refuse_windows = true;
-  EXPECT_FALSE(Run({}));
-  platform_.windows = nullptr;
-  EXPECT_FALSE(Run({}));
+  EXPECT_EQ(Result({}), DialogResult::kNoWindow);
+  platform_.windows = nullptr;  // a platform without windows at all
+  EXPECT_EQ(Result({}), DialogResult::kCancelled);
   EXPECT_TRUE(SettingsUntouched());
 }
 

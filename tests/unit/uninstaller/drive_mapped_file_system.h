@@ -35,12 +35,17 @@ class DriveMappedFileSystem : public PosixFileSystem {
     return PosixFileSystem::RemoveFile(Map(path));
   }
   bool MakeDirectory(const Text& path) override { return PosixFileSystem::MakeDirectory(Map(path)); }
+  bool MakePrivateDirectory(const Text& path) override { return PosixFileSystem::MakePrivateDirectory(Map(path)); }
   bool RemoveEmptyDirectory(const Text& path) override { return PosixFileSystem::RemoveEmptyDirectory(Map(path)); }
   bool FindFirst(const Text& path, FoundEntry* found) override { return PosixFileSystem::FindFirst(Map(path), found); }
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override {
     return PosixFileSystem::List(Map(pattern), entries);
   }
   uint32_t Attributes(const Text& path) override { return PosixFileSystem::Attributes(Map(path)); }
+  bool SetAttributes(const Text& path, uint32_t attributes) override {
+    return PosixFileSystem::SetAttributes(Map(path), attributes);
+  }
+  bool IsReparsePoint(const Text& path) override { return PosixFileSystem::IsReparsePoint(Map(path)); }
   unsigned DriveType(const Text& root) override {
     return FoldAsciiCase(root.substr(0, 2)) == u"c:" ? kDriveFixed : kDriveNoRootDir;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -28,7 +29,7 @@ TEST(RemovalPlan, FilesNewestRecordFirstAndBackwardsWithinEachDirectoriesDeepest
                                 File(u"C:\\App\\App_uninstall.exe")}));
   log.records.push_back(Record({Dir(u"C:\\App\\x\\"), File(u"C:\\App\\x\\4"), File(u"C:\\App\\5"),
                                 File(u"C:\\App\\2")}));
-  const RemovalPlan plan = PlanRemoval(log, u"c:\\app\\APP_UNINSTALL.EXE");
+  const RemovalPlan plan = PlanRemoval(log, u"c:\\app\\APP_UNINSTALL.EXE", RemovalScope(u"C:\\App", {}), KnownRoots());
   EXPECT_EQ(plan.files, (std::vector<Text>{u"C:\\App\\2", u"C:\\App\\5", u"C:\\App\\x\\4", u"C:\\App\\a\\b\\c\\3",
                                            u"C:\\App\\a\\1"}));
   EXPECT_EQ(plan.directories, (std::vector<Text>{u"C:\\App\\a\\b\\c\\", u"C:\\App\\x\\", u"C:\\App\\a\\"}));
@@ -66,12 +67,14 @@ class Removal : public ::testing::Test {
     if (relative.back() != '/') test::WriteBytes(path + "/" + relative, "x");
   }
   bool Exists(const std::string& relative) const { return test::Exists(temp_.PosixJoin(relative)); }
-  RemovalOutcome Remove(const RemovalPlan& plan) { return CarryOutRemoval(files_, processes_, plan, roots_); }
+  RemovalOutcome Remove(const RemovalPlan& plan) { return CarryOutRemoval(files_, processes_, plan, roots_, scope_); }
 
   test::TempDir temp_;
   test::DriveMappedFileSystem files_{temp_};
   test::FakeProcesses processes_;
   KnownRoots roots_{{u"C:\\Program Files", u"C:\\Menu\\Programs"}};
+  // Each test's installation folder, and the programs menu.
+  RemovalScope scope_{u"C:\\Program Files\\App", {u"C:\\App", u"C:\\Menu\\Programs"}};
 };
 
 TEST_F(Removal, RemovesRecordedItemsAndTheParentsLeftEmptyUpToAKnownRoot) {
@@ -125,12 +128,13 @@ TEST_F(Removal, AFileHeldBrieflyGoesOnARetryOneHeldForGoodIsLeftAndTheRestStillG
   EXPECT_EQ(processes_.paused_ms, policy.rounds * policy.pause_ms);
 }
 
-TEST_F(Removal, AReadOnlyFileIsLeftAndFilesAlreadyGoneCountAsRemoved) {
+TEST_F(Removal, AReadOnlyFileTheInstallationWroteGoesAndFilesAlreadyGoneCountAsRemoved) {
   Make("App/readonly.txt");
   chmod(temp_.PosixJoin("App/readonly.txt").c_str(), 0444);
   const RemovalOutcome outcome = Remove({{u"C:\\App\\readonly.txt", u"C:\\App\\gone.txt"}, {u"C:\\App\\gone\\"}});
-  EXPECT_EQ(outcome.left, std::vector<Text>{u"C:\\App\\readonly.txt"});
-  EXPECT_TRUE(Exists("App/readonly.txt"));
+  EXPECT_TRUE(outcome.left.empty());
+  EXPECT_FALSE(Exists("App/readonly.txt"));
+  EXPECT_EQ(processes_.paused_ms, 0u);  // no retries: it went at once
 }
 
 TEST_F(Removal, ARecordedRootIsNeverRemoved) {
@@ -140,6 +144,49 @@ TEST_F(Removal, ARecordedRootIsNeverRemoved) {
   EXPECT_TRUE(outcome.left.empty());
   EXPECT_TRUE(Exists("Program Files"));
   EXPECT_TRUE(Exists("Menu/Programs"));
+}
+
+TEST_F(Removal, AWalkUpStopsAtEveryShellFolderAndNeverLeavesTheScope) {
+  // StartUp lies inside the programs menu, and the shell names it.
+  roots_ = KnownRoots({u"C:\\Menu\\Programs", u"C:\\Menu\\Programs\\StartUp"});
+  Make("Menu/Programs/StartUp/Tool/");
+  Make("Program Files/App/a/b/");
+  const RemovalOutcome outcome =
+      Remove({{}, {u"C:\\Menu\\Programs\\StartUp\\Tool\\", u"C:\\Program Files\\App\\a\\b\\"}});
+  EXPECT_TRUE(outcome.left.empty());
+  EXPECT_FALSE(Exists("Menu/Programs/StartUp/Tool"));
+  EXPECT_TRUE(Exists("Menu/Programs/StartUp"));
+  // Up to the installation folder, which may go when empty, and no further.
+  EXPECT_FALSE(Exists("Program Files/App"));
+  EXPECT_TRUE(Exists("Program Files"));
+}
+
+// Links a standard user may put in the installation folder before an
+// administrator removes it: nothing is ever done through one.
+TEST_F(Removal, NothingIsRemovedThroughALinkAndALinkRecordedAsAFileGoesAsTheLink) {
+  Make("Users/me/Documents/readme.txt");
+  Make("OtherApp/data.txt");
+  Make("Program Files/App/real/inner/x.txt");
+  const std::string app = temp_.PosixJoin("Program Files/App");
+  // A recorded folder replaced by a link to Documents.
+  ASSERT_EQ(symlink(temp_.PosixJoin("Users/me/Documents").c_str(), (app + "/docs").c_str()), 0);
+  // A recorded file replaced by a link to another program's file.
+  ASSERT_EQ(symlink(temp_.PosixJoin("OtherApp/data.txt").c_str(), (app + "/tool.cfg").c_str()), 0);
+  // A folder on the way to a recorded folder, replaced by a link.
+  ASSERT_EQ(symlink(temp_.PosixJoin("OtherApp").c_str(), (app + "/via").c_str()), 0);
+  const RemovalOutcome outcome = Remove({{u"C:\\Program Files\\App\\docs\\readme.txt",
+                                          u"C:\\Program Files\\App\\tool.cfg",
+                                          u"C:\\Program Files\\App\\via\\data.txt"},
+                                         {u"C:\\Program Files\\App\\docs\\", u"C:\\Program Files\\App\\via\\"}});
+  EXPECT_TRUE(outcome.left.empty());
+  EXPECT_EQ(outcome.skipped, 4);  // readme.txt and data.txt through a link, the linked folders docs and via
+  EXPECT_TRUE(Exists("Users/me/Documents/readme.txt"));
+  EXPECT_TRUE(Exists("OtherApp/data.txt"));
+  EXPECT_TRUE(Exists("Program Files/App/docs"));  // the links stay
+  EXPECT_TRUE(Exists("Program Files/App/via"));
+  struct stat st;
+  EXPECT_NE(lstat((app + "/tool.cfg").c_str(), &st), 0);  // the link went, its target stayed
+  EXPECT_TRUE(Exists("Program Files/App/real/inner/x.txt"));
 }
 
 }  // namespace

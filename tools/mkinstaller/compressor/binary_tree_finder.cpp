@@ -20,7 +20,7 @@ BinaryTreeFinder::BinaryTreeFinder(const uint8_t* data, size_t size, uint32_t wi
   size_t slots = std::min<size_t>(window_, std::max<size_t>(size, 1));
   size_t rounded = 1;
   while (rounded < slots) rounded <<= 1;
-  window_mask_ = rounded - 1;
+  window_mask_ = static_cast<uint32_t>(rounded - 1);
   tree_.assign(2 * rounded, kNone);
 }
 

@@ -38,8 +38,8 @@ class BinaryTreeFinder {
 
   const uint8_t* data_;
   size_t size_;
-  uint32_t window_;
-  size_t window_mask_;
+  uint32_t window_;       // at most 2^31 bytes, as offsets have at most 31 bits
+  uint32_t window_mask_;  // the slots, a power of two, reused cyclically
   uint32_t hash_log_;
   uint32_t depth_;
   uint32_t nice_length_;

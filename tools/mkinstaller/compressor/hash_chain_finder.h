@@ -33,8 +33,8 @@ class HashChainFinder {
 
   const uint8_t* data_;
   size_t size_;
-  uint32_t window_;
-  uint32_t window_mask_;
+  uint32_t window_;       // at most 2^31 bytes, as offsets have at most 31 bits
+  uint32_t window_mask_;  // 0: the chain has a slot for every position
   uint32_t hash_log_;
   uint32_t depth_;
   uint32_t nice_length_;

@@ -18,6 +18,12 @@ constexpr uint32_t kInsertEdge = 256;
 constexpr size_t kDenseHistory = size_t{256} << 10;
 constexpr size_t kSparseStep = 4;
 
+// The 7-bit reparse of an 8-bit block, a second full pricing of it, is tried
+// only when at most one literal in this many falls outside the best 7-bit
+// window: each of those then needs an escape, a match or a near copy, and with
+// more of them the 8-bit parse stays the cheaper one.
+constexpr uint64_t kReparseLiteralsPerOutside = 12;
+
 }  // namespace
 
 OptimalParser::OptimalParser(const uint8_t* data, size_t size, const LevelParams& params)
@@ -135,11 +141,13 @@ bool OptimalParser::PriceSegmentWith(size_t start, size_t seg_start, size_t seg_
                                      const LiteralFormat& format, uint32_t offset_bits) {
   const uint32_t nice = params_.nice_length;
   const uint32_t all_lengths = params_.all_lengths;
-  size_t rs = seg_start - start;
-  size_t re = seg_end - start;
-  std::fill(counts_.begin() + rs, counts_.begin() + re + 1, 0);
-  nodes_[rs * states] = {0, last_offset, static_cast<uint32_t>(rs), 0, 0, TokenKind::kByte};
-  counts_[rs] = 1;
+  // counts_ and nodes_ are indexed by the position relative to the block's
+  // start: the segment's first position and the one just past its end.
+  const size_t rel_start = seg_start - start;
+  const size_t rel_end = seg_end - start;
+  std::fill(counts_.begin() + rel_start, counts_.begin() + rel_end + 1, 0);
+  nodes_[rel_start * states] = {0, last_offset, static_cast<uint32_t>(rel_start), 0, 0, TokenKind::kByte};
+  counts_[rel_start] = 1;
 
   for (size_t pos = seg_start; pos < seg_end; ++pos) {
     size_t rel = pos - start;
@@ -212,7 +220,7 @@ bool OptimalParser::PriceSegmentWith(size_t start, size_t seg_start, size_t seg_
       covered = std::max(covered, len);
     }
   }
-  return counts_[re] != 0;
+  return counts_[rel_end] != 0;
 }
 
 bool OptimalParser::PriceSegment(size_t start, size_t seg_start, size_t seg_end, uint32_t last_offset,
@@ -333,7 +341,7 @@ void OptimalParser::PriceBlock(const BlockMatches& found, bool has_format,
     uint64_t literal_count = 0;
     for (uint64_t n : literals) literal_count += n;
     WindowChoice window = BestLiteralWindow(literals);
-    if (literal_count > 0 && window.outside * 12 <= literal_count) {
+    if (literal_count > 0 && window.outside * kReparseLiteralsPerOutside <= literal_count) {
       LiteralFormat seven{7, window.base};
       TokenList other;
       RunResult other_run = Run(start, end, seven, offset_bits, other);

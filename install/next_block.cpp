@@ -1,0 +1,22 @@
+#include "install/next_block.h"
+
+#include <utility>
+
+#include "payload/payload_container.h"
+
+namespace rq {
+
+NextBlock::NextBlock(Session& session, const Text& copy_path) : session_(session), copy_path_(copy_path) {
+  FileHandle copy;
+  const bool whole = CopyPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end,
+                                      copy_path, &empty_, session.progress, &copy);
+  written_ = copy.IsOpen();
+  if (whole) open_ = session.pack.OpenPack(std::move(copy));
+}
+
+NextBlock::~NextBlock() {
+  if (open_) session_.pack.ClosePack();
+  if (written_) session_.files().RemoveFile(copy_path_);
+}
+
+}  // namespace rq

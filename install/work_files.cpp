@@ -1,0 +1,74 @@
+#include "install/work_files.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/path.h"
+#include "config/installer_files.h"
+#include "install/work_directory.h"
+
+namespace rq {
+namespace {
+
+Session::WorkFile* FindWorkFile(Session& session, const Text& name) {
+  const Text folded = FoldAsciiCase(name);
+  for (Session::WorkFile& file : session.work_files) {
+    if (FoldAsciiCase(file.name) == folded) return &file;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool MakeWorkDirectory(Session& session) {
+  FileSystem& files = session.files();
+  if (!CreateOneDirectory(files, session.work_directory)) return false;
+  session.work_directory_hold = FileHandle(files, files.HoldDirectory(session.work_directory));
+  if (session.work_directory_hold.IsOpen()) return true;
+  // Whatever stands there now is not held; only an empty directory (or a
+  // link itself) can be removed by name.
+  files.RemoveEmptyDirectory(session.work_directory);
+  return false;
+}
+
+bool WriteWorkFile(Session& session, const Text& name) {
+  const uint8_t* entry = session.pack.NextPackEntry();
+  if (entry == nullptr) return false;
+  const uint32_t size = static_cast<uint32_t>(session.pack.PackEntrySize());
+  // Held without write sharing, the earlier file would refuse this write.
+  if (Session::WorkFile* earlier = FindWorkFile(session, name)) earlier->file.Close();
+
+  FileSystem& files = session.files();
+  FileHandle file(files, files.Open(JoinPath(session.work_directory, name), kAccessReadWrite, kShareRead,
+                                    Disposition::kCreateAlways, kFlagNone));
+  if (!file.IsOpen()) return false;
+  uint32_t written = 0;
+  const bool whole = files.Write(file.Get(), entry, size, &written) && written == size;
+  // Named for the clean-up even when it came out short.
+  if (Session::WorkFile* earlier = FindWorkFile(session, name)) {
+    earlier->file = std::move(file);
+  } else {
+    session.work_files.push_back(Session::WorkFile{name, std::move(file)});
+  }
+  return whole;
+}
+
+TextFile ReadWorkFile(Session& session, const Text& name) {
+  Session::WorkFile* file = FindWorkFile(session, name);
+  return TextFile::ReadingHeldFile(session.files(), file != nullptr ? file->file.Get() : nullptr);
+}
+
+void RemoveWorkDirectory(Session& session) {
+  std::vector<Text> names;
+  for (Session::WorkFile& file : session.work_files) {
+    file.file.Close();
+    names.push_back(file.name);
+  }
+  session.work_files.clear();
+  // A block's copy goes with the step that read it; one that stayed goes now.
+  names.push_back(kPackCopyName);
+  session.work_directory_hold.Close();
+  DeleteWorkDirectory(session.files(), session.work_directory, names);
+}
+
+}  // namespace rq

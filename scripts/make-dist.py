@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""make dist: the release archive, build/dist/rq-installer-VERSION.zip and .tar.gz.
+
+Everything a developer needs on Windows or Linux, in one folder:
+
+    rq-installer-VERSION/
+      mkinstaller.exe     the builder for Windows
+      mkinstaller         the builder for Linux (x86-64)
+      stub.exe            the installer program the builders pack into
+      uninstaller.exe     the built-in uninstaller
+      languages/          the ready translations
+      guide.md            the user guide
+      README.txt          how to start
+      sample/             the sample project, its program included
+
+Both builders find stub.exe, uninstaller.exe and languages/ beside
+themselves, so `mkinstaller build sample -o setup.exe` needs no options.
+Entries carry a fixed date and are written in name order, so the same inputs
+give the same archives.
+
+Usage: make-dist.py NATIVE_BUILD WINDOWS_BUILD OUT_DIR
+"""
+import io
+import os
+import subprocess
+import sys
+import tarfile
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FIXED_DATE = (2026, 1, 1, 0, 0, 0)
+FIXED_TIME = 1767225600  # the same moment, for tar
+
+README = """\
+rq-installer {version}
+
+Builds a Windows installer (setup.exe) from a project folder.
+
+On Windows, in a command prompt in this folder:
+
+    mkinstaller.exe new C:\\path\\to\\my-project --name "My Tool" --program MyTool.exe
+    (put MyTool.exe and the files it needs into my-project\\files)
+    mkinstaller.exe build C:\\path\\to\\my-project -o setup.exe --strict
+
+or try the sample first:
+
+    mkinstaller.exe build sample -o hello-setup.exe
+
+On Linux the same with ./mkinstaller. Both find stub.exe, uninstaller.exe and
+languages\\ beside themselves: keep the folder together. The ready translations
+in languages\\ serve every project that names them in "Languages" without a
+file of its own. guide.md describes everything.
+"""
+
+
+def fail(message):
+    sys.exit("make-dist: " + message)
+
+
+def files_of(native, windows):
+    """(name in the archive, source path or bytes, executable?) in name order."""
+    def need(path):
+        if not os.path.isfile(path):
+            fail(path + " is missing: make build first")
+        return path
+
+    version = subprocess.run([need(os.path.join(native, "mkinstaller")), "--version"],
+                             capture_output=True, text=True, check=True).stdout.split()[-1]
+    entries = [
+        ("mkinstaller.exe", need(os.path.join(windows, "mkinstaller.exe")), True),
+        ("mkinstaller", need(os.path.join(native, "mkinstaller")), True),
+        ("stub.exe", need(os.path.join(windows, "stub.exe")), True),
+        ("uninstaller.exe", need(os.path.join(windows, "uninstaller.exe")), True),
+        ("guide.md", need(os.path.join(ROOT, "docs", "guide.md")), False),
+        ("README.txt", README.format(version=version).replace("\n", "\r\n").encode(), False),
+        ("sample/files/hello.exe", need(os.path.join(windows, "examples", "hello", "hello.exe")), True),
+    ]
+    languages = os.path.join(ROOT, "languages")
+    for name in sorted(os.listdir(languages)):
+        entries.append(("languages/" + name, os.path.join(languages, name), False))
+    sample = os.path.join(ROOT, "examples", "hello")
+    for folder, dirs, names in os.walk(sample):
+        dirs[:] = sorted(d for d in dirs if d != "src")
+        for name in sorted(names):
+            path = os.path.join(folder, name)
+            entries.append(("sample/" + os.path.relpath(path, sample).replace(os.sep, "/"), path, False))
+    return version, sorted(entries)
+
+
+def content(source):
+    if isinstance(source, bytes):
+        return source
+    with open(source, "rb") as f:
+        return f.read()
+
+
+def main():
+    if len(sys.argv) != 4:
+        fail(__doc__.strip().splitlines()[-1])
+    native, windows, out = sys.argv[1:]
+    version, entries = files_of(native, windows)
+    top = "rq-installer-" + version
+    os.makedirs(out, exist_ok=True)
+
+    zip_path = os.path.join(out, top + ".zip")
+    with zipfile.ZipFile(zip_path + ".part", "w", zipfile.ZIP_DEFLATED) as archive:
+        for name, source, executable in entries:
+            info = zipfile.ZipInfo(top + "/" + name, FIXED_DATE)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.external_attr = (0o100755 if executable else 0o100644) << 16
+            archive.writestr(info, content(source))
+    os.replace(zip_path + ".part", zip_path)
+
+    tar_path = os.path.join(out, top + ".tar.gz")
+    with tarfile.open(tar_path + ".part", "w:gz", format=tarfile.PAX_FORMAT) as archive:
+        for name, source, executable in entries:
+            data = content(source)
+            info = tarfile.TarInfo(top + "/" + name)
+            info.size = len(data)
+            info.mode = 0o755 if executable else 0o644
+            info.mtime = FIXED_TIME
+            archive.addfile(info, io.BytesIO(data))
+    os.replace(tar_path + ".part", tar_path)
+    print("wrote " + zip_path + " and " + tar_path + " (" + str(len(entries)) + " files)")
+
+
+if __name__ == "__main__":
+    main()

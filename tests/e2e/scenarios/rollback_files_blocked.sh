@@ -1,0 +1,38 @@
+# A fresh installation whose third file can't be written: a folder made for the
+# second file stands where it should go. The files step fails, yet the
+# uninstaller is written and recorded all the same; the installer reports the
+# failure with a closed log and starts it, and its Yes leaves the drive as it
+# was before the installation.
+remove_removal_leftovers
+trap 'status=$?; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
+settings=$SCENARIO_DIR/settings.txt
+{
+  cat "$FIXTURES/removal/settings.txt"
+  printf '\r\n[files]\r\napp.txt\t4\t0\r\ndocs/readme.txt\t7\t0\r\ndocs\t5\t0\r\n'
+} >"$settings"
+printf 'app\n' >"$SCENARIO_DIR/app.txt"
+printf 'readme\n' >"$SCENARIO_DIR/readme.txt"
+printf 'docs\n' >"$SCENARIO_DIR/docs"
+make_fixture blocked --settings "$settings" --lang "$FIXTURES/removal/en.lng" --file "$SCENARIO_DIR/app.txt" \
+  --file "$SCENARIO_DIR/readme.txt" --file "$SCENARIO_DIR/docs" --uninstaller "$(dirname "$STUB")/uninstaller.exe"
+drive_tree "$SCENARIO_DIR/tree.before"
+
+run_installer "$FIXTURE"
+through_both_dialogs "RQ Removal Setup"
+expect_message "RQ Removal Setup" "Setup failed." OK
+log=$(unix_path "$REMOVAL_DIR\\app_install_log.txt")
+expect_log_closed "$log"
+grep -qxF $'CreatedFile\t'"$REMOVAL_UNINSTALLER"$'\r' "$log" || fail "the log does not record the uninstaller"
+expect_file "$REMOVAL_UNINSTALLER" "$(dirname "$STUB")/uninstaller.exe"
+note_uninstaller_copies
+press_button OK
+expect_exit_code 0
+
+INSTALLER_EXE=app_uninstall.exe
+expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
+press_button Yes
+uninstaller_copy
+INSTALLER_EXE=$UNINSTALLER_COPY
+expect_message "RQ Removal Removal" "RQ Removal is gone." OK
+press_button OK
+expect_drive_tree_as "$SCENARIO_DIR/tree.before"

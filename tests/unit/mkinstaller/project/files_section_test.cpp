@@ -1,0 +1,171 @@
+// The "[files]" section generated from files/: order, separators, local-time dates.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "install/file_ops.h"
+#include "tests/unit/mkinstaller/project_fixture.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/project/files_section.h"
+#include "tools/mkinstaller/project/project.h"
+
+namespace rq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void SetModificationTime(const fs::path& path, std::time_t moment) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, {moment, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Runs a test in a fixed time zone three hours east of UTC, then restores the
+// zone, so that local time and UTC differ.
+class FilesSectionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* zone = std::getenv("TZ");
+    had_zone_ = zone != nullptr;
+    if (had_zone_) saved_zone_ = zone;
+    setenv("TZ", "RQT-3", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (had_zone_) {
+      setenv("TZ", saved_zone_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+  std::string FilesSection(const Project& project) {
+    std::string text(project.settings.begin(), project.settings.end());
+    std::size_t start = text.find("[files]");
+    return start == std::string::npos ? "" : text.substr(start);
+  }
+
+  bool had_zone_ = false;
+  std::string saved_zone_;
+};
+
+TEST_F(FilesSectionTest, LinesAreSortedByPathInByteOrderWithBackslashes) {
+  ProjectFixture project;
+  project.Remove("files");
+  for (const char* name : {"a.txt", "a/z.txt", "B.txt", "a-b.txt", "a/b/c.txt"}) {
+    project.Write(std::string("files/") + name, name);
+  }
+  for (const char* name : {"a.txt", "a/z.txt", "B.txt", "a-b.txt", "a/b/c.txt"}) {
+    SetModificationTime(project.dir() / "files" / name, 0);
+  }
+  Project loaded = LoadProject(project.dir());
+  // 0 seconds UTC is 03:00 local time here; "\" (5C) sorts after "." and "-".
+  EXPECT_EQ(FilesSection(loaded),
+            "[files]\r\n"
+            "B.txt\t5\t10800\r\n"
+            "a-b.txt\t7\t10800\r\n"
+            "a.txt\t5\t10800\r\n"
+            "a\\b\\c.txt\t9\t10800\r\n"
+            "a\\z.txt\t7\t10800");
+  EXPECT_TRUE(loaded.files_section_generated);
+}
+
+TEST_F(FilesSectionTest, SettingsGetCrLfAndOneBlankLineBeforeTheSection) {
+  ProjectFixture project;
+  project.Write("settings.txt", "[settings]\nLanguages = en\n\n\n");
+  project.Remove("files");
+  project.Write("files/x.txt", "x");
+  Project loaded = LoadProject(project.dir());
+  std::string text(loaded.settings.begin(), loaded.settings.end());
+  EXPECT_EQ(text.substr(0, text.find("\t")), "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nx.txt");
+}
+
+TEST_F(FilesSectionTest, DateIsTheLocalWallClockAsADateValue) {
+  const std::time_t moment = 1300000000;  // 2011-03-13 07:06:40 UTC
+  std::tm local{};
+  localtime_r(&moment, &local);
+  const DateValue expected = DateFromFields(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                            local.tm_hour, local.tm_min, local.tm_sec);
+  ASSERT_EQ(expected, 1300000000 + 3 * 3600);
+
+  ProjectFixture project;
+  SetModificationTime(project.dir() / "files/readme.txt", moment);
+  bool in_range = false;
+  EXPECT_EQ(LocalDateValue(moment, &in_range), expected);
+  EXPECT_TRUE(in_range);
+  EXPECT_NE(FilesSection(LoadProject(project.dir())).find("readme.txt\t9\t" + std::to_string(expected)),
+            std::string::npos);
+}
+
+TEST_F(FilesSectionTest, TimesOutsideTheDateRangeAreWrittenAsNoDateWithAWarning) {
+  struct Case {
+    std::time_t moment;
+    bool in_range;
+  };
+  // Local time is UTC+3: the range ends at 2038-01-19 03:14:07 local.
+  const Case cases[] = {{-3 * 3600 - 1, false}, {-3 * 3600, true},
+                        {2147483647 - 3 * 3600, true}, {2147483647 - 3 * 3600 + 1, false},
+                        {2208988800, false}};
+  for (const Case& c : cases) {
+    bool in_range = !c.in_range;
+    int32_t date = LocalDateValue(c.moment, &in_range);
+    EXPECT_EQ(in_range, c.in_range) << c.moment;
+    if (!c.in_range) {
+      EXPECT_EQ(date, 0) << c.moment;
+    }
+  }
+
+  ProjectFixture project;
+  SetModificationTime(project.dir() / "files/readme.txt", 2208988800);  // 2040
+  Project loaded = LoadProject(project.dir());
+  EXPECT_NE(FilesSection(loaded).find("readme.txt\t9\t0"), std::string::npos);
+  ASSERT_EQ(loaded.warnings.size(), 1u);
+  EXPECT_NE(loaded.warnings[0].find("readme.txt"), std::string::npos);
+}
+
+// A link to nothing stands for a file that is not there: the build is refused.
+// What can't be a file at all (a pipe, a socket) and a link to a folder are
+// left out, each with a warning naming it.
+TEST_F(FilesSectionTest, ALinkToNothingIsRefusedAndWhatIsNoFileIsLeftOutWithAWarning) {
+  ProjectFixture project;
+  fs::create_symlink("gone.txt", project.dir() / "files/doc/manual.lnk");
+  try {
+    LoadProject(project.dir());
+    ADD_FAILURE() << "a link to nothing was taken";
+  } catch (const BuildError& error) {
+    EXPECT_NE(std::string(error.what()).find("files/doc/manual.lnk: can't be read: a link to nothing"),
+              std::string::npos)
+        << error.what();
+  }
+  fs::remove(project.dir() / "files/doc/manual.lnk");
+
+  ASSERT_EQ(mkfifo((project.dir() / "files/pipe").c_str(), 0644), 0);
+  fs::create_directory_symlink("doc", project.dir() / "files/doc-link");
+  Project loaded = LoadProject(project.dir());
+  const std::string section = FilesSection(loaded);
+  EXPECT_EQ(section.find("pipe"), std::string::npos) << section;
+  EXPECT_EQ(section.find("doc-link"), std::string::npos) << section;
+  EXPECT_NE(section.find("doc\\manual.txt"), std::string::npos) << section;
+  std::string all;
+  for (const std::string& warning : loaded.warnings) all += warning + "\n";
+  EXPECT_NE(all.find("files/pipe: not a regular file; left out"), std::string::npos) << all;
+  EXPECT_NE(all.find("files/doc-link: a link to a folder; left out"), std::string::npos) << all;
+}
+
+TEST_F(FilesSectionTest, AWrittenSectionIsUsedAsWritten) {
+  ProjectFixture project;
+  const std::string settings = "[settings]\r\nLanguages = en\r\n\r\n[files]\r\nreadme.txt\t9\t42";
+  project.Write("settings.txt", settings);
+  Project loaded = LoadProject(project.dir());
+  EXPECT_FALSE(loaded.files_section_generated);
+  EXPECT_EQ(std::string(loaded.settings.begin(), loaded.settings.end()), settings);
+  ASSERT_EQ(loaded.files.size(), 1u);
+  EXPECT_EQ(loaded.files[0].relative_path, "readme.txt");
+}
+
+}  // namespace
+}  // namespace rq::test

@@ -1,0 +1,40 @@
+// Puts an installer together: the stub, then four payload blocks (each a 32-bit
+// length and a pack archive: settings, languages, files, uninstaller), then the
+// 32-bit trailer that gives the payload's length.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <vector>
+
+#include "tools/mkinstaller/packing/pack_writer.h"
+
+namespace rq {
+
+struct BuildOptions {
+  std::filesystem::path project_dir;
+  std::filesystem::path output;
+  std::filesystem::path stub;
+  std::filesystem::path icon;  // an .ico for the setup file; empty: the stub's own
+  std::filesystem::path uninstaller;  // empty: the project's own, else the built-in one beside the stub
+  int level = 6;
+  unsigned jobs = 1;
+  bool progress = false;  // draw a progress bar on `err`
+  bool strict = false;    // a project that draws warnings is refused
+};
+
+// The stub, zero bytes that make the whole a multiple of 8 bytes long, the
+// payload and its trailer. Signing tools append their certificate table on an
+// 8-byte boundary: with the length already a multiple of 8 they add no padding
+// of their own, and the trailer stays right in front of the table, where the
+// installer looks for it. Throws BuildError when the payload would reach 2 GiB
+// (the trailer is read as a signed 32-bit number).
+std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
+                                       const std::vector<std::vector<PackedEntry>>& blocks);
+
+// Reads and checks the project, packs it and writes the installer; reports on
+// `out`, warnings on `err`. Throws BuildError.
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace rq

@@ -1,0 +1,62 @@
+// The headers of a Windows program (PE) in memory: its sections, its data
+// directories, and where the fields lie that a rewrite of the program changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/mkinstaller/common/byte_io.h"
+
+namespace rq {
+
+struct PeSection {
+  std::string name;
+  std::size_t header_at = 0;  // of its 40-byte section header
+  uint32_t virtual_size = 0;
+  uint32_t virtual_address = 0;
+  uint32_t raw_size = 0;
+  uint32_t raw_offset = 0;
+};
+
+struct PeDirectory {
+  uint32_t address = 0;  // an address, except for the certificate table: a file offset
+  uint32_t size = 0;
+};
+
+constexpr uint32_t kResourceDirectory = 2;
+constexpr uint32_t kCertificateDirectory = 4;
+constexpr uint32_t kRelocationDirectory = 5;
+
+struct PeLayout {
+  uint32_t section_alignment = 0;
+  uint32_t file_alignment = 0;
+  std::size_t checksum_at = 0;
+  std::size_t size_of_image_at = 0;
+  std::size_t initialized_data_at = 0;
+  std::size_t directories_at = 0;  // of data directory 0
+  std::vector<PeDirectory> directories;
+  std::vector<PeSection> sections;  // in header order
+  uint64_t sections_end = 0;        // end of the last section's raw data in the file
+
+  // The section holding `address`, or nullptr.
+  const PeSection* SectionAt(uint32_t address) const;
+  PeDirectory Directory(uint32_t index) const {
+    return index < directories.size() ? directories[index] : PeDirectory{};
+  }
+};
+
+// False with `problem` set ("not a Windows program", ...) when the headers
+// don't hold together.
+bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem);
+
+// The PE checksum of the whole file, its own field counted as zero.
+uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at);
+
+
+inline uint32_t AlignUp(uint32_t value, uint32_t alignment) {
+  return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace rq

@@ -1,0 +1,137 @@
+#include "tools/mkinstaller/project/language_set_check.h"
+
+#include <map>
+
+#include "base/utf8.h"
+#include "config/syntax.h"
+#include "tools/mkinstaller/project/numbered_lines.h"
+
+namespace rq {
+
+namespace {
+
+struct KeyPlace {
+  int line_number = 0;
+  Text value;
+};
+
+// Section name ("install", "uninstall") → key → where the file defines it.
+using LanguageKeys = std::map<std::string, std::map<std::string, KeyPlace>>;
+
+LanguageKeys ReadLanguageKeys(const std::vector<uint8_t>& bytes) {
+  LanguageKeys keys;
+  std::string section;
+  std::vector<Text> lines = ReadNumberedLines(bytes);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    Text line = TrimSpaces(lines[i]);
+    if (line == u"[install]" || line == u"[uninstall]") {
+      section = TextToUtf8(line.substr(1, line.size() - 2));
+      continue;
+    }
+    if (!line.empty() && line[0] == u'[') section.clear();
+    Text key;
+    Text value;
+    if (section.empty() || !ParseKeyValueLine(line, &key, &value) || key.empty()) continue;
+    keys[section].emplace(TextToUtf8(key), KeyPlace{static_cast<int>(i) + 1, value});
+  }
+  return keys;
+}
+
+// The texts shown on one line in a control of fixed width, with the room the
+// control leaves for its text (its width less the glyph of a radio button or
+// check box, or a button's margins).
+struct FixedWidthText {
+  const char* key;
+  int room;
+  const char* control;
+};
+
+const FixedWidthText kFixedWidthTexts[] = {
+    {"Label_ChooseLanguage", 200, "label"},
+    {"Text_Button_Ok", 70, "button"},
+    {"Text_Button_Cancel", 70, "button"},
+    {"Label_Input_InstallDirectory", 330, "label"},
+    {"Heading_ShortcutsMode", 330, "label"},
+    {"Label_Option_CurrentUser", 92, "radio button"},
+    {"Label_Option_AllUsers", 92, "radio button"},
+    {"Label_Checkbox_StartMenuEntry", 282, "check box"},
+    {"Label_Input_StartMenuFolder", 330, "label"},
+    {"Label_Checkbox_DesktopShortcut", 282, "check box"},
+};
+
+void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
+                          const std::vector<LanguageKeys>& keys, std::vector<std::string>* warnings) {
+  // Every key of every section, with the first file that defines it.
+  std::map<std::pair<std::string, std::string>, std::size_t> first_owner;
+  for (std::size_t owner = 0; owner < keys.size(); ++owner) {
+    for (const auto& [section, section_keys] : keys[owner]) {
+      for (const auto& entry : section_keys) first_owner.emplace(std::make_pair(section, entry.first), owner);
+    }
+  }
+  for (const auto& [section_and_key, owner] : first_owner) {
+    const auto& [section, key] = section_and_key;
+    const KeyPlace& place = keys[owner].at(section).at(key);
+    for (std::size_t other = 0; other < keys.size(); ++other) {
+      const auto found = keys[other].find(section);
+      if (found != keys[other].end() && found->second.count(key) != 0) continue;
+      warnings->push_back(languages[other].shown_name + ": \"[" + section + "]\" lacks \"" + key +
+                          "\", which " + languages[owner].shown_name + ":" +
+                          std::to_string(place.line_number) +
+                          " has; in this language the text would be missing or left from "
+                          "another language: add it");
+    }
+  }
+}
+
+void WarnAboutLongLabels(const LanguageFileBytes& language, const LanguageKeys& keys,
+                         std::vector<std::string>* warnings) {
+  const auto install = keys.find("install");
+  if (install == keys.end()) return;
+  for (const FixedWidthText& fixed : kFixedWidthTexts) {
+    const auto found = install->second.find(fixed.key);
+    if (found == install->second.end()) continue;
+    int width = EstimatedTextWidth(found->second.value);
+    if (width <= fixed.room) continue;
+    warnings->push_back(language.shown_name + ":" + std::to_string(found->second.line_number) +
+                        ": \"" + TextToUtf8(found->second.value) + "\" (" + fixed.key +
+                        ") needs about " + std::to_string(width) + " pixels, but its " +
+                        fixed.control + " has room for about " + std::to_string(fixed.room) +
+                        "; the dialog would cut it off: write a shorter text");
+  }
+}
+
+}  // namespace
+
+int EstimatedTextWidth(const std::u16string& text) {
+  // Measured against the dialogs under the usual 8-point interface font: narrow
+  // letters about 4 pixels, most 7, capitals 8, the widest 10 to 11, East Asian
+  // characters a full 12.
+  const std::u16string narrow = u" !'()*,-./:;I[]`fijlrt|";
+  const std::u16string wide = u"mwMW@%";
+  int width = 0;
+  for (char16_t c : text) {
+    if (narrow.find(c) != std::u16string::npos) {
+      width += 4;
+    } else if (wide.find(c) != std::u16string::npos) {
+      width += 11;
+    } else if (c >= u'A' && c <= u'Z') {
+      width += 8;
+    } else if (c >= 0x1100) {
+      width += 12;
+    } else {
+      width += 7;
+    }
+  }
+  return width;
+}
+
+std::vector<std::string> CheckLanguageSet(const std::vector<LanguageFileBytes>& languages) {
+  std::vector<LanguageKeys> keys;
+  for (const LanguageFileBytes& language : languages) keys.push_back(ReadLanguageKeys(language.bytes));
+  std::vector<std::string> warnings;
+  WarnAboutMissingKeys(languages, keys, &warnings);
+  for (std::size_t i = 0; i < languages.size(); ++i) WarnAboutLongLabels(languages[i], keys[i], &warnings);
+  return warnings;
+}
+
+}  // namespace rq

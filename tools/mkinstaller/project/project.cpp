@@ -1,0 +1,290 @@
+#include "tools/mkinstaller/project/project.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "base/utf8.h"
+#include "config/settings_keys.h"
+#include "config/syntax.h"
+#include "payload/pack_format.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/common/host_files.h"
+#include "tools/mkinstaller/project/files_section.h"
+#include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/project/ready_translations.h"
+#include "tools/mkinstaller/project/relative_path_check.h"
+#include "tools/mkinstaller/project/settings_check.h"
+#include "tools/mkinstaller/project/settings_view.h"
+#include "tools/mkinstaller/project/text_bytes.h"
+
+namespace rq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Windows compares names without regard to ASCII case, and takes "/" for "\".
+std::string PathKey(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return path;
+}
+
+fs::path SourceOf(const fs::path& files_dir, const std::string& relative_path) {
+  std::string posix = relative_path;
+  std::replace(posix.begin(), posix.end(), '\\', '/');
+  return (files_dir / host::PathFromUtf8(posix)).lexically_normal();
+}
+
+std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
+                                      const std::vector<ProjectFile>& files) {
+  while (!settings.empty() && (settings.back() == '\n' || settings.back() == '\r')) {
+    settings.pop_back();
+  }
+  std::string section = "\r\n\r\n[files]";
+  for (const ProjectFile& file : files) section += "\r\n" + FilesSectionLine(file);
+  settings.insert(settings.end(), section.begin(), section.end());
+  return settings;
+}
+
+void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
+                     const fs::path& files_dir, Project* project) {
+  const std::string executable_file_name = TextToUtf8(view.settings.Get(kExecutableFileNameKey));
+  for (const FilesLine& line : view.files) {
+    std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
+    fs::path source = SourceOf(files_dir, line.path);
+    // First, so that a name the installer writes for itself is named as such
+    // also where Windows would drop its trailing dot.
+    std::string problem = CheckInstallerFileCollision(line.path, executable_file_name);
+    if (!problem.empty()) {
+      // A generated line stands for a file of files/: that file is named.
+      throw BuildError((project->files_section_generated ? Shown(source) + ": " : where) + "\"" +
+                       line.path + "\": " + problem);
+    }
+    problem = CheckRelativePath(line.path);
+    if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
+    // "missing" only when it is: a file in a folder that can't be entered, or
+    // a folder or pipe in the file's place, is named for what it is.
+    std::error_code ec;
+    const fs::file_status status = fs::status(source, ec);
+    if (status.type() == fs::file_type::not_found) {
+      throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
+    }
+    if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    if (fs::is_directory(status)) {
+      throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file");
+    }
+    if (!fs::is_regular_file(status)) {
+      throw BuildError(where + Shown(source) + " is not a regular file");
+    }
+    uint64_t size = fs::file_size(source, ec);
+    if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    try {
+      CheckReadable(source);
+    } catch (const BuildError& error) {
+      throw BuildError(where + error.what());
+    }
+    if (size > pack::kMaxEntrySize) {
+      throw BuildError(where + Shown(source) + ": " + std::to_string(size) +
+                       " bytes; files must stay below 2 GiB");
+    }
+    if (static_cast<int64_t>(size) != line.entry.size) {
+      throw BuildError(where + Shown(source) + " has " + std::to_string(size) +
+                       " bytes, but the line gives the size " + std::to_string(line.entry.size));
+    }
+    project->files.push_back({line.path, source, size});
+  }
+}
+
+// "settings.txt:LINE" for a key the installer reads, "settings.txt" for one it lacks.
+std::string WhereKeyStands(const fs::path& settings_path, const std::map<std::string, int>& lines,
+                           const Text& key) {
+  auto line = lines.find(TextToUtf8(key));
+  return Shown(settings_path) + (line == lines.end() ? "" : ":" + std::to_string(line->second));
+}
+
+// The last part of a path, as Windows compares it.
+std::string FileNameKey(const std::string& path) {
+  std::string key = PathKey(path);
+  return key.substr(key.find_last_of('\\') + 1);
+}
+
+void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, Project* project) {
+  std::set<std::string> installed;
+  for (const ProjectEntryFile& file : project->files) installed.insert(PathKey(file.relative_path));
+  const std::map<std::string, int> lines = SettingKeyLines(project->settings);
+  auto check = [&](const Text& key, const std::string& target, const std::string& use) {
+    if (target.empty() || installed.count(PathKey(target)) != 0) return;
+    // A file of that name elsewhere in the project is most likely the one meant.
+    std::string instead = "add it under files/ or name one of the files";
+    for (const ProjectEntryFile& file : project->files) {
+      if (FileNameKey(file.relative_path) == FileNameKey(target)) {
+        instead = "write \"" + file.relative_path + "\"?";
+        break;
+      }
+    }
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " names \"" +
+                                target + "\", which is not among the files; " + use + ": " + instead);
+  };
+  const SettingsStore& settings = view.settings;
+  check(kExecutableFileNameKey, TextToUtf8(TrimSpaces(settings.Get(kExecutableFileNameKey))),
+        "the installer could not start it after installing");
+  for (int n = 0;; ++n) {
+    const Text key = kStartMenuItemKeyPrefix + IntegerToText(n);
+    const Text& value = settings.Get(key);
+    if (value.empty()) break;
+    check(key, TextToUtf8(ParseShortcutSpec(value).target), "its shortcut would point nowhere");
+  }
+  const Text& desktop = settings.Get(kDesktopItemKey);
+  if (!desktop.empty()) {
+    check(kDesktopItemKey, TextToUtf8(ParseShortcutSpec(desktop).target),
+          "its shortcut would point nowhere");
+  } else if (settings.ReadFlag(kCreateDesktopItemKey)) {
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, kCreateDesktopItemKey) +
+                                ": CreateDesktopItem is on but DesktopItem "
+                                "is empty; the installation fails unless the user turns the "
+                                "desktop shortcut off");
+  }
+}
+
+VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& settings_path,
+                            const std::vector<uint8_t>& settings_bytes) {
+  const std::map<std::string, int> lines = SettingKeyLines(settings_bytes);
+  VersionInfo info;
+  info.product_name = TrimSpaces(settings.Get(kApplicationTitleKey));
+  info.company_name = TrimSpaces(settings.Get(kCompanyNameKey));
+  info.version_text = TrimSpaces(settings.Get(kProductVersionKey));
+  // Every node of the version resource states its length in 16 bits, so the
+  // whole of it stays below 64 KiB; these two texts are the only long ones.
+  using NamedText = std::pair<const char16_t*, const Text*>;
+  for (const auto& [key, text] : {NamedText{kApplicationTitleKey, &info.product_name},
+                                  NamedText{kCompanyNameKey, &info.company_name}}) {
+    if (text->size() > kMaxVersionTextLength) {
+      throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " is " +
+                       std::to_string(text->size()) +
+                       " characters long; the setup file's version resource holds at most " +
+                       std::to_string(kMaxVersionTextLength));
+    }
+  }
+  const std::string version = TextToUtf8(info.version_text);
+  if (!version.empty() && !ParseVersionNumbers(version, info.version)) {
+    throw BuildError(WhereKeyStands(settings_path, lines, kProductVersionKey) + ": ProductVersion \"" +
+                     version + "\" is no version: "
+                     "write one to four numbers up to 65535 joined by dots, such as 2.1 or 1.4.0.12");
+  }
+  return info;
+}
+
+
+// The project's lang/ID.lng, or else the builder's ready translation of that
+// identifier with the product's name filled in.
+ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& ready_translations,
+                                       const std::string& id, const SettingsStore& settings) {
+  ProjectLanguage language;
+  language.identifier = id;
+  std::error_code ec;
+  const fs::path own = dir / "lang" / host::PathFromUtf8(id + ".lng");
+  if (fs::is_regular_file(own, ec)) {
+    language.source = own;
+    language.file = PrepareLanguageFile(Shown(own), ReadFileBytes(own));
+    return language;
+  }
+  const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
+  if (ready_translations.empty() || !fs::is_regular_file(ready, ec)) {
+    std::string offered;
+    for (const std::string& name : ListReadyTranslations(ready_translations)) offered += " " + name;
+    throw BuildError(Shown(own) + ": missing (the language \"" + id +
+                     "\" is named by \"Languages\" in settings.txt), and the builder has no ready "
+                     "translation of that name" +
+                     (offered.empty() ? std::string(" (none beside the stub)") : "; it has:" + offered));
+  }
+  language.source = ready;
+  language.ready = true;
+  language.file = PrepareLanguageFile(
+      "the ready translation " + Shown(ready),
+      FillReadyTranslation(id, ReadFileBytes(ready), TextToUtf8(settings.Get(u"ApplicationTitle"))));
+  return language;
+}
+
+}  // namespace
+
+Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
+  Project project;
+  project.dir = dir;
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) throw BuildError(Shown(dir) + ": not a project folder");
+
+  const fs::path settings_path = dir / "settings.txt";
+  const fs::path files_dir = dir / "files";
+  project.settings = ToCrLf(ReadFileBytes(settings_path));
+  SettingsView view = ReadSettingsView(project.settings);
+  if (!view.has_settings_section) {
+    throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
+  }
+  std::vector<std::string> settings_warnings = CheckSettingsFile(Shown(settings_path), project.settings);
+  if (view.languages.empty()) {
+    // The key is often there but unread (after a blank line, in other letter
+    // case): the check's word on it says why.
+    std::string why;
+    for (const std::string& warning : settings_warnings) {
+      if (warning.find("\"Languages\"") != std::string::npos) why += " (" + warning + ")";
+    }
+    throw BuildError(Shown(settings_path) + ": \"Languages\" is empty; the installer needs at "
+                     "least one language" + why);
+  }
+  for (std::string& warning : settings_warnings) project.warnings.push_back(std::move(warning));
+
+  if (!view.has_files_section) {
+    std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    project.settings = WithFilesSection(std::move(project.settings), files);
+    project.files_section_generated = true;
+    view = ReadSettingsView(project.settings);
+    if (view.files.size() != files.size()) {
+      throw BuildError("internal error: the generated \"[files]\" section reads back as " +
+                       std::to_string(view.files.size()) + " lines instead of " +
+                       std::to_string(files.size()));
+    }
+  }
+  project.version = ReadVersionInfo(view.settings, settings_path, project.settings);
+  CheckFilesLines(view, settings_path, files_dir, &project);
+  WarnAboutTargets(view, settings_path, &project);
+
+  for (const std::string& id : view.languages) {
+    // The installer writes "ID.lng" into its work folder; anything else would
+    // land elsewhere and stay behind.
+    std::string problem = CheckLanguageIdentifier(id);
+    if (!problem.empty()) {
+      throw BuildError(Shown(settings_path) + ": the language identifier \"" + id +
+                       "\" in \"Languages\" " + problem);
+    }
+    ProjectLanguage language = ProjectOrReadyLanguage(dir, ready_translations, id, view.settings);
+    for (const std::string& warning : language.file.warnings) project.warnings.push_back(warning);
+    if (language.ready) {
+      project.notes.push_back("language \"" + id + "\": the builder's ready translation " +
+                              Shown(language.source) + ", with the product's name filled in");
+    } else if (language.file.mark_added) {
+      project.notes.push_back(Shown(language.source) + ": the display name \"" +
+                              language.file.display_name +
+                              "\" is not plain ASCII; a UTF-8 byte-order mark was prepended so "
+                              "that the installer reads it as UTF-8");
+    }
+    project.languages.push_back(std::move(language));
+  }
+  std::vector<LanguageFileBytes> language_files;
+  for (const ProjectLanguage& language : project.languages) {
+    language_files.push_back({Shown(language.source), language.file.bytes});
+  }
+  for (std::string& warning : CheckLanguageSet(language_files)) {
+    project.warnings.push_back(std::move(warning));
+  }
+
+  // Optional: without one the builder packs the built-in uninstaller.
+  project.uninstaller = dir / "uninstaller.exe";
+  return project;
+}
+
+}  // namespace rq

@@ -1,0 +1,48 @@
+// A project folder read and checked: settings.txt, lang/ID.lng for every
+// language, files/ and, optionally, uninstaller.exe. Whatever the installer could not install
+// is refused here with a message naming the file or line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/mkinstaller/pe/version_resource.h"
+#include "tools/mkinstaller/project/language_file_check.h"
+
+namespace rq {
+
+struct ProjectLanguage {
+  std::string identifier;
+  std::filesystem::path source;
+  bool ready = false;  // the builder's ready translation, not a file of the project
+  PreparedLanguageFile file;
+};
+
+struct ProjectEntryFile {
+  std::string relative_path;  // as the "[files]" line gives it
+  std::filesystem::path source;
+  uint64_t size = 0;
+};
+
+struct Project {
+  std::filesystem::path dir;
+  std::vector<uint8_t> settings;  // block 1's entry: CR LF line ends, "[files]" included
+  bool files_section_generated = false;
+  std::vector<ProjectLanguage> languages;  // in "Languages" order
+  std::vector<ProjectEntryFile> files;     // in "[files]" line order
+  std::filesystem::path uninstaller;  // the project's own, which may be missing
+  // For the setup file's version resource: "ApplicationTitle", and the keys
+  // only the builder reads, "ProductVersion" and "CompanyName".
+  VersionInfo version;
+  std::vector<std::string> warnings;
+  std::vector<std::string> notes;
+};
+
+// Throws BuildError naming the offending file or line. A language the project
+// has no lang/ID.lng for is taken from `ready_translations` (ID.lng there),
+// the folder of the builder's ready translations, when it has one.
+Project LoadProject(const std::filesystem::path& dir, const std::filesystem::path& ready_translations = {});
+
+}  // namespace rq

@@ -1,0 +1,49 @@
+#include "tools/mkinstaller/project/uninstaller_choice.h"
+
+#include <algorithm>
+
+#include "payload/pack_format.h"
+#include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/byte_io.h"
+#include "uninstaller/uninstaller_arguments.h"
+
+namespace rq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+UninstallerChoice Checked(const fs::path& path, const std::string& why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw BuildError(Shown(path) + ": missing");
+  CheckReadable(path);
+  UninstallerChoice choice{path, fs::file_size(path, ec), why};
+  if (choice.size > pack::kMaxEntrySize) throw BuildError(Shown(path) + ": files must stay below 2 GiB");
+  return choice;
+}
+
+bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
+  std::vector<uint8_t> wanted;
+  for (; *text != 0; ++text) AppendLittle16(wanted, static_cast<uint16_t>(*text));
+  return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
+}
+
+}  // namespace
+
+UninstallerChoice ChooseUninstaller(const fs::path& named, const fs::path& project_own, const fs::path& stub) {
+  if (!named.empty()) return Checked(named, "--uninstaller");
+  std::error_code ec;
+  if (fs::exists(project_own, ec)) return Checked(project_own, "the project's own");
+  const fs::path built_in = stub.parent_path() / "uninstaller.exe";
+  if (!fs::is_regular_file(built_in, ec)) {
+    throw BuildError(Shown(project_own) + ": missing, and no built-in uninstaller beside the stub (" +
+                     Shown(built_in) + "); build it (make windows) or pass --uninstaller PATH");
+  }
+  return Checked(built_in, "built-in");
+}
+
+bool IsBuiltInUninstaller(const std::vector<uint8_t>& program) {
+  return HoldsUtf16(program, kRemoveForSwitch) && HoldsUtf16(program, kFinishForSwitch);
+}
+
+}  // namespace rq

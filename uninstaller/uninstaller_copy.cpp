@@ -1,0 +1,132 @@
+#include "uninstaller/uninstaller_copy.h"
+
+#include <vector>
+
+#include "base/path.h"
+#include "config/syntax.h"
+#include "config/text_file.h"
+#include "uninstaller/path_rules.h"
+#include "uninstaller/removal.h"
+
+namespace rq {
+namespace {
+
+// A program file is small; anything larger than this is not ours.
+constexpr int64_t kMaxProgramSize = 64 * 1024 * 1024;
+
+bool ReadWhole(FileSystem& files, FileSystem::Handle file, std::vector<uint8_t>* bytes) {
+  const int64_t size = files.Size(file);
+  if (size <= 0 || size > kMaxProgramSize) return false;
+  bytes->resize(static_cast<std::size_t>(size));
+  uint32_t done = 0;
+  return files.Read(file, bytes->data(), static_cast<uint32_t>(size), &done) && done == size;
+}
+
+Text Hex(uint64_t number) {
+  Text out;
+  for (int shift = 60; shift >= 0; shift -= 4) out.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
+  return out;
+}
+
+bool StartsWithPrefix(const Text& name) {
+  const Text prefix = kCopyFolderPrefix;
+  return name.size() > prefix.size() && FoldAsciiCase(name.substr(0, prefix.size())) == prefix;
+}
+
+}  // namespace
+
+bool UninstallerCopy::Make(const Text& temp, const Text& program) {
+  std::vector<uint8_t> bytes;
+  {
+    FileHandle own(files_, files_.Open(program, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
+    if (!own.IsOpen() || !ReadWhole(files_, own.Get(), &bytes)) return false;
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    folder_ = temp + kCopyFolderPrefix + Hex(processes_.RandomNumber());
+    if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
+    if (WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes)) return true;
+    Remove();
+  }
+  folder_.clear();
+  return false;
+}
+
+// Written with no sharing, then held open for reading, shared only for
+// reading: from then on nobody can write, rename or delete it. Between the
+// two opens someone could have; so it is read back through the held handle
+// and compared.
+bool UninstallerCopy::WriteAndHold(const Text& program, const std::vector<uint8_t>& bytes) {
+  program_ = program;
+  {
+    FileHandle out(files_, files_.Open(program, kAccessWrite, kShareNone, Disposition::kCreateAlways, kFlagNone));
+    uint32_t done = 0;
+    if (!out.IsOpen() || !files_.Write(out.Get(), bytes.data(), static_cast<uint32_t>(bytes.size()), &done) ||
+        done != bytes.size()) {
+      return false;
+    }
+  }
+  held_ = FileHandle(files_, files_.Open(program, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
+  std::vector<uint8_t> again;
+  if (!held_.IsOpen() || !ReadWhole(files_, held_.Get(), &again) || again != bytes) {
+    held_.Close();
+    return false;
+  }
+  return true;
+}
+
+void UninstallerCopy::Remove() {
+  held_.Close();
+  if (folder_.empty()) return;
+  files_.RemoveFile(JoinPath(folder_, kCopyResultName));
+  if (!program_.empty()) files_.RemoveFile(program_);
+  files_.RemoveEmptyDirectory(folder_);
+}
+
+bool IsUninstallerCopy(const Text& temp, const Text& program) {
+  const Text folder = ParentDirectory(program);
+  const Text name = folder.substr(folder.find_last_of(u"\\/") + 1);
+  return !temp.empty() && SamePath(ParentDirectory(folder), temp) && StartsWithPrefix(name) &&
+         SamePath(program, JoinPath(folder, kCopyProgramName));
+}
+
+bool WriteCopyResult(FileSystem& files, const Text& copy_program, int exit_code, const Text& original) {
+  TextFile result = TextFile::Open(files, JoinPath(ParentDirectory(copy_program), kCopyResultName), kAccessReadWrite,
+                                   kShareNone, Disposition::kCreateAlways);
+  if (!result.IsOpen()) return false;
+  result.WriteTextLine(IntegerToText(exit_code));
+  result.WriteTextLine(original);
+  result.CloseFile();
+  return true;
+}
+
+bool ReadCopyResult(FileSystem& files, const Text& copy_program, const Text& original, int* exit_code) {
+  TextFile result = TextFile::OpenFileForReading(files, JoinPath(ParentDirectory(copy_program), kCopyResultName));
+  if (!result.IsOpen()) return false;
+  const Text code = TrimSpaces(result.ReadTextLine());
+  const Text named = result.ReadTextLine();
+  if (code.empty() || !SamePath(named, original)) return false;
+  *exit_code = ParseInteger(code);
+  return *exit_code == 0 || *exit_code == 1 || *exit_code == 2;
+}
+
+void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
+  std::vector<FoundEntry> entries;
+  if (temp.empty() || !files.List(temp + u"*.*", &entries)) return;
+  for (const FoundEntry& entry : entries) {
+    if (!StartsWithPrefix(entry.name)) continue;
+    const Text path = temp + entry.name;
+    if (files.IsReparsePoint(path)) continue;
+    if (!entry.is_directory) {
+      if (EndsWithIgnoringCase(entry.name, u".exe")) files.RemoveFile(path);
+      continue;
+    }
+    // The program first: while a copy runs, its file can't go, and its
+    // folder stays as it is.
+    const Text program = JoinPath(path, kCopyProgramName);
+    if (!files.RemoveFile(program) && PathExists(files, program)) continue;
+    files.RemoveFile(JoinPath(path, kCopyResultName));
+    files.RemoveEmptyDirectory(path);
+  }
+}
+
+}  // namespace rq

@@ -1,0 +1,59 @@
+// The copy of itself that the uninstaller removes from: in a new folder of its
+// own inside the temporary folder, under a name nobody can foresee, written
+// through a handle that the original keeps (shared only for reading) until the
+// copy has ended, so that no other program can put itself in the copy's place.
+// The copy hands its result back in a file of that folder: a copy that was
+// killed leaves none, whatever exit code the system then reports.
+#pragma once
+
+#include "base/text.h"
+#include "platform/file_system.h"
+#include "platform/processes.h"
+
+namespace rq {
+
+inline constexpr char16_t kCopyFolderPrefix[] = u"rq_uninstall_";
+inline constexpr char16_t kCopyProgramName[] = u"rq_uninstall.exe";
+inline constexpr char16_t kCopyResultName[] = u"result.txt";
+
+class UninstallerCopy {
+ public:
+  UninstallerCopy(FileSystem& files, Processes& processes) : files_(files), processes_(processes) {}
+  UninstallerCopy(const UninstallerCopy&) = delete;
+  UninstallerCopy& operator=(const UninstallerCopy&) = delete;
+
+  // Writes `program` into a new private folder of `temp` (a path with its
+  // final separator) and holds it; false, with nothing left behind, when that
+  // fails or what was written reads back otherwise.
+  bool Make(const Text& temp, const Text& program);
+  const Text& program() const { return program_; }
+  // Lets go of the copy's file.
+  void Release() { held_.Close(); }
+  // Removes the copy and its folder (after Release, once it no longer runs).
+  void Remove();
+
+ private:
+  bool WriteAndHold(const Text& program, const std::vector<uint8_t>& bytes);
+
+  FileSystem& files_;
+  Processes& processes_;
+  FileHandle held_;
+  Text folder_;
+  Text program_;
+};
+
+// Whether `program` is the program of a copy: kCopyProgramName in a folder of
+// `temp` whose name begins with kCopyFolderPrefix.
+bool IsUninstallerCopy(const Text& temp, const Text& program);
+
+// The copy's result for the uninstaller `original`, in the copy's folder.
+bool WriteCopyResult(FileSystem& files, const Text& copy_program, int exit_code, const Text& original);
+// False when the copy left no result, or one for another uninstaller.
+bool ReadCopyResult(FileSystem& files, const Text& copy_program, const Text& original, int* exit_code);
+
+// Removes the copies earlier runs left in `temp` and that no longer run (a
+// running program's file can't be deleted), and the single-file copies of
+// older versions; never through a link.
+void RemoveEarlierCopies(FileSystem& files, const Text& temp);
+
+}  // namespace rq
