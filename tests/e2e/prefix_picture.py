@@ -18,51 +18,60 @@ import sys
 SKIPPED_TOPS = {"windows", "rq_e2e"}
 
 
-def picture(prefix):
-    """Sorted lines "KIND RELATIVE_PATH" below the prefix."""
+def walk(prefix, top, skipped):
+    """Lines "KIND RELATIVE_PATH" for everything below prefix/top, without the
+    folders named in `skipped` right below it; links are not followed."""
     lines = []
-    drive = os.path.join(prefix, "drive_c")
-    for top, dirs, files in os.walk(drive):
-        rel_top = os.path.relpath(top, prefix)
-        if top == drive:
-            dirs[:] = [d for d in dirs if d not in SKIPPED_TOPS]
+    root = os.path.join(prefix, top)
+    for folder, dirs, files in os.walk(root):
+        rel_folder = os.path.relpath(folder, prefix)
+        if folder == root:
+            dirs[:] = [d for d in dirs if d not in skipped]
         for name in dirs:
-            path = os.path.join(top, name)
-            kind = "link" if os.path.islink(path) else "dir"
-            lines.append(f"{kind} {os.path.join(rel_top, name)}")
+            kind = "link" if os.path.islink(os.path.join(folder, name)) else "dir"
+            lines.append(f"{kind} {os.path.join(rel_folder, name)}")
         for name in files:
-            lines.append(f"file {os.path.join(rel_top, name)}")
-        dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(top, d))]
-    devices = os.path.join(prefix, "dosdevices")
-    for name in sorted(os.listdir(devices)) if os.path.isdir(devices) else []:
-        lines.append(f"link dosdevices/{name}")
-    return sorted(lines)
+            kind = "link" if os.path.islink(os.path.join(folder, name)) else "file"
+            lines.append(f"{kind} {os.path.join(rel_folder, name)}")
+        dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(folder, d))]
+    return lines
+
+
+def picture(prefix):
+    """Sorted lines "KIND RELATIVE_PATH": drive C: and the drive letters."""
+    return sorted(walk(prefix, "drive_c", SKIPPED_TOPS) + walk(prefix, "dosdevices", set()))
+
+
+def remove(path, kind):
+    if kind == "dir":
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.remove(path)
 
 
 def restore(prefix, before_file):
-    """Removes what is new since the picture, deepest first; prints each path
-    removed and returns whether the prefix now looks as pictured."""
+    """Removes what is new since the picture, a new folder with everything in
+    it; prints each path removed and returns whether the prefix now looks as
+    pictured."""
     with open(before_file) as handle:
         before = set(handle.read().splitlines())
-    new = [line for line in picture(prefix) if line not in before]
-    # A new folder goes with everything in it: only the outermost is named.
-    outermost = []
-    for line in new:
+    removed = []
+    for line in picture(prefix):
+        if line in before:
+            continue
         kind, path = line.split(" ", 1)
-        if not any(path.startswith(top + "/") for top in outermost):
-            outermost.append(path)
-            full = os.path.join(prefix, path)
-            if kind == "dir":
-                shutil.rmtree(full, ignore_errors=True)
-            else:
-                try:
-                    os.remove(full)
-                except FileNotFoundError:
-                    pass
-            print(f"removed {path}")
+        if any(path.startswith(top + "/") for top in removed):
+            continue
+        try:
+            remove(os.path.join(prefix, path), kind)
+        except OSError as error:
+            print(f"could not remove {path}: {error}")
+            continue
+        removed.append(path)
+        print(f"removed {path}")
     left = [line for line in picture(prefix) if line not in before]
     for line in left:
-        print(f"could not remove {line}")
+        print(f"still there: {line}")
     return not left
 
 

@@ -50,12 +50,16 @@ class Restore(unittest.TestCase):
         for path in made:
             make(os.path.join(self.prefix, path))
         os.symlink(self.temp, os.path.join(self.prefix, "dosdevices/r:"))
+        # A share: a folder of its own among the drive letters, a link in it.
+        os.makedirs(os.path.join(self.prefix, "dosdevices/unc/server"))
+        os.symlink(self.temp, os.path.join(self.prefix, "dosdevices/unc/server/share"))
         os.symlink(self.temp, os.path.join(self.prefix, "drive_c/users/me/Temp/link_to_temp"))
         result = run("restore", self.prefix, self.before)
         self.assertEqual(result.returncode, 0, result.stdout)
         for path in made:
             self.assertFalse(os.path.exists(os.path.join(self.prefix, path)), path)
         self.assertFalse(os.path.lexists(os.path.join(self.prefix, "dosdevices/r:")))
+        self.assertFalse(os.path.lexists(os.path.join(self.prefix, "dosdevices/unc")))
         self.assertFalse(os.path.lexists(os.path.join(self.temp, "link_to_temp")))
         # A link's target is not the link's: it stays.
         self.assertTrue(os.path.isfile(os.path.join(self.temp, "rq_installer_temp_1/old.pack")))
