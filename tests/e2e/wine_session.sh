@@ -91,18 +91,19 @@ session_hold() {
   HOLD_PID=$!
 }
 
+# Every step may find its part gone already; none of them stops the others
+# (the callers that run under set -e included).
 session_stop() {
-  [[ -z $HOLD_PID ]] || kill "$HOLD_PID" 2>/dev/null
+  [[ -z $HOLD_PID ]] || kill "$HOLD_PID" 2>/dev/null || true
   if [[ -n $SESSION_PREFIX ]]; then
     # Ends every program of this prefix: an installer left running, the held one.
-    WINEPREFIX=$SESSION_PREFIX wineserver -k >/dev/null 2>&1
-    WINEPREFIX=$SESSION_PREFIX timeout 20 wineserver -w >/dev/null 2>&1
+    WINEPREFIX=$SESSION_PREFIX wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$SESSION_PREFIX timeout 20 wineserver -w >/dev/null 2>&1 || true
   fi
-  [[ -z $HOLD_PID ]] || wait "$HOLD_PID" 2>/dev/null
+  [[ -z $HOLD_PID ]] || wait "$HOLD_PID" 2>/dev/null || true
   if [[ -n $XVFB_PID ]]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
   fi
   HOLD_PID= XVFB_PID= SESSION_PREFIX=
-  return 0
 }
