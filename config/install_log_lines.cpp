@@ -41,7 +41,7 @@ bool IsLogDateLine(const Text& line) {
 Text FormatCreatedLine(CreatedKind kind, const Text& path) {
   Text line = kind == CreatedKind::kPath ? kCreatedPathWord : kCreatedFileWord;
   line.push_back(u'\t');
-  line += ReplaceAll(path, u"/", u"\\");
+  line += path;
   return line;
 }
 

@@ -21,8 +21,9 @@ Text FormatLogDateLine(DateValue start);
 // A line that starts a record: with its spaces trimmed, it begins with "[".
 bool IsLogDateLine(const Text& line);
 
-// The kind's word ("CreatedPath" or "CreatedFile"), a tab and the path with
-// every "/" written as "\".
+// The kind's word ("CreatedPath" or "CreatedFile"), a tab and the path as it
+// is given (a rewrite keeps a read path's spelling; the installer turns "/"
+// into "\" before it records).
 Text FormatCreatedLine(CreatedKind kind, const Text& path);
 // The kind and path of such a line, the path as it stands; false for any other line.
 bool ParseCreatedLine(const Text& line, CreatedKind* kind, Text* path);

@@ -15,6 +15,10 @@ inline constexpr char16_t kLanguageFileExtension[] = u".lng";
 // The copy of a payload block being read: in the work directory for blocks 1,
 // 2 and 4, in the installation directory for block 3 (the files).
 inline constexpr char16_t kPackCopyName[] = u"temp.pack";
+// The new file of a large entry, beside its target until it replaces it: the
+// target's name, this middle, the tick count, this suffix.
+inline constexpr char16_t kPartialFileMiddle[] = u".rq";
+inline constexpr char16_t kPartialFileSuffix[] = u".part";
 
 // The name part of `file_name` up to its first ".", spaces trimmed: the base of
 // the uninstaller's and the installation log's names.

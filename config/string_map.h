@@ -2,7 +2,7 @@
 // text. The settings store and the language strings are both one.
 #pragma once
 
-#include <unordered_map>
+#include <vector>
 
 #include "base/text.h"
 
@@ -17,7 +17,16 @@ class StringMap {
   bool ReadFlag(const Text& key) const;
 
  private:
-  std::unordered_map<Text, Text> values_;
+  struct Entry {
+    Text key;
+    Text value;
+  };
+  // The first entry whose key is not below `key`.
+  std::vector<Entry>::const_iterator Find(const Text& key) const;
+
+  // Sorted by key and found by halving: a map holds a few hundred keys at
+  // most, and this takes far less of the stub than a hash table.
+  std::vector<Entry> entries_;
 };
 
 using SettingsStore = StringMap;

@@ -158,7 +158,9 @@ Text TextFile::ReadTextLine() {
       if (ReadByte(&byte) && byte != 0x0A) PutBackByte();
       break;
     }
-    if (line.size() == line.capacity()) line.reserve(line.capacity() + kBufferSize);
+    // The buffer doubles as it fills: a line's cost stays linear in its length,
+    // where a fixed step of a few kilobytes made a line of megabytes cost its
+    // length squared.
     line.push_back(static_cast<char>(byte));
   }
   return Utf8ToText(line.data(), line.size());

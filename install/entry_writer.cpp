@@ -1,5 +1,7 @@
 #include "install/entry_writer.h"
 
+#include "config/installer_files.h"
+#include "install/stale_leftovers.h"
 #include "install/work_directory.h"
 
 namespace rq {
@@ -44,7 +46,8 @@ class PartialFileSink : public PackStreamSink {
 // renamed to the target, which is recorded as before, or gone.
 bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging) {
   FileSystem& files = session.files();
-  const Text partial = UniqueFileName(files, session.env(), target_path, u".part", u".rq", kPartialNameLimitMs);
+  const Text partial = UniqueFileName(files, session.env(), target_path, kPartialFileSuffix, kPartialFileMiddle,
+                                      kPartialNameLimitMs);
   FileSystem::Handle file =
       partial.empty() ? nullptr
                       : files.Open(partial, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
@@ -68,7 +71,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
-  log.WriteTextLine(FormatCreatedLine(kind, path));
+  log.WriteTextLine(FormatCreatedLine(kind, ReplaceAll(path, u"/", u"\\")));
 }
 
 bool CreateRecordedPath(Session& session, const Text& directory) {
@@ -111,6 +114,8 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
     if (large) session.pack.SkipPackEntry();
     return true;
   }
+  // What an earlier run that was ended while it wrote this target left beside it.
+  RemoveStalePartialFiles(files, target_path);
   if (large) return WriteLargeEntry(session, target_path, date, logging);
 
   FileSystem::Handle file =

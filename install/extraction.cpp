@@ -10,6 +10,7 @@
 #include "install/install_directory.h"
 #include "install/next_block.h"
 #include "install/work_files.h"
+#include "payload/payload_container.h"
 
 namespace rq {
 namespace {
@@ -56,14 +57,24 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
 
 bool ExtractFiles(Session& session) {
   const Text pack_copy = InInstallDirectory(session, kPackCopyName);
-  if (!IsFreeOfLinks(session, pack_copy)) return false;
+  if (!IsFreeOfLinks(session, pack_copy)) {
+    // Passed over unread: the uninstaller block, which follows it, is still
+    // written for the roll-back.
+    SkipPayloadBlock(session.files(), session.installer_file.Get(), session.installer_end);
+    return false;
+  }
   // Only an empty files block and a settings file without "[files]" mean an
   // installer without files. A block that can't be copied (a full drive, a
   // directory in the way), a copy that can't be opened and a settings file that
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
   NextBlock block(session, pack_copy);
-  if (!block.IsOpen()) return block.IsEmpty();
+  if (!block.IsOpen()) {
+    // With nothing to copy, a copy that an earlier run, ended midway, left
+    // there would stay for good: no log names it.
+    if (block.IsEmpty()) session.files().RemoveFile(pack_copy);
+    return block.IsEmpty();
+  }
   if (session.progress != nullptr) session.progress->Begin(session.pack.UnpackedTotal());
 
   TextFile settings = ReadWorkFile(session, kSettingsFileName);

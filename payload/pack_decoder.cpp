@@ -5,68 +5,60 @@
 
 #include "base/little_endian.h"
 #include "payload/pack_format.h"
+#include "payload/token_decoder.h"
 
 namespace rq {
+namespace decoder {
 namespace {
 
 inline uint32_t RotateLeft1(uint32_t w) { return (w << 1) | (w >> 31); }
 
-// Copies `length` bytes from `distance` back, byte by byte in effect: where the
-// copy overlaps itself it repeats the bytes it has just written. The caller has
-// checked 1 <= distance <= pos and length <= capacity - pos.
-inline void CopyMatch(uint8_t* output, uint32_t pos, uint32_t distance, uint32_t length,
-                      uint32_t capacity) {
-  uint8_t* dst = output + pos;
+inline void MixChecksum(uint32_t* sum, uint32_t word) {
+  *sum += word;
+  *sum ^= RotateLeft1(word) + 1;
+}
+
+// The fast loop runs while the stream has this many words left in its buffer
+// and the window this much room: the longest token (a long match with two
+// gamma numbers of 32 bits and 31 offset bits, 161 bits) reads at most eight
+// words, and the widest copy writes at most kCopySpill bytes past its end.
+constexpr uint64_t kFastWords = 16;
+constexpr uint32_t kCopySpill = 16;
+constexpr uint32_t kFastOutput = 64;
+// Bytes the fast loop writes before the checksum takes them in.
+constexpr uint32_t kFoldStep = 32u << 10;
+
+// Copies `length` bytes from `distance` back in chunks of up to 16 bytes; the
+// last one may write up to kCopySpill - 1 bytes past the copy, which later
+// tokens overwrite. A chunk never reads bytes it writes itself, so copies that
+// overlap themselves come out right.
+inline void CopyWide(uint8_t* dst, uint32_t distance, uint32_t length) {
   const uint8_t* src = dst - distance;
-  if (distance >= length && length > 32) {
-    std::memcpy(dst, src, length);
-  } else if (distance >= 8 && capacity - pos - length >= 8) {
-    // Eight bytes at a time. A chunk never reads bytes it writes itself
-    // (distance >= 8), so overlapping copies come out right; the last chunk
-    // may spill up to seven bytes, which the room checked above allows and
-    // later tokens overwrite.
-    uint8_t* stop = dst + length;
+  uint8_t* const stop = dst + length;
+  if (distance >= 16) {
+    do {
+      std::memcpy(dst, src, 16);
+      dst += 16;
+      src += 16;
+    } while (dst < stop);
+  } else if (distance >= 8) {
     do {
       std::memcpy(dst, src, 8);
       dst += 8;
       src += 8;
     } while (dst < stop);
   } else if (distance == 1) {
-    std::memset(dst, *src, length);
+    const uint64_t run = 0x0101010101010101ull * *src;
+    do {
+      std::memcpy(dst, &run, 8);
+      dst += 8;
+    } while (dst < stop);
   } else {
-    for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
+    do {
+      *dst++ = *src++;
+    } while (dst < stop);
   }
 }
-
-// Bit reader macros for the decoding loop. `bits` holds the not yet consumed
-// bits in its low `count` bits, the next bit to read highest. Words are loaded
-// only when bits are needed, so a stream is short exactly when it needs bits it
-// does not have. n is at most 32.
-#define RQ_NEED(n)                                              \
-  do {                                                          \
-    if (count < (n)) {                                          \
-      if (end - next < 4 && !in.Refill(&next, &end)) return DecodeStatus::kMalformed; \
-      bits = (bits << 32) | ReadLittle32(next);                 \
-      next += 4;                                                \
-      count += 32;                                              \
-    }                                                           \
-  } while (0)
-
-// Takes n bits (n at most 31) that RQ_NEED made available.
-#define RQ_TAKE(n) \
-  ((count -= (n)), static_cast<uint32_t>(bits >> count) & ((static_cast<uint32_t>(1) << (n)) - 1))
-
-// Makes room for n more bytes at pos, or fails the stream. A whole output has
-// no more room than its capacity; a streamed one moves on to its next window.
-// Literals may be written below literal_limit, which follows the capacity once
-// a literal format is set.
-#define RQ_ROOM(n)                                                      \
-  do {                                                                  \
-    if (capacity - pos < (n)) {                                         \
-      if (!out.MakeRoom(&pos, &capacity, (n))) return DecodeStatus::kMalformed; \
-      if (literal_limit != 0) literal_limit = capacity;                 \
-    }                                                                   \
-  } while (0)
 
 // Gamma numbers of up to four bit pairs, decoded from the next eight bits at
 // once: the pairs up to the first continuation bit of 0 (0 if there is none
@@ -95,253 +87,183 @@ struct GammaTable {
 
 constexpr GammaTable kGammaTable;
 
-// A gamma number: 1, then data bit and continuation bit pairs. More than 31
-// data bits would not fit in 32 bits. With eight bits at hand the first four
-// pairs come from the table.
-#define RQ_GAMMA(var)                                          \
-  do {                                                         \
-    uint32_t gamma_ = 1;                                       \
-    if (count >= 8) {                                          \
-      const GammaPeek peek_ =                                  \
-          kGammaTable.entry[static_cast<uint32_t>(bits >> (count - 8)) & 0xFF]; \
-      if (peek_.pairs != 0) {                                  \
-        count -= 2 * peek_.pairs;                              \
-        (var) = (1u << peek_.pairs) | peek_.data;              \
-        break;                                                 \
-      }                                                        \
-      count -= 8;                                              \
-      gamma_ = 16u | peek_.data;                               \
-    }                                                          \
-    for (;;) {                                                 \
-      RQ_NEED(2);                                              \
-      const uint32_t pair_ = RQ_TAKE(2);                       \
-      if (gamma_ & 0x80000000u) return DecodeStatus::kMalformed; \
-      gamma_ = (gamma_ << 1) | (pair_ >> 1);                   \
-      if ((pair_ & 1) == 0) break;                             \
-    }                                                          \
-    (var) = gamma_;                                            \
-  } while (0)
+}  // namespace
 
-inline void MixChecksum(uint32_t* sum, uint32_t word) {
-  *sum += word;
-  *sum ^= RotateLeft1(word) + 1;
+void CopyExact(uint8_t* dst, uint32_t distance, uint32_t length) {
+  const uint8_t* src = dst - distance;
+  if (distance >= length) {
+    std::memcpy(dst, src, length);
+  } else if (distance == 1) {
+    std::memset(dst, *src, length);
+  } else {
+    for (uint32_t i = 0; i < length; ++i) dst[i] = src[i];
+  }
 }
 
-// The whole source in one buffer: nothing to refill.
-class WholeSource {
- public:
-  WholeSource(const uint8_t* source, uint32_t length) : source_(source), length_(length) {}
-  bool Begin(const uint8_t** next, const uint8_t** end) {
-    if (source_ == nullptr) return false;
-    *next = source_;
-    *end = source_ + length_;
-    return true;
+void ChecksumFolder::Fold(const uint8_t* data, uint32_t size) {
+  if (carried_ != 0) {
+    const uint32_t take = size < 4 - carried_ ? size : 4 - carried_;
+    std::memcpy(carry_ + carried_, data, take);
+    carried_ += take;
+    data += take;
+    size -= take;
+    if (carried_ < 4) return;  // all of it went into the word begun before
+    MixChecksum(&sum_, ReadLittle32(carry_));
+    carried_ = 0;
   }
-  bool Refill(const uint8_t**, const uint8_t**) { return false; }
+  uint32_t sum = sum_;
+  for (; size >= 4; size -= 4, data += 4) MixChecksum(&sum, ReadLittle32(data));
+  sum_ = sum;
+  std::memcpy(carry_, data, size);
+  carried_ = size;
+}
 
- private:
-  const uint8_t* source_;
-  uint32_t length_;
-};
+uint32_t ChecksumFolder::Sum(uint64_t total, const uint8_t* tail) const {
+  if (total < 4) return 0;
+  uint32_t sum = sum_;
+  if (total % 4 != 0) MixChecksum(&sum, ReadLittle32(tail - 4));
+  return sum;
+}
 
-// The whole output in the caller's buffer: the window is the buffer, and there
-// is nothing beyond or behind it.
-class WholeOutput {
- public:
-  WholeOutput(uint8_t* output, uint32_t capacity) : output_(output), capacity_(capacity) {}
-  uint8_t* Window() { return output_; }
-  uint32_t Capacity() const { return capacity_; }
-  bool MakeRoom(uint32_t*, uint32_t*, uint32_t) { return false; }
-  bool FarCopy(uint32_t*, uint32_t*, uint64_t, uint64_t) { return false; }
-  DecodeStatus Finish(uint32_t pos, uint32_t size, uint32_t checksum) {
-    written = pos;
-    if (pos != size) return DecodeStatus::kMalformed;
-    if (checksum != 0 && PackChecksum(output_, size) != checksum) return DecodeStatus::kChecksumMismatch;
-    return DecodeStatus::kWhole;
-  }
-  uint32_t written = 0;
+// Between the loops the stream's place is a position: `p` counts the bits
+// taken since `words`, the first word of the buffer still needed, and a peek
+// gives the 64 bits from there on, the next one highest, of which at least 33
+// are the stream's.
 
- private:
-  uint8_t* output_;
-  uint32_t capacity_;
-};
+// The two words holding bit p and the bits after it, where the buffer is known
+// to hold them.
+inline uint64_t PeekFast(const uint8_t* words, uint64_t p) {
+  const uint8_t* at = words + (p >> 5) * 4;
+  return ((static_cast<uint64_t>(ReadLittle32(at)) << 32) | ReadLittle32(at + 4)) << (p & 31);
+}
 
-// The source read a buffer at a time from a PackStreamSource, never more than
-// the stream's length.
-class PiecewiseSource {
- public:
-  PiecewiseSource(PackStreamSource& from, uint32_t length, uint8_t* buffer, uint32_t size)
-      : from_(from), left_(length), buffer_(buffer), size_(size) {}
-  bool Begin(const uint8_t** next, const uint8_t** end) {
-    *next = *end = buffer_;
-    return Load(0, next, end);
-  }
-  // Keeps the bytes not yet taken (fewer than four) and reads more after them.
-  bool Refill(const uint8_t** next, const uint8_t** end) {
-    const uint32_t kept = static_cast<uint32_t>(*end - *next);
-    std::memmove(buffer_, *next, kept);
-    return Load(kept, next, end) && *end - *next >= 4;
-  }
+// The checked loop's: the word after the last whole one of the buffer reads
+// as zeros (whether the bits are there is checked apart).
+inline uint64_t PeekChecked(const uint8_t* words, uint64_t word_count, uint64_t p) {
+  const uint64_t k = p >> 5;
+  const uint8_t* at = words + k * 4;
+  const uint64_t second = k + 1 < word_count ? ReadLittle32(at + 4) : 0;
+  return ((static_cast<uint64_t>(ReadLittle32(at)) << 32) | second) << (p & 31);
+}
 
- private:
-  bool Load(uint32_t kept, const uint8_t** next, const uint8_t** end) {
-    const uint32_t want = left_ < size_ - kept ? left_ : size_ - kept;
-    uint32_t loaded = 0;
-    while (loaded < want) {  // a source may hand out less than was asked
-      uint32_t got = 0;
-      if (!from_.Take(buffer_ + kept + loaded, want - loaded, &got) || got > want - loaded) return false;
-      if (got == 0) break;  // the source has ended
-      loaded += got;
-    }
-    left_ -= loaded;
-    *next = buffer_;
-    *end = buffer_ + kept + loaded;
-    return true;
-  }
+// The top n bits of a peek (n from 0 to 32).
+inline uint32_t TopBits(uint64_t peek, uint32_t n) { return static_cast<uint32_t>((peek >> (63 - n)) >> 1); }
 
-  PackStreamSource& from_;
-  uint32_t left_;
-  uint8_t* buffer_;
-  uint32_t size_;
-};
+// Asks the source for more: one that is not held whole keeps the word holding
+// bit p and reads more after it.
+#define RQ_REFILL()                                                    \
+  do {                                                                 \
+    const uint8_t* keep_ = words + (p >> 5) * 4;                       \
+    if (!in.Refill(&keep_, &end)) return DecodeStatus::kMalformed;     \
+    words = keep_;                                                     \
+    p &= 31;                                                           \
+    word_count = static_cast<uint64_t>(end - words) / 4;               \
+  } while (0)
 
-// The output through a window that moves on when it is full: what it held is
-// put out to the sink, and its last `history` bytes stay as the front of the
-// next window, so that most copies find their bytes in memory. A copy that
-// reaches further back gets its bytes back from the sink, which has them all.
-// The window never reaches beyond the entry's size.
-class WindowOutput {
- public:
-  WindowOutput(PackStreamSink& sink, uint32_t total, uint8_t* window, uint32_t window_size, uint32_t history)
-      : sink_(sink), total_(total), window_(window), window_size_(window_size), history_(history) {}
-  uint8_t* Window() { return window_; }
-  uint32_t Capacity() const { return Limit(); }
+// The checked loop's: at least n more bits in whole words, or the stream is
+// short.
+#define RQ_NEED(n)                                                      \
+  do {                                                                  \
+    if (p + (n) > word_count * 32) {                                    \
+      RQ_REFILL();                                                      \
+      if (p + (n) > word_count * 32) return DecodeStatus::kMalformed;   \
+    }                                                                   \
+  } while (0)
 
-  bool MakeRoom(uint32_t* pos, uint32_t* capacity, uint32_t need) {
-    return Slide(pos, capacity) && *capacity - *pos >= need;
-  }
+// Takes n bits (1 to 32) that RQ_NEED made sure of.
+#define RQ_TAKE(n) (p += (n), TopBits(PeekChecked(words, word_count, p - (n)), (n)))
 
-  // A copy whose start lies behind the window or that runs past its end, in
-  // pieces that each lie in one window, from memory or read back.
-  bool FarCopy(uint32_t* pos, uint32_t* capacity, uint64_t distance, uint64_t length) {
-    const uint64_t at = base_ + *pos;
-    if (distance > at || length > total_ - at) return false;
-    while (length != 0) {
-      if (*pos == *capacity && !Slide(pos, capacity)) return false;
-      uint32_t piece = static_cast<uint32_t>(length < *capacity - *pos ? length : *capacity - *pos);
-      if (distance > *pos) {
-        // Behind the window, so before `base_`: long put out, and never in
-        // this piece's own way.
-        const uint64_t from = base_ + *pos - distance;
-        if (base_ - from < piece) piece = static_cast<uint32_t>(base_ - from);
-        if (!sink_.Get(static_cast<uint32_t>(from), window_ + *pos, piece)) return false;
-      } else {
-        CopyMatch(window_, *pos, static_cast<uint32_t>(distance), piece, *capacity);
-      }
-      *pos += piece;
-      length -= piece;
-    }
-    return true;
-  }
+// Makes room for n more bytes at pos, or fails the stream. A whole output has
+// no more room than its capacity; a streamed one moves on to its next window.
+// Literals may be written below literal_limit, which follows the capacity once
+// a literal format is set.
+#define RQ_ROOM(n)                                                          \
+  do {                                                                      \
+    if (out.capacity - pos < (n)) {                                         \
+      if (!out.MakeRoom(&pos, (n))) return DecodeStatus::kMalformed;        \
+      if (literal_limit != 0) literal_limit = out.capacity;                 \
+    }                                                                       \
+  } while (0)
 
-  DecodeStatus Finish(uint32_t pos, uint32_t size, uint32_t checksum) {
-    if (!Flush(pos)) return DecodeStatus::kMalformed;
-    const uint64_t total = base_ + pos;
-    if (total != size || total != total_) return DecodeStatus::kMalformed;
-    if (checksum == 0) return DecodeStatus::kWhole;
-    if (total < 4) return DecodeStatus::kChecksumMismatch;  // the checksum of fewer than four bytes is 0
-    uint32_t sum = sum_;
-    // The last four bytes are still in the window: a window that moved on
-    // keeps its history, which is longer than four bytes.
-    if (total % 4 != 0) MixChecksum(&sum, ReadLittle32(window_ + pos - 4));
-    return sum == checksum ? DecodeStatus::kWhole : DecodeStatus::kChecksumMismatch;
-  }
+// A gamma number: 1, then data bit and continuation bit pairs. More than 31
+// data bits would not fit in 32 bits. Where eight bits are at hand (HAVE8)
+// the first four pairs come from the table on the top byte of PEEK; SKIP(n)
+// moves on by n bits, PAIR takes each pair after the table's.
+#define RQ_GAMMA(var, HAVE8, PEEK, SKIP, PAIR)                                  \
+  do {                                                                          \
+    uint32_t gamma_ = 1;                                                        \
+    if (HAVE8) {                                                                \
+      const GammaPeek peek_ = kGammaTable.entry[(PEEK) >> 56];                  \
+      if (peek_.pairs != 0) {                                                   \
+        SKIP(2 * peek_.pairs);                                                  \
+        (var) = (1u << peek_.pairs) | peek_.data;                               \
+        break;                                                                  \
+      }                                                                         \
+      SKIP(8);                                                                  \
+      gamma_ = 16u | peek_.data;                                                \
+    }                                                                           \
+    for (;;) {                                                                  \
+      uint32_t pair_;                                                           \
+      PAIR(pair_);                                                              \
+      if (gamma_ & 0x80000000u) return DecodeStatus::kMalformed;                \
+      gamma_ = (gamma_ << 1) | (pair_ >> 1);                                    \
+      if ((pair_ & 1) == 0) break;                                              \
+    }                                                                           \
+    (var) = gamma_;                                                             \
+  } while (0)
 
- private:
-  uint32_t Limit() const {
-    const uint32_t left = total_ - base_;
-    return left < window_size_ ? left : window_size_;
-  }
+// The fast loop reads from a register: `bits` holds the next `avail` bits of
+// the stream at its top, the next one highest, and `next_word` is the word
+// after them. A refill tops it up to at least 32 bits without a branch:
+// whether a word is due changes from token to token and would be guessed
+// wrong often.
+#define RQ_FAST_SKIP(n) \
+  do {                  \
+    bits <<= (n);       \
+    avail -= (n);       \
+  } while (0)
+#define RQ_FAST_REFILL()                                                                      \
+  do {                                                                                        \
+    const uint32_t due_ = (avail - 32u) >> 31; /* avail is at most 64 */                      \
+    bits |= ((static_cast<uint64_t>(ReadLittle32(next_word)) << 32) >> (avail & 63)) &       \
+            (0 - static_cast<uint64_t>(due_));                                                \
+    next_word += due_ << 2;                                                                   \
+    avail += due_ << 5;                                                                       \
+  } while (0)
+#define RQ_FAST_PAIR(pair)                             \
+  do {                                                 \
+    if (avail < 2) RQ_FAST_REFILL();                   \
+    (pair) = static_cast<uint32_t>(bits >> 62);        \
+    RQ_FAST_SKIP(2);                                   \
+  } while (0)
+#define RQ_CHECKED_SKIP(n) (p += (n))
+#define RQ_CHECKED_PAIR(pair) \
+  do {                        \
+    RQ_NEED(2);               \
+    (pair) = RQ_TAKE(2);      \
+  } while (0)
 
-  bool Slide(uint32_t* pos, uint32_t* capacity) {
-    if (*capacity < window_size_) return false;  // the window already reaches the entry's end
-    if (!Flush(*pos)) return false;
-    const uint32_t keep = *pos < history_ ? *pos : history_;
-    std::memmove(window_, window_ + *pos - keep, keep);
-    base_ += *pos - keep;
-    flushed_ = keep;
-    *pos = keep;
-    *capacity = Limit();
-    return true;
-  }
+// A near copy: one byte from 1 to 14 back, in both loops.
+inline void NearCopy(uint8_t* output, uint32_t pos, uint32_t distance) {
+  output[pos] = output[pos - distance];
+}
 
-  // Puts out the window's bytes below pos not yet put out, summing whole words
-  // of the checksum as they pass (a word may straddle two flushes).
-  bool Flush(uint32_t pos) {
-    const uint8_t* p = window_ + flushed_;
-    uint32_t n = pos - flushed_;
-    if (n != 0 && !sink_.Put(p, n)) return false;
-    flushed_ = pos;
-    if (carried_ != 0) {
-      const uint32_t take = n < 4 - carried_ ? n : 4 - carried_;
-      std::memcpy(carry_ + carried_, p, take);
-      carried_ += take;
-      p += take;
-      n -= take;
-      if (carried_ < 4) return true;  // all of it went into the word begun before
-      MixChecksum(&sum_, ReadLittle32(carry_));
-      carried_ = 0;
-    }
-    for (; n >= 4; n -= 4, p += 4) MixChecksum(&sum_, ReadLittle32(p));
-    std::memcpy(carry_, p, n);
-    carried_ = n;
-    return true;
-  }
-
-  PackStreamSink& sink_;
-  const uint32_t total_;
-  uint8_t* const window_;
-  const uint32_t window_size_;
-  const uint32_t history_;
-  uint32_t base_ = 0;     // output position of window_[0]
-  uint32_t flushed_ = 0;  // window_[0, flushed_) has been put out
-  uint32_t sum_ = 0;
-  uint8_t carry_[4] = {};
-  uint32_t carried_ = 0;
-};
-
-// Decodes one stream from `in` into `out`; kWhole when it reaches its end
-// marker, has exactly the header's size and passes its checksum (out.Finish
-// decides).
-//
-// The source hands out its bytes a piece at a time (Refill when fewer than four
-// are left); the output is a window into which tokens write at `pos`, below
-// `capacity`. A whole output is one window over the caller's buffer and never
-// grows; a streamed one moves its window on when it is full (MakeRoom) and
-// serves copies that reach behind it or cross its end (FarCopy). With the whole
-// source and output these calls fail, so the loop does exactly the checks of a
-// decoder over two buffers.
-template <class Source, class Output>
-DecodeStatus DecodeTokens(Source& in, Output& out) {
-  const uint8_t* next = nullptr;
-  const uint8_t* end = nullptr;
-  if (!in.Begin(&next, &end)) return DecodeStatus::kNotAStream;
+DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& in, TokenOutput& out) {
   if (end - next < static_cast<std::ptrdiff_t>(pack::kStreamHeaderSize)) return DecodeStatus::kNotAStream;
   if (next[0] != pack::kMagic0 || next[1] != pack::kMagic1) return DecodeStatus::kNotAStream;
   const uint32_t size = ReadLittle32(next + pack::kStreamSizeAt);
   const uint32_t checksum = ReadLittle32(next + pack::kStreamChecksumAt);
-  next += pack::kStreamHeaderSize;
+  out.checking = checksum != 0;
 
-  uint64_t bits = 0;
-  uint32_t count = 0;
+  const uint8_t* words = next + pack::kStreamHeaderSize;
+  uint64_t word_count = static_cast<uint64_t>(end - words) / 4;
+  uint64_t p = 0;
 
-  uint8_t* const output = out.Window();
-  uint32_t capacity = out.Capacity();
+  uint8_t* const output = out.window;
   uint32_t pos = 0;
   uint32_t last_offset = 1;
   uint32_t offset_bits = pack::kInitialOffsetBits;
   uint32_t literal_width = 8;
-  uint32_t literal_mask = 0xFF;
   uint32_t literal_base = 0;
   // Literals may be written below this position; 0 until the first literal
   // format change, so that one comparison covers both the capacity and a
@@ -349,28 +271,120 @@ DecodeStatus DecodeTokens(Source& in, Output& out) {
   uint32_t literal_limit = 0;
 
   for (;;) {
-    // Every token is followed by at least the 12-bit end marker, and the end
-    // marker is the longest of the short tokens: a token may always ask for
-    // 12 bits, and then needs no further check for literals, short matches,
-    // near copies and zero bytes.
+    // The fast loop: while the stream's buffer holds more than the longest
+    // token and the window has room for the widest write, a token reads and
+    // writes without checks, and only a match's own distance and length are
+    // looked at. The rare tokens (raw runs, format and width changes, the end
+    // marker) and copies near the window's edges go to the checked loop. A
+    // literal format is set before it runs and only the checked loop changes
+    // it.
+    if ((p >> 5) + kFastWords > word_count) RQ_REFILL();
+    if (literal_limit != 0 && (p >> 5) + kFastWords <= word_count && out.capacity - pos >= kFastOutput) {
+      const uint8_t* const input_stop = end - kFastWords * 4;
+      uint32_t output_stop = out.capacity - kFastOutput;
+      if (out.checking && output_stop - pos > kFoldStep) output_stop = pos + kFoldStep;
+      const uint32_t copy_limit = out.capacity - kCopySpill;
+      const uint32_t literal_shift = 64 - literal_width;
+      const uint32_t literal_step = 1 + literal_width;
+      const uint8_t* next_word = words + (p >> 5) * 4 + 8;
+      uint64_t bits = PeekFast(words, p);
+      uint32_t avail = 64 - static_cast<uint32_t>(p & 31);
+      while (next_word <= input_stop && pos <= output_stop) {
+        RQ_FAST_REFILL();
+
+        if (bits >> 63) {  // 1: literal
+          output[pos++] = static_cast<uint8_t>(((bits << 1) >> literal_shift) + literal_base);
+          RQ_FAST_SKIP(literal_step);
+          continue;
+        }
+
+        if ((bits >> 62) & 1) {  // 0 1: repeat match or long match
+          RQ_FAST_SKIP(2);
+          uint32_t selector;
+          RQ_GAMMA(selector, true, bits, RQ_FAST_SKIP, RQ_FAST_PAIR);
+          // Repeat or long match without a branch on which: half the
+          // matches are each, in no order a guess would find.
+          RQ_FAST_REFILL();
+          const bool long_match = selector >= 3;
+          const uint32_t low_bits = long_match ? offset_bits : 0;
+          const uint32_t low = TopBits(bits, low_bits);
+          RQ_FAST_SKIP(low_bits);
+          const uint64_t far = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
+          const uint64_t distance = long_match ? far : last_offset;
+          RQ_FAST_REFILL();
+          uint32_t gamma_length;
+          RQ_GAMMA(gamma_length, true, bits, RQ_FAST_SKIP, RQ_FAST_PAIR);
+          if (distance == 0) return DecodeStatus::kMalformed;
+          const uint64_t length = gamma_length + (long_match ? pack::LongMatchBonus(distance) : 0);
+          last_offset = static_cast<uint32_t>(distance);
+          if (distance > pos || length > copy_limit - pos) {
+            // Behind the window or near its end: exactly, or through the
+            // output when it can serve it.
+            if (distance > pos || length > out.capacity - pos) {
+              if (!out.FarCopy(&pos, distance, length)) return DecodeStatus::kMalformed;
+              literal_limit = out.capacity;
+              break;
+            }
+            CopyExact(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
+          } else {
+            CopyWide(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
+          }
+          pos += static_cast<uint32_t>(length);
+          continue;
+        }
+
+        if (((bits >> 61) & 1) == 0) {  // 0 0 0: short match (end marker and width change go on below)
+          const uint32_t offset = static_cast<uint32_t>(bits >> 54) & 0x7F;
+          if (offset == 0 || offset > pos) break;  // behind the window: the checked loop asks the output
+          const uint32_t length = (static_cast<uint32_t>(bits >> 52) & 3) + 2;
+          RQ_FAST_SKIP(12);
+          last_offset = offset;
+          CopyWide(output + pos, offset, length);
+          pos += length;
+          continue;
+        }
+
+        // 0 0 1: zero byte, near copy (raw run and literal format go on below)
+        const uint32_t code = static_cast<uint32_t>(bits >> 57) & 0xF;
+        if (code == 0) break;
+        if (code == 1) {
+          output[pos] = 0;
+        } else {
+          if (code - 1 > pos) return DecodeStatus::kMalformed;
+          NearCopy(output, pos, code - 1);
+        }
+        RQ_FAST_SKIP(7);
+        ++pos;
+      }
+      // Back to a position: the bits not yet taken are the last `avail` of
+      // the words before next_word.
+      p = static_cast<uint64_t>(next_word - words) * 8 - avail;
+      out.FoldTo(pos);
+    }
+
+    // One token, every read and write checked. Every token is followed by at
+    // least the 12-bit end marker, and the end marker is the longest of the
+    // short tokens: a token may always ask for 12 bits, and then needs no
+    // further check for literals, short matches, near copies and zero bytes.
     RQ_NEED(12);
-    const uint32_t head = static_cast<uint32_t>(bits >> (count - 12)) & 0xFFF;
+    const uint32_t head = TopBits(PeekChecked(words, word_count, p), 12);
 
     if (head & 0x800) {  // 1: literal
       if (pos >= literal_limit) {
         if (literal_limit == 0) return DecodeStatus::kMalformed;  // no literal format yet
         RQ_ROOM(1);
       }
-      count -= 1 + literal_width;
-      const uint32_t value = static_cast<uint32_t>(bits >> count) & literal_mask;
+      p += 1;
+      const uint32_t value = RQ_TAKE(literal_width);
       output[pos++] = static_cast<uint8_t>(value + literal_base);
       continue;
     }
 
     if (head & 0x400) {  // 0 1: repeat match or long match
-      count -= 2;
+      p += 2;
       uint32_t selector;
-      RQ_GAMMA(selector);
+      RQ_GAMMA(selector, p + 8 <= word_count * 32, PeekChecked(words, word_count, p), RQ_CHECKED_SKIP,
+               RQ_CHECKED_PAIR);
       uint64_t distance = last_offset;
       if (selector >= 3) {
         RQ_NEED(offset_bits);
@@ -378,36 +392,37 @@ DecodeStatus DecodeTokens(Source& in, Output& out) {
         distance = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
       }
       uint32_t gamma_length;
-      RQ_GAMMA(gamma_length);
+      RQ_GAMMA(gamma_length, p + 8 <= word_count * 32, PeekChecked(words, word_count, p), RQ_CHECKED_SKIP,
+               RQ_CHECKED_PAIR);
       if (distance == 0) return DecodeStatus::kMalformed;
       uint64_t length = gamma_length;
       if (selector >= 3) {
-        length += pack::LongMatchBonus(static_cast<uint32_t>(distance));
+        length += pack::LongMatchBonus(distance);
         last_offset = static_cast<uint32_t>(distance);
       }
-      if (distance > pos || length > capacity - pos) {
-        if (!out.FarCopy(&pos, &capacity, distance, length)) return DecodeStatus::kMalformed;
-        if (literal_limit != 0) literal_limit = capacity;
+      if (distance > pos || length > out.capacity - pos) {
+        if (!out.FarCopy(&pos, distance, length)) return DecodeStatus::kMalformed;
+        if (literal_limit != 0) literal_limit = out.capacity;
         continue;
       }
-      CopyMatch(output, pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length), capacity);
+      CopyExact(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
       pos += static_cast<uint32_t>(length);
       continue;
     }
 
     if ((head & 0x200) == 0) {  // 0 0 0: short match, end marker, offset width
-      count -= 12;
+      p += 12;
       const uint32_t offset = (head >> 2) & 0x7F;
       const uint32_t field = head & 3;
       if (offset != 0) {
         const uint32_t length = field + 2;
         last_offset = offset;
-        if (offset > pos || length > capacity - pos) {
-          if (!out.FarCopy(&pos, &capacity, offset, length)) return DecodeStatus::kMalformed;
-          if (literal_limit != 0) literal_limit = capacity;
+        if (offset > pos || length > out.capacity - pos) {
+          if (!out.FarCopy(&pos, offset, length)) return DecodeStatus::kMalformed;
+          if (literal_limit != 0) literal_limit = out.capacity;
           continue;
         }
-        CopyMatch(output, pos, offset, length, capacity);
+        CopyExact(output + pos, offset, length);
         pos += length;
         continue;
       }
@@ -421,7 +436,7 @@ DecodeStatus DecodeTokens(Source& in, Output& out) {
     }
 
     // 0 0 1: zero byte, near copy, raw run, literal format change
-    count -= 7;
+    p += 7;
     const uint32_t code = (head >> 5) & 0xF;
     if (code == 1) {
       RQ_ROOM(1);
@@ -432,18 +447,17 @@ DecodeStatus DecodeTokens(Source& in, Output& out) {
       const uint32_t distance = code - 1;
       RQ_ROOM(1);
       if (distance > pos) return DecodeStatus::kMalformed;
-      output[pos] = output[pos - distance];
+      NearCopy(output, pos, distance);
       ++pos;
     } else if (head & 0x10) {  // raw run: 256 bytes at a time, while a 1 bit follows
-      count -= 1;
+      p += 1;
       uint32_t more;
       do {
         RQ_ROOM(pack::kRawRunLength);
         uint8_t* dst = output + pos;
         for (uint32_t i = 0; i < pack::kRawRunLength / 4; ++i) {
           RQ_NEED(32);
-          count -= 32;
-          const uint32_t four = static_cast<uint32_t>(bits >> count);
+          const uint32_t four = RQ_TAKE(32);
           dst[0] = static_cast<uint8_t>(four >> 24);
           dst[1] = static_cast<uint8_t>(four >> 16);
           dst[2] = static_cast<uint8_t>(four >> 8);
@@ -455,7 +469,7 @@ DecodeStatus DecodeTokens(Source& in, Output& out) {
         more = RQ_TAKE(1);
       } while (more != 0);
     } else {  // literal format change
-      count -= 2;
+      p += 2;
       if (head & 0x8) {
         literal_width = 8;
         literal_base = 0;
@@ -464,27 +478,73 @@ DecodeStatus DecodeTokens(Source& in, Output& out) {
         RQ_NEED(8);
         literal_base = RQ_TAKE(8);
       }
-      literal_mask = (1u << literal_width) - 1;
-      literal_limit = capacity;
+      literal_limit = out.capacity;
     }
   }
 
-  return out.Finish(pos, size, checksum);
+  const int64_t total = out.Complete(pos);
+  if (total != size) return DecodeStatus::kMalformed;
+  if (checksum == 0) return DecodeStatus::kWhole;
+  out.FoldTo(pos);
+  return out.folder.Sum(static_cast<uint64_t>(total), output + pos) == checksum ? DecodeStatus::kWhole
+                                                                                 : DecodeStatus::kChecksumMismatch;
 }
 
+#undef RQ_CHECKED_PAIR
+#undef RQ_CHECKED_SKIP
+#undef RQ_FAST_PAIR
+#undef RQ_FAST_REFILL
+#undef RQ_FAST_SKIP
 #undef RQ_GAMMA
 #undef RQ_ROOM
 #undef RQ_TAKE
 #undef RQ_NEED
+#undef RQ_REFILL
+
+namespace {
+
+// The whole source in one buffer: nothing to refill.
+class WholeSource final : public TokenSource {
+ public:
+  bool Refill(const uint8_t**, const uint8_t**) override { return true; }
+};
+
+// The whole output in the caller's buffer: the window is the buffer, and there
+// is nothing beyond or behind it.
+class WholeOutput final : public TokenOutput {
+ public:
+  WholeOutput(uint8_t* output, uint32_t size) {
+    window = output;
+    capacity = size;
+  }
+  bool MakeRoom(uint32_t*, uint32_t) override { return false; }
+  bool FarCopy(uint32_t*, uint64_t, uint64_t) override { return false; }
+  int64_t Complete(uint32_t pos) override {
+    written = pos;
+    return pos;
+  }
+  uint32_t written = 0;
+};
 
 }  // namespace
+}  // namespace decoder
+
+DecodeStatus DecodePackStreamStatus(const uint8_t* source, uint32_t source_length, uint8_t* output,
+                                    uint32_t output_capacity) {
+  if (source == nullptr || output == nullptr) return DecodeStatus::kNotAStream;
+  decoder::WholeSource in;
+  decoder::WholeOutput out(output, output_capacity);
+  const DecodeStatus status = decoder::DecodeTokens(source, source + source_length, in, out);
+  if (status == DecodeStatus::kWhole && out.written != output_capacity) return DecodeStatus::kMalformed;
+  return status;
+}
 
 uint32_t DecodePackStream(const uint8_t* source, uint32_t source_length, uint8_t* output,
                           uint32_t output_capacity) {
-  if (output == nullptr) return 0;
-  WholeSource in(source, source_length);
-  WholeOutput out(output, output_capacity);
-  return DecodeTokens(in, out) == DecodeStatus::kWhole ? out.written : 0;
+  if (source == nullptr || output == nullptr) return 0;
+  decoder::WholeSource in;
+  decoder::WholeOutput out(output, output_capacity);
+  return decoder::DecodeTokens(source, source + source_length, in, out) == DecodeStatus::kWhole ? out.written : 0;
 }
 
 bool DecodePackStreamWhole(const uint8_t* source, uint32_t source_length, uint8_t* output,
@@ -492,37 +552,11 @@ bool DecodePackStreamWhole(const uint8_t* source, uint32_t source_length, uint8_
   return DecodePackStreamStatus(source, source_length, output, output_capacity) == DecodeStatus::kWhole;
 }
 
-DecodeStatus DecodePackStreamStatus(const uint8_t* source, uint32_t source_length, uint8_t* output,
-                                    uint32_t output_capacity) {
-  if (output == nullptr) return DecodeStatus::kNotAStream;
-  WholeSource in(source, source_length);
-  WholeOutput out(output, output_capacity);
-  const DecodeStatus status = DecodeTokens(in, out);
-  if (status == DecodeStatus::kWhole && out.written != output_capacity) return DecodeStatus::kMalformed;
-  return status;
-}
-
-bool DecodePackStreamPiecewise(PackStreamSource& source, uint32_t source_length, PackStreamSink& sink,
-                               uint32_t output_size, const PiecewiseBuffers& buffers) {
-  // A window must keep more than a near copy reaches and the last four bytes
-  // for the checksum, and leave room for a whole raw run beside its history.
-  if (buffers.window == nullptr || buffers.input == nullptr || buffers.history < 16 ||
-      buffers.window_size < buffers.history || buffers.window_size - buffers.history < 2 * pack::kRawRunLength ||
-      buffers.input_size < 16) {
-    return false;
-  }
-  PiecewiseSource in(source, source_length, buffers.input, buffers.input_size);
-  WindowOutput out(sink, output_size, buffers.window, buffers.window_size, buffers.history);
-  return DecodeTokens(in, out) == DecodeStatus::kWhole;
-}
-
 uint32_t PackChecksum(const uint8_t* data, uint32_t size) {
-  if (data == nullptr || size < 4) return 0;
-  uint32_t sum = 0;
-  uint32_t at = 0;
-  for (; size - at >= 4; at += 4) MixChecksum(&sum, ReadLittle32(data + at));
-  if (at != size) MixChecksum(&sum, ReadLittle32(data + size - 4));
-  return sum;
+  if (data == nullptr) return 0;
+  decoder::ChecksumFolder folder;
+  folder.Fold(data, size);
+  return folder.Sum(size, data + size);
 }
 
 }  // namespace rq

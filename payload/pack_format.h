@@ -42,13 +42,12 @@ constexpr uint32_t kShortMatchMaxOffset = 127;
 constexpr uint32_t kNearCopyMaxOffset = 14;
 constexpr uint32_t kRawRunLength = 256;
 
-// Bytes added to a long match's length by its offset.
-constexpr uint32_t LongMatchBonus(uint32_t offset) {
-  if (offset >= 0x10000) return 3;
-  if (offset >= 0x37FF) return 2;
-  if (offset >= 0x27F) return 1;
-  if (offset >= 128) return 0;
-  return 4;
+// Bytes added to a long match's length by its offset: 4 up to 127, 0 from
+// 128, 1 from 639, 2 from 14335, 3 from 65536. Summed from comparisons, so
+// that the decoder need not branch on the offset.
+constexpr uint32_t LongMatchBonus(uint64_t offset) {
+  return (offset < 128 ? 4u : 0u) + (offset >= 0x27F ? 1u : 0u) + (offset >= 0x37FF ? 1u : 0u) +
+         (offset >= 0x10000 ? 1u : 0u);
 }
 
 }  // namespace rq::pack

@@ -128,7 +128,23 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
     files.Close(target);
   }
   std::free(chunk);
+  // A copy stopped by a full drive has read only part of the block: the next
+  // block is still to be found right after this one.
+  if (!whole) files.Seek(installer, at + static_cast<int64_t>(length), SeekFrom::kBegin);
   return whole;
+}
+
+bool SkipPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end) {
+  if (AtEnd(files, installer, end)) return false;
+  uint32_t length = 0;
+  if (files.Seek(installer, 0, SeekFrom::kCurrent) > end - pack::kLengthFieldSize ||
+      !ReadLength(files, installer, &length)) {
+    files.Seek(installer, end, SeekFrom::kBegin);
+    return false;
+  }
+  const int64_t next = files.Seek(installer, 0, SeekFrom::kCurrent) + static_cast<int64_t>(length);
+  files.Seek(installer, next < end ? next : end, SeekFrom::kBegin);
+  return next <= end;
 }
 
 }  // namespace rq

@@ -28,4 +28,8 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
                       const Text& target_path, bool* empty_block = nullptr, Progress* progress = nullptr,
                       FileHandle* kept = nullptr);
 
+// Moves past the next block without reading it (no further than `end`); false
+// when there is no whole block.
+bool SkipPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end);
+
 }  // namespace rq

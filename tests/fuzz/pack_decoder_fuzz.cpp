@@ -85,14 +85,16 @@ class MemorySink : public rq::PackStreamSink {
 
 // The same stream piecewise, with a window, history and input buffer sized
 // from the input (at their smallest, the window keeps just a near copy's reach
-// beside two raw runs).
+// beside two raw runs). An input buffer below the decoder's fast loop's reach
+// keeps every token in the checked loop; a larger one lets the fast loop run
+// between refills.
 void DecodePiecewise(const uint8_t* data, uint32_t size, uint32_t capacity) {
   std::unique_ptr<uint8_t[]> expected(new uint8_t[capacity + 1]);
   const rq::reference::ReferenceDecode want =
       rq::reference::DecodeReference(data, size, expected.get(), capacity);
   const uint32_t history = 16 + size % 29;
   std::vector<uint8_t> window(history + 512 + size % 61);
-  std::vector<uint8_t> input(16 + size % 37);
+  std::vector<uint8_t> input(size % 2 == 0 ? 16 + size % 37 : 64 + size % 193);
   rq::PiecewiseBuffers buffers{window.data(), static_cast<uint32_t>(window.size()), history, input.data(),
                                static_cast<uint32_t>(input.size())};
   MemorySource source(data, size);

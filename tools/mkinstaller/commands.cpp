@@ -124,6 +124,12 @@ const char kCompressHelp[] =
     "Compresses the file IN into one raw stream (\"JC\" header, checksum, tokens), as a\n"
     "compressed pack entry holds it. LEVEL 1 to 9, default 6.\n";
 
+const char kHelpHelp[] =
+    "usage: mkinstaller help [COMMAND]\n"
+    "\n"
+    "Describes mkinstaller, or the COMMAND named (new, build, inspect, extract, compress,\n"
+    "decompress, help).\n";
+
 const char kDecompressHelp[] =
     "usage: mkinstaller decompress IN OUT\n"
     "\n"
@@ -143,6 +149,17 @@ struct Arguments {
   bool help = false;
 };
 
+// "the options are -o, --output, ..." for a usage error's advice.
+std::string OptionList(const std::vector<std::string>& value_options, const std::vector<std::string>& flag_options) {
+  std::string list;
+  for (const auto* names : {&value_options, &flag_options}) {
+    for (const std::string& name : *names) list += (list.empty() ? "" : ", ") + name;
+  }
+  return list.empty() ? "it takes no options" : "its options are " + list;
+}
+
+// A long option may carry its value after "=" ("--output=OUT.exe"), as well as
+// in the next argument.
 Arguments Parse(const std::vector<std::string>& args, std::size_t first,
                 const std::vector<std::string>& value_options,
                 const std::vector<std::string>& flag_options = {}) {
@@ -152,26 +169,46 @@ Arguments Parse(const std::vector<std::string>& args, std::size_t first,
     if (IsHelp(arg)) {
       parsed.help = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
+      const std::size_t equals = arg.compare(0, 2, "--") == 0 ? arg.find('=') : std::string::npos;
+      const std::string name = arg.substr(0, equals);
       bool known = false;
-      for (const std::string& name : value_options) {
-        if (arg == name) {
-          if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-          parsed.options.emplace_back(name, args[++i]);
-          known = true;
+      for (const std::string& option : value_options) {
+        if (name != option) continue;
+        if (equals != std::string::npos) {
+          parsed.options.emplace_back(option, arg.substr(equals + 1));
+        } else {
+          if (i + 1 >= args.size()) throw UsageError(arg + " needs a value: write " + arg + " and the value after it");
+          parsed.options.emplace_back(option, args[++i]);
         }
+        known = true;
       }
-      for (const std::string& name : flag_options) {
-        if (arg == name) {
-          parsed.flags.push_back(name);
-          known = true;
-        }
+      for (const std::string& option : flag_options) {
+        if (name != option) continue;
+        if (equals != std::string::npos) throw UsageError(option + " takes no value: write " + option + " alone");
+        parsed.flags.push_back(option);
+        known = true;
       }
-      if (!known) throw UsageError("unknown option " + arg);
+      if (!known) {
+        throw UsageError("unknown option " + name + "; " + OptionList(value_options, flag_options));
+      }
     } else {
       parsed.positional.push_back(arg);
     }
   }
   return parsed;
+}
+
+// Refuses a command given too few or too many plain arguments, naming the
+// first thing to change. `what` reads "INSTALLER.exe and DIR", `usage` is the
+// whole command line as it should be.
+void ExpectArguments(const Arguments& parsed, std::size_t count, const std::string& command,
+                     const std::string& what, const std::string& usage) {
+  const std::size_t given = parsed.positional.size();
+  if (given < count) throw UsageError(command + " takes " + what + ": write mkinstaller " + usage);
+  if (given > count) {
+    throw UsageError(command + " takes " + what + ", not " + std::to_string(given) + " arguments: remove \"" +
+                     parsed.positional[count] + "\"");
+  }
 }
 
 long ParseNumber(const std::string& option, const std::string& text, long low, long high) {
@@ -227,8 +264,16 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
       options.jobs = static_cast<unsigned>(ParseNumber(name, value, 1, 1024));
     }
   }
-  if (parsed.positional.size() != 1) throw UsageError("build takes one PROJECT_DIR");
-  if (options.output.empty()) throw UsageError("build needs -o OUT.exe");
+  // Each refusal names the first thing to change.
+  if (parsed.positional.empty()) throw UsageError("build takes one PROJECT_DIR: write the project folder after build");
+  if (parsed.positional.size() > 1) {
+    const std::string& second = parsed.positional[1];
+    throw UsageError("build takes one PROJECT_DIR, not " + std::to_string(parsed.positional.size()) + " (\"" +
+                     parsed.positional[0] + "\", \"" + second + "\", ...)" +
+                     (options.output.empty() ? "; write -o before the output file: -o " + second
+                                             : "; remove \"" + second + "\""));
+  }
+  if (options.output.empty()) throw UsageError("build needs -o OUT.exe: write -o and the installer to write");
   options.project_dir = host::PathFromUtf8(parsed.positional[0]);
   if (!have_stub) {
     options.stub = DefaultStub(context.own_path);
@@ -252,7 +297,7 @@ int Inspect(const std::vector<std::string>& args, CommandContext& context) {
     context.out << kInspectHelp;
     return kExitOk;
   }
-  if (parsed.positional.size() != 1) throw UsageError("inspect takes one INSTALLER.exe");
+  ExpectArguments(parsed, 1, "inspect", "one INSTALLER.exe", "inspect INSTALLER.exe");
   fs::path path = host::PathFromUtf8(parsed.positional[0]);
   InstallerCheck check = CheckInstaller(ReadInstallerImage(path));
   bool ok = PrintInspectReport(Shown(path), check, context.out);
@@ -268,7 +313,7 @@ int Extract(const std::vector<std::string>& args, CommandContext& context) {
     context.out << kExtractHelp;
     return kExitOk;
   }
-  if (parsed.positional.size() != 2) throw UsageError("extract takes INSTALLER.exe and DIR");
+  ExpectArguments(parsed, 2, "extract", "INSTALLER.exe and DIR", "extract INSTALLER.exe DIR");
   ExtractInstaller(host::PathFromUtf8(parsed.positional[0]), host::PathFromUtf8(parsed.positional[1]),
                    context.out);
   return kExitOk;
@@ -284,7 +329,7 @@ int Compress(const std::vector<std::string>& args, CommandContext& context) {
   for (const auto& [name, value] : parsed.options) {
     level = static_cast<int>(ParseNumber(name, value, kMinLevel, kMaxLevel));
   }
-  if (parsed.positional.size() != 2) throw UsageError("compress takes IN and OUT");
+  ExpectArguments(parsed, 2, "compress", "IN and OUT", "compress IN OUT");
   const fs::path in = host::PathFromUtf8(parsed.positional[0]);
   const fs::path out = host::PathFromUtf8(parsed.positional[1]);
   RefuseOutputThatIsAnInput(out, {in});
@@ -302,7 +347,7 @@ int Decompress(const std::vector<std::string>& args, CommandContext& context) {
     context.out << kDecompressHelp;
     return kExitOk;
   }
-  if (parsed.positional.size() != 2) throw UsageError("decompress takes IN and OUT");
+  ExpectArguments(parsed, 2, "decompress", "IN and OUT", "decompress IN OUT");
   const std::string& in = parsed.positional[0];
   const fs::path out = host::PathFromUtf8(parsed.positional[1]);
   RefuseOutputThatIsAnInput(out, {host::PathFromUtf8(in)});
@@ -342,7 +387,7 @@ int New(const std::vector<std::string>& args, CommandContext& context) {
     context.out << kNewHelp;
     return kExitOk;
   }
-  if (parsed.positional.size() != 1) throw UsageError("new takes one DIR");
+  ExpectArguments(parsed, 1, "new", "one DIR", "new DIR");
   NewProject project;
   project.dir = host::PathFromUtf8(parsed.positional[0]);
   for (const auto& [name, value] : parsed.options) {
@@ -372,7 +417,7 @@ struct CommandHelp {
 };
 const CommandHelp kCommandHelps[] = {
     {"new", kNewHelp},           {"build", kBuildHelp},       {"inspect", kInspectHelp},       {"extract", kExtractHelp},
-    {"compress", kCompressHelp}, {"decompress", kDecompressHelp},
+    {"compress", kCompressHelp}, {"decompress", kDecompressHelp}, {"help", kHelpHelp},
 };
 
 int Help(const std::vector<std::string>& args, CommandContext& context) {
@@ -380,7 +425,11 @@ int Help(const std::vector<std::string>& args, CommandContext& context) {
     context.out << kMainHelp;
     return kExitOk;
   }
-  if (args.size() > 2) throw UsageError("help takes at most one COMMAND");
+  if (args.size() > 2) throw UsageError("help takes at most one COMMAND: write mkinstaller help " + args[1]);
+  if (IsHelp(args[1])) {
+    context.out << kHelpHelp;
+    return kExitOk;
+  }
   for (const CommandHelp& help : kCommandHelps) {
     if (args[1] == help.name) {
       context.out << help.text;
@@ -398,6 +447,7 @@ int RunCommand(const std::vector<std::string>& args, CommandContext& context) {
     return kExitOk;
   }
   if (command == "--version") {
+    if (args.size() > 1) throw UsageError("--version takes nothing after it: write mkinstaller --version alone");
     context.out << kVersionText;
     return kExitOk;
   }

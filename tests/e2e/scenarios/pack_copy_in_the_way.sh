@@ -1,7 +1,8 @@
 # A directory named temp.pack in the installation directory, where the files
 # block is to be copied: the files can't be installed, so the run fails with
-# "Message_Result_Error" (no success question), starts nothing (the uninstaller
-# of an earlier installation lies there), and closes the log with its empty line.
+# "Message_Result_Error" (no success question), closes the log with its empty
+# line, and starts the uninstaller of the earlier installation that lies there
+# (of the size of block 4's, so left as it was), which offers the removal.
 DIR_WIN='C:\Program Files\RQ Pack Copy'
 DIR=$(unix_path "$DIR_WIN")
 settings=$SCENARIO_DIR/settings.txt
@@ -17,6 +18,6 @@ expect_no_work_dir
 [[ -d $DIR/temp.pack ]] || fail "the directory temp.pack is gone"
 [[ -z $(ls -A "$DIR/temp.pack") ]] || fail "something was written into temp.pack"
 expect_no_path "$DIR_WIN\\readme.txt"
-expect_not_started "$DIR/readme_uninstall.exe"
+expect_started "$DIR/readme_uninstall.exe"
 expect_log_closed "$DIR/readme_install_log.txt"
 rm -rf "$DIR"

@@ -1,8 +1,8 @@
 # A reinstall onto a small drive that has filled up since the first
 # installation: the files block's copy comes up short, so the run fails with
-# "Message_Result_Error" instead of the success question, starts nothing (the
-# first installation's uninstaller lies there), closes the log with its empty
-# line and leaves no temp.pack filling the drive. The drive is a 4 MiB tmpfs
+# "Message_Result_Error" instead of the success question, closes the log with
+# its empty line, leaves no temp.pack filling the drive, and starts the first
+# installation's uninstaller, which lies there whole (this run left it alone). The drive is a 4 MiB tmpfs
 # mapped to the Wine drive R:.
 # Then a first installation whose uninstaller no longer fits: this run wrote
 # it short, so the roll-back does not start it, although the part written
@@ -36,7 +36,7 @@ note "free on R: before the update: $(df -B1 --output=avail "$DRIVE" | tail -n 1
 install_expecting_failure "$FIXTURE" "Minimal Sample Setup" 'R:\App'
 expect_no_work_dir
 [[ ! -e $APP/temp.pack ]] || fail "temp.pack was left on the drive ($(stat -c %s "$APP/temp.pack") bytes)"
-expect_not_started "$APP/big_uninstall.exe"
+expect_started "$APP/big_uninstall.exe"
 expect_log_closed "$APP/big_install_log.txt"
 
 # The drive with 256 KiB free again: the small files and their pack copy fit,

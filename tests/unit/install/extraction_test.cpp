@@ -276,6 +276,30 @@ TEST_F(Extraction, NothingToExtractIsSuccessAndLeavesTheNextBlockInPlace) {
   }
 }
 
+// An installer ended midway (killed while it wrote a large entry) leaves its
+// pack copy and the entry's new file; no log names them. A later run replaces
+// the copy, also when it has no files to copy, and removes the new files of
+// each target it writes, and only those.
+TEST_F(Extraction, LeftoversOfAnEndedRunGoWithTheRunThatWritesTheirTarget) {
+  const char* const stale[] = {"a.txt.rq123456.part", "A.TXT.rq-42.PART"};
+  const char* const kept[] = {"a.txt.rq.part", "a.txt.rq12x.part", "a.txt.part", "b.txt.rq1.part", "xa.txt.rq1.part",
+                              "a.txt.rq1.part.old"};
+  for (const bool empty_block : {false, true}) {
+    SCOPED_TRACE(empty_block ? "empty files block" : "files block");
+    Prepare({"a.txt\t4\t0"}, empty_block ? std::string() : StoredArchive({"AAAA"}));
+    test::WriteBytes(Installed("temp.pack"), "left by an earlier run");
+    for (const char* name : stale) test::WriteBytes(Installed(name), "partial");
+    for (const char* name : kept) test::WriteBytes(Installed(name), "someone's");
+
+    EXPECT_TRUE(ExtractFiles(session_));
+    EXPECT_FALSE(test::Exists(Installed("temp.pack")));
+    for (const char* name : stale) EXPECT_EQ(test::Exists(Installed(name)), empty_block) << name;
+    for (const char* name : kept) EXPECT_TRUE(test::Exists(Installed(name))) << name;
+    for (const char* name : stale) std::remove(Installed(name).c_str());
+    std::remove(Installed("a.txt").c_str());
+  }
+}
+
 // Every other way the files can't be installed fails the step (nothing was
 // installed, which is no success), and no pack copy is left behind.
 TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
@@ -308,6 +332,12 @@ TEST_F(Extraction, FilesBlockThatCantBeReadFailsAndLeavesNoPackCopy) {
     const bool pack_copy_left = stat(Installed("temp.pack").c_str(), &st) == 0 && S_ISREG(st.st_mode);
     EXPECT_FALSE(pack_copy_left);
     rmdir(Installed("temp.pack").c_str());
+    // The uninstaller block still follows, for the roll-back.
+    if (c.fault != Fault::kNoBlock) {
+      EXPECT_TRUE(ExtractUninstaller(session_));
+      EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), "UNINSTALLER");
+      std::remove(Installed("App_uninstall.exe").c_str());
+    }
   }
 }
 
@@ -364,6 +394,14 @@ TEST_F(Extraction, NothingIsWrittenThroughALinkBelowTheInstallationDirectory) {
     EXPECT_FALSE(test::Exists(temp_.PosixJoin("elsewhere/readme.txt")));
     EXPECT_FALSE(test::Exists(temp_.PosixJoin("elsewhere/sub")));
     EXPECT_EQ(CloseLog(), "");
+    if (!c.files_step) {
+      // A failed files step is followed by the uninstaller, for the roll-back:
+      // it must come from its own block, not from the files block.
+      EXPECT_TRUE(ExtractUninstaller(session_));
+      EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), "UNINSTALLER");
+      std::remove(Installed("App_uninstall.exe").c_str());
+      session_.uninstaller_path.clear();
+    }
     std::remove(Installed(c.link).c_str());
   }
 }

@@ -102,7 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"NoOutput", "build PROJECT --stub STUB", 2, "-o"},
         Call{"LevelOutOfRange", "build PROJECT -o OUT --stub STUB -l 10", 2, "-l"},
         Call{"UnknownOption", "inspect --fast GOOD", 2, "--fast"},
-        Call{"MissingArgument", "extract GOOD", 2, "extract"}),
+        Call{"MissingArgument", "extract GOOD", 2, "write mkinstaller extract INSTALLER.exe DIR"},
+        Call{"OutputWithEquals", "build PROJECT --output=OUT --stub=STUB", 0, ""},
+        Call{"FlagWithAValue", "build PROJECT -o OUT --stub STUB --strict=yes", 2, "--strict takes no value"},
+        Call{"OutputWithoutItsOption", "build PROJECT OUT --stub STUB", 2,
+             "write -o before the output file: -o "},
+        Call{"NoProjectFolder", "build -o OUT --stub STUB", 2, "write the project folder after build"},
+        Call{"OneInstallerTooMany", "inspect GOOD GOOD", 2, "not 2 arguments: remove"},
+        Call{"UnknownOptionNamesTheKnownOnes", "build PROJECT --out OUT", 2, "its options are -o, --output"},
+        Call{"HelpForHelp", "help help", 0, ""},
+        Call{"HelpForHelpByOption", "help --help", 0, ""},
+        Call{"VersionWithMore", "--version build", 2, "--version takes nothing after it"}),
     [](const testing::TestParamInfo<Call>& info) { return info.param.name; });
 
 TEST(CommandLineTest, StubComesFromTheEnvironmentWhenNotGiven) {

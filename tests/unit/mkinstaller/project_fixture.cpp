@@ -1,10 +1,14 @@
 #include "tests/unit/mkinstaller/project_fixture.h"
 
+#include <algorithm>
 #include <sstream>
 
+#include "base/utf8.h"
+#include "config/language_keys.h"
 #include "tests/unit/mkinstaller/tiny_stub.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "uninstaller/uninstall_texts.h"
 
 namespace rq::test {
 
@@ -19,14 +23,32 @@ const char ProjectFixture::kSettings[] =
     "CreateStartMenuEntry = 1\n"
     "StartMenuItem_0 = Sample Tool\tbin\\tool.exe\tbin\\tool.exe\t0\n";
 
+std::string OtherLanguageTexts(const std::string& section, const std::vector<std::string>& except) {
+  std::vector<std::string> keys;
+  if (section == "install") {
+    for (const char16_t* key : kInstallTextKeys) keys.push_back(TextToUtf8(key));
+  } else {
+    for (int text = 0; text <= static_cast<int>(UninstallText::kNoResult); ++text) {
+      keys.push_back(TextToUtf8(UninstallTextKey(static_cast<UninstallText>(text))));
+    }
+  }
+  std::string lines;
+  for (const std::string& key : keys) {
+    if (std::find(except.begin(), except.end(), key) == except.end()) lines += key + " = t\r\n";
+  }
+  return lines;
+}
+
 ProjectFixture::ProjectFixture() {
   Write("settings.txt", kSettings);
-  Write("lang/en.lng",
-        "[header]\r\nLanguage = English\r\n\r\n[install]\r\nInstallTitle = {{ApplicationTitle}} "
-        "Setup\r\n\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\n");
-  Write("lang/de.lng",
-        "[header]\r\nLanguage = Deutsch\r\n\r\n[install]\r\nInstallTitle = Einrichtung\r\n\r\n"
-        "[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\n");
+  Write("lang/en.lng", "[header]\r\nLanguage = English\r\n\r\n[install]\r\nInstallTitle = {{ApplicationTitle}} Setup\r\n" +
+                           OtherLanguageTexts("install", {"InstallTitle"}) +
+                           "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\n" +
+                           OtherLanguageTexts("uninstall", {"UninstallTitle"}));
+  Write("lang/de.lng", "[header]\r\nLanguage = Deutsch\r\n\r\n[install]\r\nInstallTitle = Einrichtung\r\n" +
+                           OtherLanguageTexts("install", {"InstallTitle"}) +
+                           "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\n" +
+                           OtherLanguageTexts("uninstall", {"UninstallTitle"}));
   Write("files/bin/tool.exe", Pseudorandom(5000, 7));
   std::string text;
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i % 37) + " of the manual\n";

@@ -35,6 +35,10 @@ class ProjectFixture {
 };
 
 std::vector<uint8_t> FileBytes(const std::filesystem::path& path);
+// "KEY = t" lines, CR LF, for every key the installer ("install") or the
+// built-in uninstaller ("uninstall") reads from that section of a language
+// file, but those in `except`: the rest of a complete language file.
+std::string OtherLanguageTexts(const std::string& section, const std::vector<std::string>& except);
 std::string Pseudorandom(std::size_t size, uint32_t seed);
 
 }  // namespace rq::test

@@ -540,6 +540,45 @@ TEST(PackDecoder, StopsAtTheSourceLengthAndTheCapacity) {
   EXPECT_EQ(std::string(out.begin(), out.begin() + size), AsString(c.expected()));
 }
 
+// A fault with a long stream after it and room in the output, where the
+// decoder reads and writes without checking every token, is refused as it is
+// near the ends, and nothing is written past the capacity.
+TEST(PackDecoder, FaultsAmidALongStreamAreRefused) {
+  const struct {
+    const char* name;
+    uint32_t lead;      // literals before the fault
+    uint32_t capacity;
+    void (*fault)(TokenWriter&);
+  } cases[] = {
+      {"long match before the output start", 100, 4096, [](TokenWriter& w) { w.LongMatchToken(0, 101, 8, 2); }},
+      {"long match at offset 0", 100, 4096, [](TokenWriter& w) { w.LongMatchToken(0, 0, 8, 2); }},
+      {"repeat match past the capacity", 100, 1000, [](TokenWriter& w) { w.RepeatToken(900); }},
+      {"long match up to the last byte, then literals past it", 100, 1000,
+       [](TokenWriter& w) { w.LongMatchToken(0, 50, 8, 896); }},
+      {"gamma longer than 32 bits", 100, 4096, [](TokenWriter& w) { w.RepeatToken(uint64_t{1} << 32); }},
+      {"selector longer than 32 bits", 100, 4096,
+       [](TokenWriter& w) { w.LongMatchToken((uint64_t{1} << 32) - 3, 0, 8, 2); }},
+      {"short match beyond the bytes written", 3, 4096, [](TokenWriter& w) { w.ShortMatchToken(10, 0); }},
+      {"near copy beyond the bytes written", 2, 4096, [](TokenWriter& w) { w.CodeToken(6); }},
+      {"literals past the capacity", 100, 90, [](TokenWriter&) {}},
+  };
+  for (const auto& c : cases) {
+    TokenWriter w;
+    w.LiteralFormatToken(8, 0);
+    for (uint32_t i = 0; i < c.lead; ++i) w.LiteralToken('a' + i % 26, 8);
+    c.fault(w);
+    for (int i = 0; i < 200; ++i) w.LiteralToken('z', 8);
+    w.EndToken();
+    const std::vector<uint8_t> source = Bytes(w.Stream(c.capacity, 0));
+    std::vector<uint8_t> out(c.capacity + 64, '~');
+    EXPECT_EQ(DecodePackStreamStatus(source.data(), static_cast<uint32_t>(source.size()), out.data(),
+                                     c.capacity),
+              DecodeStatus::kMalformed)
+        << c.name;
+    EXPECT_EQ(std::string(out.end() - 64, out.end()), std::string(64, '~')) << c.name << ": wrote past the capacity";
+  }
+}
+
 TEST(PackDecoder, WholeRequiresTheExactCapacity) {
   std::vector<uint8_t> out(10);
   EXPECT_TRUE(DecodePackStreamWhole(kAbcStream.data(), 18, out.data(), 9));

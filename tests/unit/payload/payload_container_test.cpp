@@ -132,17 +132,25 @@ TEST_F(PayloadContainerTest, TargetThatCannotBeCreatedStopsAfterTheBlock) {
   EXPECT_EQ(Target(), "two");
 }
 
+// A full drive stops the copy; the next block is still found after this one,
+// also when the copy stopped in the first of several pieces of the block.
 TEST_F(PayloadContainerTest, ShortWriteFailsAndLeavesThePartialTarget) {
-  InstallerImage image = MakeInstaller({"0123456789", "two", "c", "d"});
-  OpenInstaller(image.bytes);
-  files_.write_limit = 4;
-  EXPECT_FALSE(Copy());
-  EXPECT_EQ(Target(), "0123");
-  EXPECT_EQ(Position(), image.payload_start + 4 + 10);
-  EXPECT_EQ(files_.open_files, 1);  // only the installer: the target was closed
-  files_.write_limit = UINT32_MAX;
-  ASSERT_TRUE(Copy());
-  EXPECT_EQ(Target(), "two");
+  for (const std::size_t size : {std::size_t{10}, std::size_t{5} << 19}) {
+    SCOPED_TRACE(size);
+    const std::string block = "0123" + std::string(size - 4, 'x');
+    InstallerImage image = MakeInstaller({block, "two", "c", "d"});
+    OpenInstaller(image.bytes);
+    files_.write_limit = 4;
+    EXPECT_FALSE(Copy());
+    EXPECT_EQ(Target(), "0123");
+    EXPECT_EQ(Position(), image.payload_start + 4 + static_cast<int64_t>(size));
+    EXPECT_EQ(files_.open_files, 1);  // only the installer: the target was closed
+    files_.write_limit = UINT32_MAX;
+    ASSERT_TRUE(Copy());
+    EXPECT_EQ(Target(), "two");
+    files_.Close(installer_);
+    installer_ = nullptr;
+  }
 }
 
 // Trailers that do not describe a payload inside the file make the first copy fail.

@@ -161,5 +161,16 @@ TEST_F(UninstallLogTest, RewriteKeepsTheHeadAndOnlyTheEntriesLeft) {
             head + "[2024-01-01_00:00:00]\r\nCreatedPath\tC:\\App\\sub\\\r\nCreatedFile\tC:\\App\\sub\\a\r\n\r\n");
 }
 
+TEST_F(UninstallLogTest, RewriteKeepsEachPathAsTheLogSpeltIt) {
+  const std::string log_text = kBom + "[uninstall]\r\n\r\n[2024-01-01_00:00:00]\r\n"
+                               "CreatedPath\tC:\\App\\a\\/\r\nCreatedFile\tC:/App/a/b.txt\r\n\r\n";
+  UninstallLog log = Read(log_text);
+  struct KeepAll : EntryFilter {
+    bool Keep(const LogEntry&) override { return true; }
+  } keep_all;
+  ASSERT_TRUE(RewriteUninstallLog(files_, u"C:\\log.txt", log, keep_all));
+  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("log.txt")), log_text);
+}
+
 }  // namespace
 }  // namespace rq

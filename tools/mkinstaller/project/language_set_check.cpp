@@ -1,10 +1,14 @@
 #include "tools/mkinstaller/project/language_set_check.h"
 
+#include <algorithm>
 #include <map>
 
 #include "base/utf8.h"
+#include "config/language_keys.h"
 #include "config/syntax.h"
+#include "tools/mkinstaller/project/key_advice.h"
 #include "tools/mkinstaller/project/numbered_lines.h"
+#include "uninstaller/uninstall_texts.h"
 
 namespace rq {
 
@@ -59,6 +63,21 @@ const FixedWidthText kFixedWidthTexts[] = {
     {"Label_Checkbox_DesktopShortcut", 282, "check box"},
 };
 
+std::vector<std::string> InstallKeys() {
+  std::vector<std::string> keys;
+  for (const char16_t* key : kInstallTextKeys) keys.push_back(TextToUtf8(key));
+  return keys;
+}
+
+std::vector<std::string> UninstallKeys() {
+  std::vector<std::string> keys;
+  // Every text of the built-in uninstaller, up to its last.
+  for (int text = 0; text <= static_cast<int>(UninstallText::kNoResult); ++text) {
+    keys.push_back(TextToUtf8(UninstallTextKey(static_cast<UninstallText>(text))));
+  }
+  return keys;
+}
+
 void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
                           const std::vector<LanguageKeys>& keys, std::vector<std::string>* warnings) {
   // Every key of every section, with the first file that defines it.
@@ -68,8 +87,13 @@ void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
       for (const auto& entry : section_keys) first_owner.emplace(std::make_pair(section, entry.first), owner);
     }
   }
+  const std::vector<std::string> install_keys = InstallKeys();
   for (const auto& [section_and_key, owner] : first_owner) {
     const auto& [section, key] = section_and_key;
+    // An "[install]" key the installer does not read is warned of as such.
+    if (section == "install" && std::find(install_keys.begin(), install_keys.end(), key) == install_keys.end()) {
+      continue;
+    }
     const KeyPlace& place = keys[owner].at(section).at(key);
     for (std::size_t other = 0; other < keys.size(); ++other) {
       const auto found = keys[other].find(section);
@@ -80,6 +104,59 @@ void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
                           " has; in this language the text would be missing or left from "
                           "another language: add it");
     }
+  }
+}
+
+// What the user meets, beyond an empty text, when no language gives `key`.
+std::string WithoutText(const std::string& key) {
+  if (key == "StartMenuTitle_Uninstall") return "the uninstaller's Start-menu shortcut would be named \".lnk\"";
+  if (key == "Text_Button_Ok") return "the OK button would be blank";
+  if (key == "Text_Button_Cancel") return "the Cancel button would be blank";
+  if (key == "InstallTitle") return "the windows and message boxes would have no title";
+  return std::string();
+}
+
+// An "[install]" key the installer does not read is a misspelling: the text
+// meant for it is then missing.
+void WarnAboutUnknownKeys(const LanguageFileBytes& language, const LanguageKeys& keys,
+                          std::vector<std::string>* warnings) {
+  const auto install = keys.find("install");
+  if (install == keys.end()) return;
+  const std::vector<std::string> known = InstallKeys();
+  for (const auto& [key, place] : install->second) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    warnings->push_back(language.shown_name + ":" + std::to_string(place.line_number) + ": " +
+                        UnknownKeyText(key, AdviseOnKey(key, known), "the installer") + " (in \"[install]\")");
+  }
+}
+
+// A text that no language gives at all is missing in every language: one
+// warning per section, naming each such key.
+void WarnAboutKeysNoLanguageHas(const std::vector<LanguageFileBytes>& languages,
+                                const std::vector<LanguageKeys>& keys, std::vector<std::string>* warnings) {
+  if (languages.empty()) return;
+  std::string files;
+  for (const LanguageFileBytes& language : languages) files += (files.empty() ? "" : ", ") + language.shown_name;
+  for (const auto& [section, known] : {std::make_pair(std::string("install"), InstallKeys()),
+                                       std::make_pair(std::string("uninstall"), UninstallKeys())}) {
+    std::string missing;
+    std::string effects;
+    for (const std::string& key : known) {
+      bool given = false;
+      for (const LanguageKeys& language_keys : keys) {
+        const auto found = language_keys.find(section);
+        given = given || (found != language_keys.end() && found->second.count(key) != 0);
+      }
+      if (given) continue;
+      missing += (missing.empty() ? "\"" : ", \"") + key + "\"";
+      const std::string effect = WithoutText(key);
+      if (!effect.empty()) effects += "; " + effect;
+    }
+    if (missing.empty()) continue;
+    const std::string shown = section == "install" ? "the installer would show an empty text for each"
+                                                   : "the built-in uninstaller would show its English text instead";
+    warnings->push_back(files + ": no language gives " + missing + " in \"[" + section + "]\"; " + shown + effects +
+                        ": add them");
   }
 }
 
@@ -130,6 +207,8 @@ std::vector<std::string> CheckLanguageSet(const std::vector<LanguageFileBytes>& 
   for (const LanguageFileBytes& language : languages) keys.push_back(ReadLanguageKeys(language.bytes));
   std::vector<std::string> warnings;
   WarnAboutMissingKeys(languages, keys, &warnings);
+  WarnAboutKeysNoLanguageHas(languages, keys, &warnings);
+  for (std::size_t i = 0; i < languages.size(); ++i) WarnAboutUnknownKeys(languages[i], keys[i], &warnings);
   for (std::size_t i = 0; i < languages.size(); ++i) WarnAboutLongLabels(languages[i], keys[i], &warnings);
   return warnings;
 }

@@ -225,7 +225,9 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
   if (!view.has_settings_section) {
     throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
   }
-  std::vector<std::string> settings_warnings = CheckSettingsFile(Shown(settings_path), project.settings);
+  SettingsFileCheck settings_check = CheckSettingsFile(Shown(settings_path), project.settings);
+  std::vector<std::string>& settings_warnings = settings_check.warnings;
+  for (std::string& note : settings_check.notes) project.notes.push_back(std::move(note));
   if (view.languages.empty()) {
     // The key is often there but unread (after a blank line, in other letter
     // case): the check's word on it says why.

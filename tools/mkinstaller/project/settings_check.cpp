@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "config/settings_keys.h"
 #include "config/syntax.h"
+#include "tools/mkinstaller/project/key_advice.h"
 #include "tools/mkinstaller/project/numbered_lines.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
@@ -34,45 +35,35 @@ int StartMenuItemNumber(const std::string& key) {
   return std::stoi(digits);
 }
 
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The known key that `key` most likely meant, or "" when none is close. Letter
-// case counts as a near miss, since the installer compares keys exactly.
-std::string NearestKnownKey(const std::string& key) {
+// The keys an unknown one may have meant. A numbered key is compared with the
+// item of its own number, written the way the installer counts (no leading
+// zeros), never with itself.
+std::vector<std::string> CandidateKeys(const std::string& key) {
   std::vector<std::string> candidates;
   for (const char16_t* known : kInstallerSettingKeys) candidates.push_back(TextToUtf8(known));
   for (const char16_t* known : kBuilderSettingKeys) candidates.push_back(TextToUtf8(known));
-  // A numbered key is compared with the item of its own number, written the way
-  // the installer counts (no leading zeros), never with itself.
-  std::size_t digits = key.find_last_not_of("0123456789") + 1;
-  std::string number = digits < key.size() ? key.substr(digits) : "0";
+  const std::string bare = key.substr(0, key.find_last_not_of("\t ") + 1);
+  std::size_t digits = bare.find_last_not_of("0123456789") + 1;
+  std::string number = digits < bare.size() ? bare.substr(digits) : "0";
   number.erase(0, std::min(number.find_first_not_of('0'), number.size() - 1));
   if (kStartMenuItem + number != key) candidates.push_back(kStartMenuItem + number);
+  return candidates;
+}
 
-  std::string best;
-  std::size_t best_distance = 0;
-  for (const std::string& candidate : candidates) {
-    std::size_t distance = LowerAscii(candidate) == LowerAscii(key) ? 0 : EditDistance(candidate, key);
-    if (best.empty() || distance < best_distance) {
-      best = candidate;
-      best_distance = distance;
-    }
+// Flags the installer reads with ReadFlag: a number, not 0, is on.
+const char16_t* const kFlagKeys[] = {kCheckForNewDirectoryKey, kCheckForEmptyDirectoryKey, kInstallForAllUsersKey,
+                                     kCreateStartMenuEntryKey, kCreateDesktopItemKey};
+
+// The flag that a word means, written as a number: "1", "0", or "" for no such word.
+std::string FlagWordAsNumber(const Text& value) {
+  const std::string word = LowerAscii(TextToUtf8(value));
+  for (const char* on : {"yes", "true", "on"}) {
+    if (word == on) return "1";
   }
-  std::size_t allowed = std::max<std::size_t>(2, key.size() / 5);
-  return best_distance <= allowed ? best : std::string();
+  for (const char* off : {"no", "false", "off"}) {
+    if (word == off) return "0";
+  }
+  return std::string();
 }
 
 bool IsKnownKey(const std::string& key) {
@@ -98,6 +89,7 @@ class SettingsChecker {
     bool has_executable = false;
     for (const KeyLine& line : keys) {
       if (!IsKnownKey(line.key)) WarnUnknown(line);
+      CheckFlagWord(line);
       int number = StartMenuItemNumber(line.key);
       if (number >= 0 && !line.value.empty()) start_menu_items[number] = &line;
       if (line.key == TextToUtf8(kExecutableFileNameKey)) has_executable = !line.value.empty();
@@ -125,7 +117,7 @@ class SettingsChecker {
     }
   }
 
-  std::vector<std::string> TakeWarnings() { return std::move(warnings_); }
+  SettingsFileCheck TakeResult() { return {std::move(warnings_), std::move(notes_)}; }
 
   // The key lines the installer loads, in order. A blank line ends the section
   // for the installer; key lines after it are reported, since they look like
@@ -157,10 +149,32 @@ class SettingsChecker {
   }
 
  private:
+  // A near miss of a known key is a likely mistake. A key far from every known
+  // one is taken for the author's own note, which the guide invites: it is
+  // said once, and --strict lets it pass.
   void WarnUnknown(const KeyLine& line) {
-    std::string nearest = NearestKnownKey(line.key);
-    Warn(line.line_number, "unknown key \"" + line.key + "\"; the installer never reads it" +
-                               (nearest.empty() ? std::string() : "; write \"" + nearest + "\"?"));
+    const KeyAdvice advice = AdviseOnKey(line.key, CandidateKeys(line.key));
+    if (advice.nearest.empty() && advice.invisible.empty()) {
+      notes_.push_back(Where(line.line_number) + "\"" + line.key +
+                       "\" is no key the installer reads; it is carried as a note of yours");
+      return;
+    }
+    Warn(line.line_number, UnknownKeyText(line.key, advice, "the installer"));
+  }
+
+  // The installer reads a flag as a number, so a word reads as 0 (off).
+  void CheckFlagWord(const KeyLine& line) {
+    const Text key = Utf8ToText(line.key);
+    if (std::find_if(std::begin(kFlagKeys), std::end(kFlagKeys), [&](const char16_t* flag) { return key == flag; }) ==
+        std::end(kFlagKeys)) {
+      return;
+    }
+    const std::string number = FlagWordAsNumber(line.value);
+    if (number.empty()) return;
+    Warn(line.line_number, "\"" + line.key + " = " + TextToUtf8(line.value) +
+                               "\": the installer reads a flag as a number, so it sees 0 (off)" +
+                               (number == "0" ? std::string(", as meant, but only by chance") : std::string()) +
+                               ": write " + number);
   }
 
   void CheckShortcutRecord(const KeyLine& line) {
@@ -180,12 +194,12 @@ class SettingsChecker {
     }
   }
 
-  void Warn(int line_number, const std::string& text) {
-    warnings_.push_back(shown_name_ + ":" + std::to_string(line_number) + ": " + text);
-  }
+  std::string Where(int line_number) const { return shown_name_ + ":" + std::to_string(line_number) + ": "; }
+  void Warn(int line_number, const std::string& text) { warnings_.push_back(Where(line_number) + text); }
 
   std::string shown_name_;
   std::vector<std::string> warnings_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace
@@ -199,11 +213,10 @@ std::map<std::string, int> SettingKeyLines(const std::vector<uint8_t>& bytes) {
   return lines;
 }
 
-std::vector<std::string> CheckSettingsFile(const std::string& shown_name,
-                                           const std::vector<uint8_t>& bytes) {
+SettingsFileCheck CheckSettingsFile(const std::string& shown_name, const std::vector<uint8_t>& bytes) {
   SettingsChecker checker(shown_name);
   checker.Check(ReadNumberedLines(bytes));
-  return checker.TakeWarnings();
+  return checker.TakeResult();
 }
 
 }  // namespace rq

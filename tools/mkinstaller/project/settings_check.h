@@ -10,10 +10,15 @@
 
 namespace rq {
 
+struct SettingsFileCheck {
+  std::vector<std::string> warnings;
+  // Keys far from every known one: the author's own notes, said but not warned of.
+  std::vector<std::string> notes;
+};
+
 // `shown_name` names the file in the warnings; each warning names its line and
 // says what to write instead.
-std::vector<std::string> CheckSettingsFile(const std::string& shown_name,
-                                           const std::vector<uint8_t>& bytes);
+SettingsFileCheck CheckSettingsFile(const std::string& shown_name, const std::vector<uint8_t>& bytes);
 
 // The line of each key the installer reads from "[settings]" (of the later one
 // when a key stands twice), for warnings that other checks find.

@@ -15,14 +15,19 @@
 namespace rq::test {
 namespace {
 
-const char kEnglish[] =
+// Complete language files: the texts a case changes come first, so that their
+// lines stay where the cases name them.
+const std::vector<std::string> kGivenInstallTexts = {"InstallTitle", "Label_Option_CurrentUser", "Label_Option_AllUsers"};
+const std::string kEnglish =
     "[header]\r\nLanguage = English\r\n\r\n[install]\r\nInstallTitle = {{ApplicationTitle}} Setup\r\n"
-    "Label_Option_CurrentUser = For me only\r\nLabel_Option_AllUsers = For everyone\r\n"
-    "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\n";
-const char kGerman[] =
+    "Label_Option_CurrentUser = For me only\r\nLabel_Option_AllUsers = For everyone\r\n" +
+    OtherLanguageTexts("install", kGivenInstallTexts) +
+    "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\n" + OtherLanguageTexts("uninstall", {"UninstallTitle"});
+const std::string kGerman =
     "[header]\r\nLanguage = Deutsch\r\n\r\n[install]\r\nInstallTitle = Einrichtung\r\n"
-    "Label_Option_CurrentUser = Nur für mich\r\nLabel_Option_AllUsers = Für alle\r\n"
-    "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\n";
+    "Label_Option_CurrentUser = Nur für mich\r\nLabel_Option_AllUsers = Für alle\r\n" +
+    OtherLanguageTexts("install", kGivenInstallTexts) +
+    "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\n" + OtherLanguageTexts("uninstall", {"UninstallTitle"});
 
 struct ProjectCase {
   const char* name;
@@ -33,6 +38,8 @@ struct ProjectCase {
   // One entry per warning, in any order: a part of its text, where "*" stands
   // for anything (the temporary folder's name, say).
   std::vector<std::string> expected;
+  // The same for the notes: what the build says without warning of it.
+  std::vector<std::string> notes = {};
 };
 
 bool Matches(const std::string& warning, const std::string& pattern) {
@@ -63,14 +70,16 @@ TEST_P(ProjectCheckTest, WarnsNamingTheFileAndLine) {
   project.Write("lang/en.lng", c.english);
   project.Write("lang/de.lng", c.german);
 
-  std::vector<std::string> warnings = LoadProject(project.dir()).warnings;
-  std::string all;
-  for (const std::string& warning : warnings) all += "  " + warning + "\n";
-  EXPECT_EQ(warnings.size(), c.expected.size()) << all;
-  for (const std::string& part : c.expected) {
-    bool found = false;
-    for (const std::string& warning : warnings) found = found || Matches(warning, part);
-    EXPECT_TRUE(found) << "no warning with: " << part << "\n" << all;
+  const Project loaded = LoadProject(project.dir());
+  for (const auto& [said, expected] : {std::make_pair(&loaded.warnings, &c.expected), std::make_pair(&loaded.notes, &c.notes)}) {
+    std::string all;
+    for (const std::string& line : *said) all += "  " + line + "\n";
+    EXPECT_EQ(said->size(), expected->size()) << all;
+    for (const std::string& part : *expected) {
+      bool found = false;
+      for (const std::string& line : *said) found = found || Matches(line, part);
+      EXPECT_TRUE(found) << "none with: " << part << "\n" << all;
+    }
   }
 }
 
@@ -88,8 +97,35 @@ INSTANTIATE_TEST_SUITE_P(
                     {"settings.txt:3: unknown key \"ExecutableFilename\"; the installer never reads it; "
                      "write \"ExecutableFileName\"?",
                      "settings.txt: \"ExecutableFileName\" is missing or empty"}},
-        ProjectCase{"UnknownKeyFarFromAnyKnownOne", "Colour = blue\n", false, kEnglish, kGerman,
-                    {"settings.txt:8: unknown key \"Colour\"; the installer never reads it"}},
+        // The guide invites notes of one's own as keys: far from every known
+        // key, one is said, not warned of (so --strict lets it pass).
+        ProjectCase{"UnknownKeyFarFromAnyKnownOne", "Colour = blue\n", false, kEnglish, kGerman, {},
+                    {"settings.txt:8: \"Colour\" is no key the installer reads; it is carried as a note of yours"}},
+        ProjectCase{"TabAtTheEndOfAKey", "CreateStartMenuEntry\t = 0\n", false, kEnglish, kGerman,
+                    {"settings.txt:8: unknown key \"CreateStartMenuEntry\" with a tab at its end, which is not "
+                     "trimmed, so the installer never reads it: remove it"}},
+        ProjectCase{"NoBreakSpaceBeforeAKey", "\u00a0CreateDesktopIten = 0\n", false, kEnglish, kGerman,
+                    {"settings.txt:8: unknown key \"CreateDesktopIten\" with a no-break space (U+00A0) at its "
+                     "start, * write \"CreateDesktopItem\"?"}},
+        ProjectCase{"FlagWrittenAsAWord", "CreateDesktopItem = yes\n", false, kEnglish, kGerman,
+                    {"settings.txt:8: \"CreateDesktopItem = yes\": the installer reads a flag as a number, so it "
+                     "sees 0 (off): write 1"}},
+        ProjectCase{"FlagOffAsAWord", "InstallForAllUsers = No\n", false, kEnglish, kGerman,
+                    {"settings.txt:8: \"InstallForAllUsers = No\": * sees 0 (off), as meant, but only by chance: "
+                     "write 0"}},
+        ProjectCase{"MisspeltLanguageKey", "", false,
+                    Replaced(kEnglish, "[uninstall]", "Text_Button_OK = OK\r\n[uninstall]"), kGerman,
+                    {"en.lng:*: unknown key \"Text_Button_OK\"; the installer never reads it; write "
+                     "\"Text_Button_Ok\"? (in \"[install]\")"}},
+        ProjectCase{"TextNoLanguageGives", "", false, Replaced(kEnglish, "StartMenuTitle_Uninstall = t\r\n", ""),
+                    Replaced(Replaced(kGerman, "StartMenuTitle_Uninstall = t\r\n", ""), "Text_Button_Ok = t\r\n", ""),
+                    {"de.lng: \"[install]\" lacks \"Text_Button_Ok\", which *en.lng", "no language gives "
+                     "\"StartMenuTitle_Uninstall\" in \"[install]\"; the installer would show an empty text for each; "
+                     "the uninstaller's Start-menu shortcut would be named \".lnk\": add them"}},
+        ProjectCase{"UninstallTextNoLanguageGives", "", false, Replaced(kEnglish, "Message_UninstallDone = t\r\n", ""),
+                    Replaced(kGerman, "Message_UninstallDone = t\r\n", ""),
+                    {"no language gives \"Message_UninstallDone\" in \"[uninstall]\"; the built-in uninstaller "
+                     "would show its English text instead"}},
         ProjectCase{"CarriedKeyNeedsNoWarning", "InstallerFileName = setup.exe\n", false, kEnglish, kGerman, {}},
         ProjectCase{"EmptyExecutableFileName", Replaced(kFixture, "bin\\tool.exe\n", "\n"), true, kEnglish,
                     kGerman, {"\"ExecutableFileName\" is missing or empty"}},
@@ -126,12 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "shortcut would point nowhere: add it under files/"}},
         ProjectCase{"DesktopShortcutWithoutItsRecord", "CreateDesktopItem = 1\n", false, kEnglish, kGerman,
                     {"settings.txt:8: CreateDesktopItem is on but DesktopItem is empty"}},
-        ProjectCase{"TextMissingFromOneLanguage", "", false,
-                    Replaced(kEnglish, "[uninstall]", "Message_Result_OK = Done. Start it?\r\n\r\n[uninstall]"),
-                    kGerman, {"de.lng: \"[install]\" lacks \"Message_Result_OK\", which *en.lng:9 has"}},
-        ProjectCase{"UninstallTextMissingFromOneLanguage", "", false, kEnglish,
-                    Replaced(kGerman, "UninstallTitle", "Message_UninstallDone = Entfernt.\r\nUninstallTitle"),
-                    {"en.lng: \"[uninstall]\" lacks \"Message_UninstallDone\", which *de.lng:10 has"}},
+        ProjectCase{"TextMissingFromOneLanguage", "", false, kEnglish,
+                    Replaced(kGerman, "Message_Result_OK = t\r\n", ""),
+                    {"de.lng: \"[install]\" lacks \"Message_Result_OK\", which *en.lng:* has"}},
+        ProjectCase{"UninstallTextMissingFromOneLanguage", "", false,
+                    Replaced(kEnglish, "Message_UninstallDone = t\r\n", ""), kGerman,
+                    {"en.lng: \"[uninstall]\" lacks \"Message_UninstallDone\", which *de.lng:* has"}},
         ProjectCase{"LabelTooLongForItsRadioButton", "", false,
                     Replaced(kEnglish, "For everyone", "For everyone who uses this computer"), kGerman,
                     {"en.lng:7: \"For everyone who uses this computer\" (Label_Option_AllUsers) needs about"}},
