@@ -70,6 +70,12 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
       ++outcome.skipped;
       continue;
     }
+    if (files.IsReparsePoint(file)) {
+      // Removed as the link; where the system can't do that without touching
+      // what it points at, it stays and is counted.
+      if (!files.RemoveFile(file) && files.Attributes(file) != kAttributesInvalid) ++outcome.skipped;
+      continue;
+    }
     if (!RemoveOneFile(files, file)) stuck.push_back(file);
   }
   for (int round = 0; round < retry.rounds && !stuck.empty(); ++round) {

@@ -44,7 +44,8 @@ bool UninstallerCopy::Make(const Text& temp, const Text& program) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     folder_ = temp + kCopyFolderPrefix + Hex(processes_.RandomNumber());
     if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
-    if (WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes)) return true;
+    folder_held_ = FileHandle(files_, files_.HoldDirectory(folder_));
+    if (folder_held_.IsOpen() && WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes)) return true;
     Remove();
   }
   folder_.clear();
@@ -75,7 +76,7 @@ bool UninstallerCopy::WriteAndHold(const Text& program, const std::vector<uint8_
 }
 
 void UninstallerCopy::Remove() {
-  held_.Close();
+  Release();
   if (folder_.empty()) return;
   files_.RemoveFile(JoinPath(folder_, kCopyResultName));
   if (!program_.empty()) files_.RemoveFile(program_);

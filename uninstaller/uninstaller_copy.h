@@ -1,7 +1,8 @@
 // The copy of itself that the uninstaller removes from: in a new folder of its
 // own inside the temporary folder, under a name nobody can foresee, written
 // through a handle that the original keeps (shared only for reading) until the
-// copy has ended, so that no other program can put itself in the copy's place.
+// copy has ended, and in a folder it holds so that it can't be renamed away:
+// no other program can put itself in the copy's place.
 // The copy hands its result back in a file of that folder: a copy that was
 // killed leaves none, whatever exit code the system then reports.
 #pragma once
@@ -27,8 +28,11 @@ class UninstallerCopy {
   // fails or what was written reads back otherwise.
   bool Make(const Text& temp, const Text& program);
   const Text& program() const { return program_; }
-  // Lets go of the copy's file.
-  void Release() { held_.Close(); }
+  // Lets go of the copy's file and folder.
+  void Release() {
+    held_.Close();
+    folder_held_.Close();
+  }
   // Removes the copy and its folder (after Release, once it no longer runs).
   void Remove();
 
@@ -38,6 +42,7 @@ class UninstallerCopy {
   FileSystem& files_;
   Processes& processes_;
   FileHandle held_;
+  FileHandle folder_held_;
   Text folder_;
   Text program_;
 };

@@ -18,6 +18,40 @@ bool RunsElevated() {
   return elevated;
 }
 
+// Where the system takes `path` to, links followed ("\\?\" dropped, no
+// trailing separator); empty when it can't be opened.
+Text FinalPath(const Text& path) {
+  HANDLE file = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Text();
+  wchar_t final_path[32768];
+  const DWORD length = GetFinalPathNameByHandleW(file, final_path, sizeof final_path / sizeof final_path[0],
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(file);
+  if (length == 0 || length >= sizeof final_path / sizeof final_path[0]) return Text();
+  Text out = FromWide(final_path, length);
+  if (out.compare(0, 4, u"\\\\?\\") == 0) out = out.compare(4, 4, u"UNC\\") == 0 ? u"\\" + out.substr(7) : out.substr(4);
+  while (!out.empty() && out.back() == u'\\') out.pop_back();
+  return out;
+}
+
+// Wine shows a Linux symbolic link to a file as the file itself (no reparse
+// attribute), and deleting it deletes what it points at: only where the path
+// leads tells such a link. True when the file `path` names leads elsewhere
+// than its folder's own entry of that name.
+bool FileLeadsElsewhere(const Text& path) {
+  const std::size_t separator = path.find_last_of(u"\\/");
+  if (separator == Text::npos || separator + 1 >= path.size()) return false;
+  Text folder = path.substr(0, separator);
+  if (folder.size() == 2 && folder[1] == u':') folder += u"\\";  // the drive's root, not its current folder
+  const Text self = FinalPath(path);
+  const Text parent = FinalPath(folder);
+  if (self.empty() || parent.empty()) return false;  // can't tell: held open by another program, say
+  const Text expected = parent + u"\\" + path.substr(separator + 1);
+  return CompareStringOrdinal(Wide(self), static_cast<int>(self.size()), Wide(expected),
+                              static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL;
+}
+
 DWORD AccessFlags(unsigned access) {
   DWORD flags = 0;
   if (access & kAccessRead) flags |= GENERIC_READ;
@@ -104,7 +138,11 @@ bool Win32FileSystem::SetLastWriteTime(Handle file, FileTime time) {
 
 void Win32FileSystem::Close(Handle file) { CloseHandle(file); }
 
-bool Win32FileSystem::RemoveFile(const Text& path) { return DeleteFileW(Wide(path)) != FALSE; }
+// Never what a link points at: Windows deletes a link itself, Wine the file it
+// leads to (see FileLeadsElsewhere), which then stays.
+bool Win32FileSystem::RemoveFile(const Text& path) {
+  return !FileLeadsElsewhere(path) && DeleteFileW(Wide(path)) != FALSE;
+}
 
 bool Win32FileSystem::MoveReplacing(const Text& from, const Text& to) {
   return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING) != FALSE;
@@ -179,10 +217,13 @@ bool Win32FileSystem::SetAttributes(const Text& path, uint32_t attributes) {
 unsigned Win32FileSystem::DriveType(const Text& root) { return GetDriveTypeW(Wide(root)); }
 
 // The attributes of a link are its own: GetFileAttributesW does not follow the
-// last part of the path.
+// last part of the path. A file without the attribute may still be a link
+// under Wine (FileLeadsElsewhere).
 bool Win32FileSystem::IsReparsePoint(const Text& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path));
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && FileLeadsElsewhere(path);
 }
 
 }  // namespace rq

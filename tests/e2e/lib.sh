@@ -301,6 +301,9 @@ install_expecting_failure() {
 # STARTED_MARKER: a program that leaves FILE.started beside itself when started
 # (an uninstaller or program that shows whether the installer started it).
 STARTED_MARKER=$SAMPLES/rq_started_marker.exe
+# COPY_RACER: a same-user program that tries to take the uninstaller copy's
+# place (driver/copy_racer.cpp); it leaves C:\rq_e2e_racer_ran.txt if it ever runs as the copy.
+COPY_RACER=$SAMPLES/rq_copy_racer.exe
 
 # expect_not_started LINUX_PATH: the marker program at that path never ran. The
 # installer does not wait for what it starts, so a marker it started may still

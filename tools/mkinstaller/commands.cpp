@@ -64,7 +64,8 @@ const char kNewHelp[] =
 
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
-    "                         [--uninstaller UNINSTALLER.exe] [-l LEVEL] [-j JOBS] [--strict]\n"
+    "                         [--uninstaller UNINSTALLER.exe] [-l LEVEL] [-j JOBS]\n"
+    "                         [--memory SIZE] [--strict]\n"
     "\n"
     "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\"\n"
     "that the ready translations (languages/ beside the stub) don't serve, files/ with\n"
@@ -84,8 +85,13 @@ const char kBuildHelp[] =
     "                         uninstaller.exe when it has one, else the built-in\n"
     "                         uninstaller.exe beside the stub\n"
     "  -l, --level LEVEL      compression level, 1 (fastest) to 9 (smallest); default 6\n"
-    "  -j, --jobs JOBS        threads: entries compressed at once, and the segments\n"
-    "                         of a file over 8 MiB; default: all cores\n"
+    "  -j, --jobs JOBS        threads for the pieces of every entry (one for a file\n"
+    "                         of up to 8 MiB, one per 8 MiB of a larger one); default:\n"
+    "                         all cores\n"
+    "  --memory SIZE          what the packing may plan to hold at once, such as 2G or\n"
+    "                         512M (a bare number counts MiB); default: half of this\n"
+    "                         machine's memory. Fewer pieces then run side by side;\n"
+    "                         one that alone needs more still runs, alone\n"
     "  --strict               refuse the project when it draws any warning\n"
     "\n"
     "The project is checked before it is packed: keys the installer would never read,\n"
@@ -96,7 +102,8 @@ const char kBuildHelp[] =
     "description, \"ProductVersion\" (such as 1.4.2) and \"CompanyName\" from settings.txt.\n"
     "Sign the output last: any change after signing breaks the signature.\n"
     "\n"
-    "The output is the same, byte for byte, for the same inputs and level, whatever JOBS.\n";
+    "The output is the same, byte for byte, for the same inputs and level, whatever JOBS\n"
+    "and SIZE.\n";
 
 const char kInspectHelp[] =
     "usage: mkinstaller inspect INSTALLER.exe\n"
@@ -221,6 +228,21 @@ long ParseNumber(const std::string& option, const std::string& text, long low, l
   return value;
 }
 
+// A memory size: a number of MiB, or with K, M or G (KiB, MiB, GiB) after it.
+uint64_t ParseMemorySize(const std::string& option, const std::string& text) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  const std::string unit = end == nullptr ? "" : end;
+  int shift = -1;
+  if (unit.empty() || unit == "M" || unit == "MiB") shift = 20;
+  if (unit == "K" || unit == "KiB") shift = 10;
+  if (unit == "G" || unit == "GiB") shift = 30;
+  if (text.empty() || text[0] < '0' || text[0] > '9' || shift < 0 || value == 0 || value > (1ull << 50) >> shift) {
+    throw UsageError(option + " takes a size such as 2G, 512M or 1024 (MiB), not \"" + text + "\"");
+  }
+  return static_cast<uint64_t>(value) << shift;
+}
+
 // $RQ_STUB, else stub.exe beside this program (as the release archive has it),
 // else ../windows/stub.exe (as the build tree has it).
 fs::path DefaultStub(const std::string& own_path) {
@@ -238,7 +260,7 @@ fs::path DefaultStub(const std::string& own_path) {
 int Build(const std::vector<std::string>& args, CommandContext& context) {
   Arguments parsed = Parse(args, 1,
                            {"-o", "--output", "--stub", "--icon", "--uninstaller", "-l", "--level", "-j",
-                            "--jobs"},
+                            "--jobs", "--memory"},
                            {"--strict"});
   if (parsed.help) {
     context.out << kBuildHelp;
@@ -248,6 +270,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
   options.level = kDefaultLevel;
   unsigned cores = std::thread::hardware_concurrency();
   options.jobs = cores == 0 ? 1 : cores;
+  options.memory = host::PhysicalMemoryBytes() / 2;
   bool have_stub = false;
   for (const auto& [name, value] : parsed.options) {
     if (name == "-o" || name == "--output") options.output = host::PathFromUtf8(value);
@@ -263,6 +286,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
     if (name == "-j" || name == "--jobs") {
       options.jobs = static_cast<unsigned>(ParseNumber(name, value, 1, 1024));
     }
+    if (name == "--memory") options.memory = ParseMemorySize(name, value);
   }
   // Each refusal names the first thing to change.
   if (parsed.positional.empty()) throw UsageError("build takes one PROJECT_DIR: write the project folder after build");

@@ -1,11 +1,15 @@
 # What removes nothing, with the exit code a script sees: the question answered
 # No (1); the usage box of /? (0); a log that can't be read, held open by
-# another program or saved again as UTF-16, gives one box (2), and with /S no
-# box (2). The drive tree stays as installed and no copy of the uninstaller is
-# made; a last unattended run with the log as it was removes everything (0).
+# another program or saved again as UTF-16 (with or without its mark) or in a
+# code page, gives one box (2), and with /S no box (2); so does a log whose
+# installation folder was renamed since. The drive tree stays as installed
+# and no copy of the uninstaller is made; a last unattended run with the log
+# as it was removes everything (0).
 [[ -f $PLATFORM_CHECKS ]] || fail "no platform checks at $PLATFORM_CHECKS (make build)"
+renamed=$(unix_path 'C:\Program Files\RQ Renamed')
+rm -rf "$renamed"
 remove_removal_leftovers
-trap 'status=$?; [[ -z $HOLDER ]] || { touch "$SCENARIO_DIR/stop"; wait "$HOLDER"; }; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
+trap 'status=$?; [[ -z $HOLDER ]] || { touch "$SCENARIO_DIR/stop"; wait "$HOLDER"; }; rm -rf "$renamed"; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
 build_removal_installer refusals app.txt sub/a.txt
 drive_tree "$SCENARIO_DIR/tree.before"
 install_removal_fixture
@@ -60,6 +64,37 @@ expect_exit_code 2
 cmp -s "$LOG_FILE" "$SCENARIO_DIR/log.utf16" || fail "the UTF-16 log was changed"
 cp "$SCENARIO_DIR/log.kept" "$LOG_FILE"
 expect_untouched "UTF-16 log"
+
+# Saved as UTF-16 without its mark, or in a code page (ANSI, its French
+# texts' accents then no UTF-8): no log either, one box, 2, the log unchanged.
+for form in utf-16-le cp1252; do
+  "$PYTHON" - "$LOG_FILE" "$form" <<'EOF_PY'
+import sys
+path, form = sys.argv[1], sys.argv[2]
+text = open(path, "rb").read().decode("utf-8-sig").replace("Remove RQ Removal?", "Désinstaller RQ Removal ?")
+open(path, "wb").write(text.encode(form))
+EOF_PY
+  cp "$LOG_FILE" "$SCENARIO_DIR/log.$form"
+  run_removal_uninstaller
+  expect_message "Uninstall" $'The installation log could not be read, so nothing was removed:\r\n\r\nC:\\Program Files\\RQ Removal\\app_install_log.txt' OK
+  press_button OK
+  expect_exit_code 2
+  cmp -s "$LOG_FILE" "$SCENARIO_DIR/log.$form" || fail "the $form log was changed"
+  cp "$SCENARIO_DIR/log.kept" "$LOG_FILE"
+  expect_untouched "$form log"
+done
+
+# The installation folder renamed after the installation: its log names the
+# old folder, so nothing is removed (one box in the log's language, 2).
+mv "$(unix_path "$REMOVAL_DIR")" "$renamed"
+note_uninstaller_copies
+run_installer 'C:\Program Files\RQ Renamed\app_uninstall.exe'
+INSTALLER_EXE=app_uninstall.exe
+expect_message "RQ Removal Removal" $'The installation log names another folder than the one it lies in (was the folder moved or renamed?), so nothing was removed:\r\n\r\nC:\\Program Files\\RQ Renamed\\app_install_log.txt' OK
+press_button OK
+expect_exit_code 2
+mv "$renamed" "$(unix_path "$REMOVAL_DIR")"
+expect_untouched "folder renamed"
 
 run_removal_uninstaller /S
 expect_exit_code 0

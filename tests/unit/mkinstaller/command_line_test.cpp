@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"UnknownCommand", "pack PROJECT", 2, "unknown command \"pack\" (see \"mkinstaller --help\")"},
         Call{"NoOutput", "build PROJECT --stub STUB", 2, "-o"},
         Call{"LevelOutOfRange", "build PROJECT -o OUT --stub STUB -l 10", 2, "-l"},
+        Call{"MemoryBudget", "build PROJECT -o OUT --stub STUB -j 4 --memory 64M", 0, ""},
+        Call{"MemoryInGiB", "build PROJECT -o OUT --stub STUB --memory 1G", 0, ""},
+        Call{"MemoryNoSize", "build PROJECT -o OUT --stub STUB --memory lots", 2, "--memory"},
+        Call{"MemoryOfNothing", "build PROJECT -o OUT --stub STUB --memory 0", 2, "--memory"},
+        Call{"MemoryUnknownUnit", "build PROJECT -o OUT --stub STUB --memory 3T", 2, "--memory"},
         Call{"UnknownOption", "inspect --fast GOOD", 2, "--fast"},
         Call{"MissingArgument", "extract GOOD", 2, "write mkinstaller extract INSTALLER.exe DIR"},
         Call{"OutputWithEquals", "build PROJECT --output=OUT --stub=STUB", 0, ""},
@@ -114,6 +119,30 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"HelpForHelpByOption", "help --help", 0, ""},
         Call{"VersionWithMore", "--version build", 2, "--version takes nothing after it"}),
     [](const testing::TestParamInfo<Call>& info) { return info.param.name; });
+
+// A project with a file of two segments, built with every core and no
+// budget, one thread, and budgets from ample to one piece at a time: the same
+// installer each time.
+TEST(CommandLineTest, BuildsTheSameBytesWhateverTheJobsAndTheMemory) {
+  ProjectFixture project;
+  std::string large;
+  for (int i = 0; large.size() < 9u << 20; ++i) large += "record " + std::to_string(i % 7919) + ";\n";
+  project.Write("files/data/large.dat", large);
+  std::vector<uint8_t> first;
+  for (const char* options : {"", "-j 1", "-j 3 --memory 1", "-j 8 --memory 100M", "-j 16 --memory 8G"}) {
+    const std::filesystem::path out = project.Out("setup.exe");
+    std::filesystem::remove(out);
+    const Outcome outcome = RunProgram(project, "build " + Quoted(project.dir()) + " -o " + Quoted(out) +
+                                                    " --stub " + Quoted(project.stub()) + " -l 1 " + options);
+    ASSERT_EQ(outcome.exit_code, 0) << options << ": " << outcome.err;
+    const std::vector<uint8_t> built = FileBytes(out);
+    if (first.empty()) {
+      first = built;
+    } else {
+      EXPECT_TRUE(built == first) << "\"" << options << "\" gave other bytes";
+    }
+  }
+}
 
 TEST(CommandLineTest, StubComesFromTheEnvironmentWhenNotGiven) {
   ProjectFixture project;

@@ -130,6 +130,27 @@ const Refusal kRefusals[] = {
        WriteSettings(p, WithFilesLine("pipe\t0\t0"));
      },
      {"settings.txt:6:", "files/pipe is not a regular file"}},
+    // Windows takes these for one place: one of them would be lost.
+    {"TwoLinesDifferingInLetterCase",
+     [](const ProjectFixture& p) {
+       p.Write("files/README.TXT", "Read me.\n");
+       WriteSettings(p, WithFilesLine("README.TXT\t9\t0"));
+     },
+     {"settings.txt:6:", "\"README.TXT\" and \"readme.txt\" differ only in letter case", "rename one"}},
+    {"FileWhereALineNeedsAFolder",
+     [](const ProjectFixture& p) {
+       p.Write("files/Readme.txt/a.txt", "a");
+       WriteSettings(p, WithFilesLine("Readme.txt/a.txt\t1\t0"));
+     },
+     {"settings.txt:6:", "\"Readme.txt/a.txt\" and \"readme.txt\" need one name as a file and as a folder"}},
+    {"FilesDifferingInLetterCase", [](const ProjectFixture& p) { p.Write("files/ReadMe.txt", "Read me!\n"); },
+     {"files/readme.txt", "files/ReadMe.txt", "differ only in letter case"}},
+    {"LatinLettersDifferingInCase",
+     [](const ProjectFixture& p) {
+       p.Write("files/doc/\u00c9t\u00e9.txt", "a");
+       p.Write("files/doc/\u00e9t\u00e9.txt", "b");
+     },
+     {"differ only in letter case"}},
     {"SizeMismatch",
      [](const ProjectFixture& p) {
        WriteSettings(p, "[settings]\nLanguages = en\n\n[files]\n\nreadme.txt\t10\t0\n");

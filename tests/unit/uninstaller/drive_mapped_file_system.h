@@ -36,6 +36,7 @@ class DriveMappedFileSystem : public PosixFileSystem {
   }
   bool MakeDirectory(const Text& path) override { return PosixFileSystem::MakeDirectory(Map(path)); }
   bool MakePrivateDirectory(const Text& path) override { return PosixFileSystem::MakePrivateDirectory(Map(path)); }
+  Handle HoldDirectory(const Text& path) override { return PosixFileSystem::HoldDirectory(Map(path)); }
   bool RemoveEmptyDirectory(const Text& path) override { return PosixFileSystem::RemoveEmptyDirectory(Map(path)); }
   bool FindFirst(const Text& path, FoundEntry* found) override { return PosixFileSystem::FindFirst(Map(path), found); }
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override {

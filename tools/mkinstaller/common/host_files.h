@@ -70,6 +70,9 @@ std::string OwnProgramPath(const std::string& argv0);
 std::string EnvironmentValue(const char* name);
 
 // Whether standard error shows on a terminal or console (for the progress bar).
+// The machine's physical memory in bytes; 0 when it can't be told.
+uint64_t PhysicalMemoryBytes();
+
 bool StandardErrorIsTerminal();
 
 }  // namespace rq::host

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/mkinstaller/compressor/bit_writer.h"
+
 namespace rq {
 
 constexpr int kMinLevel = 1;
@@ -29,5 +31,21 @@ struct CompressOptions {
 // stream, whatever the number of threads.
 std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, int level,
                                         const CompressOptions& options = {});
+
+// An entry's stream in pieces, for a caller that schedules the work of many
+// entries itself: one piece for an entry of up to `segment_size` bytes, else
+// one per segment. Pieces may be compressed in any order and side by side;
+// joined in order they give exactly CompressPackStream's stream.
+std::size_t StreamPieceCount(std::size_t size, std::size_t segment_size = kSegmentSize);
+// The memory compressing one piece holds beside the entry and its stream: its
+// match finder and the working lists of one block.
+std::size_t StreamPieceWorkBytes(std::size_t size, int level, std::size_t segment_size = kSegmentSize);
+// With `helper`, the best levels find the next block's matches on a thread of
+// their own: the same bits, sooner.
+compressor::BitRun CompressStreamPiece(const uint8_t* data, std::size_t size, int level, std::size_t index,
+                                       bool helper, std::size_t segment_size = kSegmentSize);
+// The stream: header, checksum and the pieces' bits in order.
+std::vector<uint8_t> JoinStreamPieces(const uint8_t* data, std::size_t size,
+                                      const std::vector<compressor::BitRun>& pieces);
 
 }  // namespace rq

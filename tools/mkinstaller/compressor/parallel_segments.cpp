@@ -20,8 +20,10 @@ struct Segment {
   bool done = false;
 };
 
-BitRun CompressOne(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
-                   size_t index, size_t count, bool helper) {
+}  // namespace
+
+BitRun CompressSegmentBits(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
+                           size_t index, size_t count, bool helper) {
   size_t start = index * segment_size;
   size_t end = std::min(size, start + segment_size);
   size_t history = std::min<size_t>(start, size_t{1} << params.window_log);
@@ -33,8 +35,6 @@ BitRun CompressOne(const uint8_t* data, size_t size, const LevelParams& params, 
   writer.EndSegment(index + 1 == count, run);
   return run;
 }
-
-}  // namespace
 
 void CompressSegments(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
                       unsigned at_once, unsigned helpers, BitWriter& out) {
@@ -61,7 +61,7 @@ void CompressSegments(const uint8_t* data, size_t size, const LevelParams& param
       BitRun bits;
       std::exception_ptr error;
       try {
-        bits = CompressOne(data, size, params, segment_size, index, count, helper);
+        bits = CompressSegmentBits(data, size, params, segment_size, index, count, helper);
       } catch (...) {
         error = std::current_exception();
       }

@@ -28,6 +28,12 @@ std::string Percent(uint64_t part, uint64_t whole) {
   return text;
 }
 
+std::string Mebibytes(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", bytes / 1048576.0);
+  return text;
+}
+
 // What a block's length field holds: its entries with their headers. 64 bits,
 // as a block of many large entries can pass 4 GiB before the payload is refused.
 uint64_t BlockLength(const std::vector<PackedEntry>& block) {
@@ -102,10 +108,10 @@ std::vector<fs::path> InputsOf(const BuildOptions& options, const Project& proje
   return inputs;
 }
 
-// Packs every entry of the four blocks, on `options.jobs` threads, and sorts
-// the results into their blocks.
+// Packs every entry of the four blocks, on `options.jobs` threads within
+// `options.memory`, says so, and sorts the results into their blocks.
 Blocks PackBlocks(const BuildOptions& options, const Project& project, const UninstallerChoice& uninstaller,
-                  std::ostream& err) {
+                  std::ostream& out, std::ostream& err) {
   // Every entry in payload order, and the block it goes to.
   std::vector<PackJob> jobs;
   std::vector<int> block_of;
@@ -125,10 +131,14 @@ Blocks PackBlocks(const BuildOptions& options, const Project& project, const Uni
   uint64_t total = 0;
   for (const PackJob& job : jobs) total += job.source.empty() ? job.bytes.size() : job.expected_size;
   std::vector<PackedEntry> packed;
+  PackUse use;
   {
     ProgressBar progress(err, "packing", total, options.progress);
-    packed = PackAll(jobs, options.level, options.jobs, &progress);
+    packed = PackAll(jobs, options.level, {options.jobs, options.memory}, &progress, &use);
   }
+  out << "packed on " << options.jobs << (options.jobs == 1 ? " thread" : " threads") << ", memory budget "
+      << (options.memory == 0 ? std::string("none") : Mebibytes(options.memory)) << ", at most "
+      << Mebibytes(use.peak) << " planned at once\n";
 
   Blocks blocks(pack::kBlockCount);
   for (std::size_t i = 0; i < packed.size(); ++i) blocks[block_of[i]].push_back(std::move(packed[i]));
@@ -169,7 +179,7 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   out << "uninstaller: " << Shown(uninstaller.path) << " (" << uninstaller.why << ")\n";
   RefuseOutputThatIsAnInput(options.output, InputsOf(options, project, uninstaller));
 
-  const Blocks blocks = PackBlocks(options, project, uninstaller, err);
+  const Blocks blocks = PackBlocks(options, project, uninstaller, out, err);
   const uint64_t payload_size = PayloadSize(blocks);
   std::vector<uint8_t> installer = Assemble(stub.bytes, blocks, payload_size);
   SetChecksum(stub, installer);

@@ -20,6 +20,7 @@ struct BuildOptions {
   std::filesystem::path uninstaller;  // empty: the project's own, else the built-in one beside the stub
   int level = 6;
   unsigned jobs = 1;
+  uint64_t memory = 0;  // what the packing may plan to hold at once; 0 for no limit
   bool progress = false;  // draw a progress bar on `err`
   bool strict = false;    // a project that draws warnings is refused
 };

@@ -62,6 +62,10 @@ class CompareSink : public PackStreamSink {
 
 }  // namespace
 
+std::size_t StreamCheckBytes(std::size_t size) {
+  return size <= kWholeCheckLimit ? size : kCheckHistory + kCheckStep + kCheckInput;
+}
+
 bool StreamDecodesTo(const std::vector<uint8_t>& stream, const uint8_t* bytes, std::size_t size) {
   if (size > pack::kMaxEntrySize || stream.size() > pack::kMaxEntrySize) return false;
   if (size <= kWholeCheckLimit) {
@@ -84,17 +88,26 @@ bool StreamDecodesTo(const std::vector<uint8_t>& stream, const uint8_t* bytes, s
                                    static_cast<uint32_t>(size), buffers);
 }
 
-PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level, unsigned threads) {
+void RefuseOversizedEntry(std::size_t size) {
   if (size > pack::kMaxEntrySize) {
     throw BuildError("an entry of " + std::to_string(size) +
                      " bytes is too large: entries must stay below 2 GiB");
   }
+}
+
+PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level, unsigned threads) {
+  RefuseOversizedEntry(size);
   PackedEntry entry;
   entry.unpacked_size = static_cast<uint32_t>(size);
   // An empty entry has no byte to check, and its P of 0 can only be read one way.
   if (size == 0) return entry;
 
-  std::vector<uint8_t> stream = CompressPackStream(bytes, size, level, {threads});
+  return PackedFromStream(bytes, size, level, CompressPackStream(bytes, size, level, {threads}));
+}
+
+PackedEntry PackedFromStream(const uint8_t* bytes, std::size_t size, int level, std::vector<uint8_t> stream) {
+  PackedEntry entry;
+  entry.unpacked_size = static_cast<uint32_t>(size);
   // The reader takes P equal to U for stored bytes: one more word after the end
   // marker, which the decoder never reads, keeps the stream a stream.
   if (stream.size() == size) stream.insert(stream.end(), 4, 0);

@@ -23,6 +23,16 @@ struct PackedEntry {
 // `threads` threads, to the same bytes.
 PackedEntry PackEntry(const uint8_t* bytes, std::size_t size, int level, unsigned threads = 1);
 
+// Throws PackEntry's BuildError for an entry of 2 GiB or more.
+void RefuseOversizedEntry(std::size_t size);
+
+// PackEntry's work after compressing: the entry from the stream of `size`
+// bytes at `bytes` (not empty), checked to decode back to them.
+PackedEntry PackedFromStream(const uint8_t* bytes, std::size_t size, int level, std::vector<uint8_t> stream);
+
+// The memory StreamDecodesTo holds to check an entry of `size` bytes.
+std::size_t StreamCheckBytes(std::size_t size);
+
 // True when `stream` decodes whole (end marker, size, checksum) to exactly the
 // `size` bytes at `bytes`. A large entry is decoded through a window of fixed
 // size and compared as it comes out, so the check holds no copy of it.

@@ -1,5 +1,9 @@
-// Packs many entries on several threads. Each entry's result depends only on its
-// own bytes and the level, so the output is the same whatever the thread count.
+// Packs every entry of a build on one pool of threads under one memory budget.
+// Each entry's stream is made of pieces (one for a small entry, one per segment
+// of a large one), and the pieces of all entries go to the same workers, the
+// largest entries first. Each piece's bits depend only on the entry's bytes,
+// the level and the piece's place, so the output is the same whatever the
+// number of threads and the budget.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +23,23 @@ struct PackJob {
   uint64_t expected_size = 0;         // the size the source must still have
 };
 
+struct PackBudget {
+  unsigned threads = 1;
+  // What the entries at work and their pieces may hold at once, as planned
+  // from their sizes (the entry, its stream as if it did not compress, its
+  // check, each piece's match finder); 0 for no limit. A piece that alone
+  // needs more still runs, alone.
+  uint64_t memory = 0;
+};
+
+// What a packing planned to hold at most at once.
+struct PackUse {
+  uint64_t peak = 0;
+};
+
 // Results in the order of `jobs`. Throws the BuildError of the first failing job
 // (first by position, so that the message does not depend on timing).
-std::vector<PackedEntry> PackAll(std::vector<PackJob>& jobs, int level, unsigned threads,
-                                 ProgressBar* progress);
+std::vector<PackedEntry> PackAll(std::vector<PackJob>& jobs, int level, const PackBudget& budget,
+                                 ProgressBar* progress, PackUse* use = nullptr);
 
 }  // namespace rq

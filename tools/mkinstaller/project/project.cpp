@@ -17,6 +17,7 @@
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/settings_check.h"
 #include "tools/mkinstaller/project/settings_view.h"
+#include "tools/mkinstaller/project/target_clashes.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
 namespace rq {
@@ -54,6 +55,7 @@ std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
 void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                      const fs::path& files_dir, Project* project) {
   const std::string executable_file_name = TextToUtf8(view.settings.Get(kExecutableFileNameKey));
+  TargetClashes clashes;
   for (const FilesLine& line : view.files) {
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
     fs::path source = SourceOf(files_dir, line.path);
@@ -67,6 +69,15 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
     }
     problem = CheckRelativePath(line.path);
     if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
+    bool with_folder = false;
+    const std::string earlier = clashes.Add(line.path, &with_folder);
+    if (!earlier.empty()) {
+      const std::string first = project->files_section_generated ? Shown(SourceOf(files_dir, earlier)) : "\"" + earlier + "\"";
+      const std::string second = project->files_section_generated ? Shown(source) : "\"" + line.path + "\"";
+      throw BuildError((project->files_section_generated ? std::string() : where) + second + " and " + first +
+                       (with_folder ? " need one name as a file and as a folder" : " differ only in letter case") +
+                       "; Windows takes them for one place, so one of them would be lost: rename one");
+    }
     // "missing" only when it is: a file in a folder that can't be entered, or
     // a folder or pipe in the file's place, is named for what it is.
     std::error_code ec;
@@ -98,6 +109,18 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
     }
     project->files.push_back({line.path, source, size});
   }
+}
+
+// Characters, a surrogate pair counted as one.
+std::size_t CharacterCount(const Text& text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    if (pair) ++i;
+    ++count;
+  }
+  return count;
 }
 
 // "settings.txt:LINE" for a key the installer reads, "settings.txt" for one it lacks.
@@ -164,10 +187,17 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   for (const auto& [key, text] : {NamedText{kApplicationTitleKey, &info.product_name},
                                   NamedText{kCompanyNameKey, &info.company_name}}) {
     if (text->size() > kMaxVersionTextLength) {
+      // The limit counts UTF-16 units; the author counts characters, and a
+      // character beyond U+FFFF takes two units.
+      const std::size_t characters = CharacterCount(*text);
+      const std::string units = characters == text->size()
+                                    ? std::string()
+                                    : " (" + std::to_string(text->size()) +
+                                          " UTF-16 units: a character beyond U+FFFF counts twice)";
       throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " is " +
-                       std::to_string(text->size()) +
-                       " characters long; the setup file's version resource holds at most " +
-                       std::to_string(kMaxVersionTextLength));
+                       std::to_string(characters) + " characters long" + units +
+                       "; the setup file's version resource holds at most " +
+                       std::to_string(kMaxVersionTextLength) + " units: shorten it");
     }
   }
   const std::string version = TextToUtf8(info.version_text);

@@ -297,13 +297,28 @@ TEST(VersionTest, AVersionThatIsNoneIsRefused) {
 
 // A node's length has 16 bits: a text that would overflow it is refused, not
 // written as a tree that no reader can walk.
+// The message counts characters, as the author does, and says how the limit
+// counts them where the two differ.
 TEST(VersionTest, AVendorTooLongForTheResourceIsRefused) {
-  ProjectFixture project;
-  project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CompanyName = " +
-                                    std::string(40000, 'A') + "\n");
-  const std::string message = project.BuildMessage();
-  EXPECT_NE(message.find("settings.txt:8: CompanyName is 40000 characters long"), std::string::npos)
-      << message;
+  const struct {
+    std::string name;
+    const char* said;
+  } cases[] = {
+      {std::string(40000, 'A'), "settings.txt:8: CompanyName is 40000 characters long; "},
+      {[] {
+         std::string emoji;
+         for (int i = 0; i < 2100; ++i) emoji += "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+         return emoji;
+       }(),
+       "settings.txt:8: CompanyName is 2100 characters long (4200 UTF-16 units: a character beyond U+FFFF "
+       "counts twice); the setup file's version resource holds at most 4096 units"},
+  };
+  for (const auto& c : cases) {
+    ProjectFixture project;
+    project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CompanyName = " + c.name + "\n");
+    const std::string message = project.BuildMessage();
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+  }
 }
 
 // Written and read back: every resource, names before numbers at each level,
