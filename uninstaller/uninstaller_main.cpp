@@ -2,6 +2,7 @@
 
 #include "config/installer_files.h"
 #include "config/syntax.h"
+#include "ui/progress_window.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/path_rules.h"
 #include "uninstaller/removal.h"
@@ -148,7 +149,12 @@ Text Run::SkippedNote(int skipped) const {
 }
 
 int Run::RemoveAndReport(const Text& original, bool in_place) {
-  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_);
+  // A removal that takes longer than about a second shows how far it has
+  // come, as the installation does; unattended, nothing is shown.
+  ProgressWindow progress(args_.quiet ? nullptr : p_.windows, p_.env);
+  progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle));
+  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_, RetryPolicy(), &progress);
+  progress.Close();
   const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);
   // Run in place, the uninstaller can't remove its own file.
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);

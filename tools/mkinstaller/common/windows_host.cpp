@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
+#include <streambuf>
 
 #include "tools/mkinstaller/common/host_files.h"
 
@@ -63,6 +65,60 @@ bool Abandon(HANDLE handle, const fs::path& temporary, const char* stage, std::s
   if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
   if (!temporary.empty()) DeleteFileW(temporary.c_str());
   return false;
+}
+
+// A console shows bytes in its code page; this buffer hands it the text as
+// UTF-16 instead, whole UTF-8 sequences at a time (a cut one waits for its rest).
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) pending_.push_back(static_cast<char>(c));
+    if (c == '\n' || pending_.size() >= 4096) Flush();
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    pending_.append(text, static_cast<std::size_t>(count));
+    if (pending_.size() >= 4096) Flush();
+    return count;
+  }
+  int sync() override {
+    Flush();
+    return 0;
+  }
+
+ private:
+  void Flush() {
+    std::size_t whole = pending_.size();
+    std::size_t lead = whole;
+    while (lead > 0 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+      const unsigned char first = static_cast<unsigned char>(pending_[lead - 1]);
+      const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (whole - (lead - 1) < length) whole = lead - 1;
+    }
+    if (whole == 0) return;
+    const int count = static_cast<int>(whole);
+    const int wide_length = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), count, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(wide_length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, pending_.data(), count, wide.data(), wide_length);
+    DWORD written = 0;
+    WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    pending_.erase(0, whole);
+  }
+
+  HANDLE console_;
+  std::string pending_;
+};
+
+void ConnectToConsole(DWORD which, std::ostream& stream) {
+  HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;  // a file or a pipe: bytes
+  stream.flush();
+  stream.rdbuf(new ConsoleBuffer(handle));  // kept for the whole run
 }
 
 }  // namespace
@@ -171,6 +227,11 @@ std::string EnvironmentValue(const char* name) {
   const std::wstring wide_name = PathFromUtf8(name).wstring();
   const wchar_t* value = _wgetenv(wide_name.c_str());
   return value == nullptr ? "" : Utf8Of(fs::path(value));
+}
+
+void ConnectConsoleStreams() {
+  ConnectToConsole(STD_OUTPUT_HANDLE, std::cout);
+  ConnectToConsole(STD_ERROR_HANDLE, std::cerr);
 }
 
 bool StandardErrorIsTerminal() {

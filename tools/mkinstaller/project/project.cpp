@@ -78,19 +78,32 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        (with_folder ? " need one name as a file and as a folder" : " differ only in letter case") +
                        "; Windows takes them for one place, so one of them would be lost: rename one");
     }
+    // A generated line was made from the listing of files/ a moment ago: a
+    // file that no longer fits it changed while the build read it, and the
+    // line (which the user never wrote) is no place to point to.
+    auto changed = [&](const std::string& now) {
+      return BuildError(Shown(source) + ": changed while the build read it (a file of " +
+                        std::to_string(line.entry.size) + " bytes when files/ was listed, " + now +
+                        " now): build again once nothing writes to files/");
+    };
     // "missing" only when it is: a file in a folder that can't be entered, or
     // a folder or pipe in the file's place, is named for what it is.
     std::error_code ec;
     const fs::file_status status = fs::status(source, ec);
     if (status.type() == fs::file_type::not_found) {
-      throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
+      if (project->files_section_generated) throw changed("missing");
+      throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line): put the file "
+                       "there, or remove the line");
     }
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
     if (fs::is_directory(status)) {
-      throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file");
+      if (project->files_section_generated) throw changed("a folder");
+      throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file: name one "
+                       "of its files, one line each");
     }
     if (!fs::is_regular_file(status)) {
-      throw BuildError(where + Shown(source) + " is not a regular file");
+      if (project->files_section_generated) throw changed("no regular file");
+      throw BuildError(where + Shown(source) + " is not a regular file: put the file itself there");
     }
     uint64_t size = fs::file_size(source, ec);
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
@@ -104,8 +117,10 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        " bytes; files must stay below 2 GiB");
     }
     if (static_cast<int64_t>(size) != line.entry.size) {
+      if (project->files_section_generated) throw changed(std::to_string(size) + " bytes");
       throw BuildError(where + Shown(source) + " has " + std::to_string(size) +
-                       " bytes, but the line gives the size " + std::to_string(line.entry.size));
+                       " bytes, but the line gives the size " + std::to_string(line.entry.size) + ": write " +
+                       std::to_string(size) + ", or remove the \"[files]\" section to have it generated");
     }
     project->files.push_back({line.path, source, size});
   }
@@ -242,18 +257,23 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
 
 }  // namespace
 
-Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
+Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
+                    const std::function<void()>& after_listing) {
   Project project;
   project.dir = dir;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw BuildError(Shown(dir) + ": not a project folder");
+  if (!fs::is_directory(dir, ec)) {
+    throw BuildError(Shown(dir) + ": not a project folder: name the folder that holds settings.txt "
+                     "(\"mkinstaller new DIR\" makes one)");
+  }
 
   const fs::path settings_path = dir / "settings.txt";
   const fs::path files_dir = dir / "files";
   project.settings = ToCrLf(ReadFileBytes(settings_path));
   SettingsView view = ReadSettingsView(project.settings);
   if (!view.has_settings_section) {
-    throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
+    throw BuildError(Shown(settings_path) + ": no \"[settings]\" section: write \"[settings]\" on a line of "
+                     "its own above the settings");
   }
   SettingsFileCheck settings_check = CheckSettingsFile(Shown(settings_path), project.settings);
   std::vector<std::string>& settings_warnings = settings_check.warnings;
@@ -266,12 +286,13 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
       if (warning.find("\"Languages\"") != std::string::npos) why += " (" + warning + ")";
     }
     throw BuildError(Shown(settings_path) + ": \"Languages\" is empty; the installer needs at "
-                     "least one language" + why);
+                     "least one language: write \"Languages = en\", with lang/en.lng" + why);
   }
   for (std::string& warning : settings_warnings) project.warnings.push_back(std::move(warning));
 
   if (!view.has_files_section) {
     std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    if (after_listing) after_listing();
     project.settings = WithFilesSection(std::move(project.settings), files);
     project.files_section_generated = true;
     view = ReadSettingsView(project.settings);

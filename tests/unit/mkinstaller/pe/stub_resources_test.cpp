@@ -251,6 +251,25 @@ TEST(StubRefusalTest, IconFilesThatAreNone) {
          return icon;
        }(),
        "image 1 of the icon file lies outside the file"},
+      // Images whose bytes are no picture: the title bar would show the
+      // default icon.
+      {"garbage image", TinyIconFile(2, 30), "image 1 of the icon file is neither a PNG image nor a bitmap"},
+      {"bitmap of another size",
+       [] {
+         Bytes icon = TinyIconFile(2, 100);
+         WriteLittle32(icon.data() + 6 + 2 * 16 + 100 + 4, 32);  // the second image's width
+         return icon;
+       }(),
+       "image 2 of the icon file is a bitmap of 32 by 16 pixels, but its entry declares 16 by 16"},
+      {"PNG of no icon's size",
+       [] {
+         Bytes icon = TinyIconFile(1, 100);
+         const uint8_t png[24] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                                  'I', 'H', 'D', 'R', 0, 1, 0, 0, 0, 0, 0, 16};
+         std::copy(png, png + 24, icon.begin() + 6 + 16);
+         return icon;
+       }(),
+       "a PNG image of 65536 by 16 pixels, which no icon has"},
   };
   for (const Case& c : cases) {
     ProjectFixture project;
