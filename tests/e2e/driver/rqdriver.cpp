@@ -448,38 +448,58 @@ std::vector<Window> FittingWindows(const Filter& filter) {
 // The fitting windows that look the same as one poll before: a window is
 // shown before its program has given it all its texts, and one on its way out
 // loses its controls, so a window is taken only once it holds still.
+// Describing a window whose program is busy takes until it answers, and a
+// window shown only while its program works may be gone by the next look:
+// Gone() has the ones seen on the poll before that are no longer there.
 class SettledWindows {
  public:
   explicit SettledWindows(const Filter& filter) : filter_(filter) {}
 
   std::vector<Window> Next() {
-    std::vector<std::pair<HWND, std::wstring>> seen;
+    std::vector<Seen> seen;
     std::vector<Window> settled;
     for (auto& window : FittingWindows(filter_)) {
       std::wstring json = WindowJson(window);
-      bool same = std::find(before_.begin(), before_.end(), std::make_pair(window.hwnd, json)) != before_.end();
-      seen.emplace_back(window.hwnd, std::move(json));
-      if (same) settled.push_back(std::move(window));
+      bool same = false;
+      for (const Seen& earlier : before_) same = same || (earlier.window.hwnd == window.hwnd && earlier.json == json);
+      if (same) settled.push_back(window);
+      seen.push_back({std::move(window), std::move(json)});
+    }
+    gone_.clear();
+    for (Seen& earlier : before_) {
+      bool still = false;
+      for (const Seen& now : seen) still = still || now.window.hwnd == earlier.window.hwnd;
+      if (!still) gone_.push_back(std::move(earlier.window));
     }
     before_ = std::move(seen);
     return settled;
   }
+  const std::vector<Window>& Gone() const { return gone_; }
 
  private:
+  struct Seen {
+    Window window;
+    std::wstring json;
+  };
   const Filter& filter_;
-  std::vector<std::pair<HWND, std::wstring>> before_;
+  std::vector<Seen> before_;
+  std::vector<Window> gone_;
 };
 
+// A window to look at: one that holds still, or one that was there and went
+// before it could be seen twice.
 std::optional<Window> WaitForWindow(const Filter& filter, double seconds,
                                     const std::function<bool(const Window&)>& wanted) {
   std::optional<Window> found;
   SettledWindows windows(filter);
   PollUntil(seconds, [&] {
-    for (auto& window : windows.Next())
-      if (wanted(window)) {
-        found = std::move(window);
-        return true;
-      }
+    const std::vector<Window> settled = windows.Next();
+    for (const std::vector<Window>* list : {&settled, &windows.Gone()})
+      for (const auto& window : *list)
+        if (wanted(window)) {
+          found = window;
+          return true;
+        }
     return false;
   });
   return found;
