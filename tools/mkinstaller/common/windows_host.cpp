@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <cwctype>
 #include <iostream>
 #include <streambuf>
 
@@ -179,8 +180,13 @@ OutputKind KindOfOutput(const fs::path& path, std::string* what) {
     *what = "a folder";
     return OutputKind::kRefused;
   }
-  // A device (NUL, CON, COM1) or a named pipe answers to its own type.
-  HANDLE handle = OpenExisting(path, GENERIC_WRITE);
+  // A named pipe is told by its name: opening it to ask would take up the one
+  // connection the writer needs.
+  std::wstring name = path.wstring();
+  for (wchar_t& c : name) c = c == L'/' ? L'\\' : static_cast<wchar_t>(towlower(c));
+  if (name.rfind(L"\\\\.\\pipe\\", 0) == 0 || name.rfind(L"\\\\?\\pipe\\", 0) == 0) return OutputKind::kStream;
+  // A device (NUL, CON, COM1) answers to its own type; asking takes no access.
+  HANDLE handle = OpenExisting(path, FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return OutputKind::kFile;
   DWORD type = GetFileType(handle);
   CloseHandle(handle);
