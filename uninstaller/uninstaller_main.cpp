@@ -66,8 +66,9 @@ class Run {
   // The final box; a copy hands its result to the original before it.
   int Finish(int exit_code, UninstallText which, const Text& details);
   // The copy's switches come from its original only: anything else is
-  // refused as an argument the uninstaller does not know.
-  int Refuse();
+  // refused as an argument the uninstaller does not know (with the usage box
+  // unless `quiet`).
+  int Refuse(bool quiet);
   void Show(UninstallText which, const Text& details);
 
   Platform& p_;
@@ -106,8 +107,8 @@ int Run::Finish(int exit_code, UninstallText which, const Text& details) {
   return exit_code;
 }
 
-int Run::Refuse() {
-  if (!args_.quiet) {
+int Run::Refuse(bool quiet) {
+  if (!quiet) {
     const Text caption = BuiltInUninstallText(UninstallText::kTitle);
     p_.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
   }
@@ -206,7 +207,7 @@ int Run::RemovingCopy() {
   // folder, for the program the waiting process runs.
   if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) ||
       !SamePath(processes_.ProgramOfProcess(args_.process_id), args_.original)) {
-    return Refuse();
+    return Refuse(args_.quiet);
   }
   reports_to_original_ = true;
   if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
@@ -221,7 +222,7 @@ int Run::FinishingCopy() {
   const Text own = p_.env.ModulePath();
   if (!IsUninstallerCopy(p_.env.TempPath(), own) || LogPathForUninstaller(args_.original).empty() ||
       !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
-    return Refuse();
+    return Refuse(true);  // the last step shows nothing, even when it refuses
   }
   processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
   // Windows may hold on to a program's file for a moment after it ended.

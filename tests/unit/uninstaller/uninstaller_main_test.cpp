@@ -196,7 +196,9 @@ TEST_F(UninstallerRun, TheCopysSwitchesActOnlyForTheOriginalThatStartedIt) {
                                     std::string("0\r\nC:\\Other\\o_uninstall.exe\r\n")}) {
     if (!result.empty()) test::WriteBytes(temp_.PosixJoin("Temp/rq_uninstall_1/result.txt"), result);
     env_.module_path = kCopy;
-    EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"0", u"/S"}), kUninstallIncomplete) << result;
+    desktop_.messages.clear();
+    EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"0"}), kUninstallIncomplete) << result;
+    EXPECT_TRUE(desktop_.messages.empty()) << result;
     EXPECT_TRUE(Exists("App/Tool_uninstall.exe")) << result;
     EXPECT_TRUE(Exists("App/Tool_install_log.txt")) << result;
   }
