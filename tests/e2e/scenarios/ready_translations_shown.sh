@@ -49,6 +49,9 @@ for file in $languages; do
   rm -rf "$project"
   make_minimal_project "$project"
   rm "$project/lang/en.lng"
+  # The built-in uninstaller: the minimal project's stand-in is no program,
+  # which --strict refuses.
+  rm "$project/uninstaller.exe"
   sed -i "s/^Languages = en\$/Languages = $id/" "$project/settings.txt"
   build_installer "$project" "setup-$id" --strict
 

@@ -80,9 +80,8 @@ KeyAdvice AdviseOnKey(const std::string& key, const std::vector<std::string>& kn
 
 std::string UnknownKeyText(const std::string& key, const KeyAdvice& advice, const std::string& reader) {
   if (!advice.invisible.empty()) {
-    std::string bare;
-    std::string ignored;
-    bare = BareKey(key, &ignored);
+    std::string described;
+    const std::string bare = BareKey(key, &described);
     std::string text = "unknown key \"" + bare + "\" with " + advice.invisible + ", which is not trimmed, so " +
                        reader + " never reads it: remove it";
     if (!advice.nearest.empty() && advice.nearest != bare) text += ", and write \"" + advice.nearest + "\"?";
