@@ -4,7 +4,7 @@
 // zlib's inflate, zstd's and xz's decoders (where built with them) and a plain
 // memory copy.
 //
-//   pack_bench [--levels 1,6,9] [--threads N] [--decode-levels 6,9] FILE...
+//   pack_bench [--levels 1,6,9] [--threads N] [--decode-levels 6,9] [--decode-passes N] FILE...
 //   pack_bench --list corpus-file ...   (one path per line, # comments)
 #include <zlib.h>
 #ifdef RQ_BENCH_ZSTD
@@ -84,14 +84,19 @@ double CompressAll(const std::vector<File>& files, int level, unsigned threads, 
   return Seconds(start);
 }
 
-// Runs `pass` (one pass over the whole corpus) until at least a second has
-// gone by; returns the best time of a pass.
+// Decode passes over the corpus for each decoder: 0 for as many as a second
+// takes (at least three), else exactly this many (a count of instructions
+// under callgrind then divides by a known number of bytes).
+int g_decode_passes = 0;
+
+// Runs `pass` (one pass over the whole corpus) g_decode_passes times or until
+// at least a second has gone by; returns the best time of a pass.
 template <typename Pass>
 double BestPass(Pass pass) {
   double best = 1e30;
   auto start = Clock::now();
   int passes = 0;
-  while (passes < 3 || Seconds(start) < 1.0) {
+  while (g_decode_passes != 0 ? passes < g_decode_passes : passes < 3 || Seconds(start) < 1.0) {
     auto t = Clock::now();
     pass();
     best = std::min(best, Seconds(t));
@@ -117,6 +122,8 @@ int main(int argc, char** argv) {
       decode_levels = ParseList(argv[++i]);
     } else if (arg == "--threads" && i + 1 < argc) {
       threads = static_cast<unsigned>(std::atoi(argv[++i]));
+    } else if (arg == "--decode-passes" && i + 1 < argc) {
+      g_decode_passes = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-parallel") {
       parallel = false;
     } else if (arg == "--list" && i + 1 < argc) {
