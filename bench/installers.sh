@@ -128,54 +128,22 @@ EOF
 
 # ------------------------------------------------------------------ Wine
 
-XVFB_PID=
-HOLD_PID=
-PREFIX_IN_USE=
+# The Wine session of the end-to-end tests: display, prefix, stop.
+# shellcheck source=../tests/e2e/wine_session.sh
+source "$ROOT/tests/e2e/wine_session.sh"
 
 stop_what_we_started() {
   local status=$?
   trap - EXIT INT TERM
   if [[ -n ${INSTALLER_PID:-} ]] && kill -0 "$INSTALLER_PID" 2>/dev/null; then kill "$INSTALLER_PID" 2>/dev/null; fi
-  [[ -z $HOLD_PID ]] || kill "$HOLD_PID" 2>/dev/null || true
-  if [[ -n $PREFIX_IN_USE ]]; then
-    wineserver -k >/dev/null 2>&1 || true
-    timeout 20 wineserver -w >/dev/null 2>&1 || true
-  fi
-  if [[ -n $XVFB_PID ]]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
+  session_stop
   exit "$status"
-}
-
-start_xvfb() {
-  local display_file=$OUT/xvfb.display deadline=$((SECONDS + 30))
-  rm -f "$display_file"
-  # -displayfd: Xvfb takes the first free display and writes its number when ready.
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$display_file" >"$OUT/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  until [[ -s $display_file ]]; do
-    kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb ended; see $OUT/xvfb.log"
-    ((SECONDS < deadline)) || die "Xvfb reported no display"
-    sleep 0.1
-  done
-  export DISPLAY=:$(head -n 1 "$display_file")
 }
 
 # One prefix for the benchmark, made once and kept for later runs.
 prepare_prefix() {
-  PREFIX_IN_USE=yes
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    say "making a Wine prefix (once)"
-    wineboot -i >"$OUT/wineboot.log" 2>&1 || die "wineboot -i failed; see $OUT/wineboot.log"
-    # No window manager: unmanaged windows close without Wine waiting for one.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >>"$OUT/wineboot.log" 2>&1
-    wineserver -w
-    local folder
-    for folder in "$WINEPREFIX/drive_c/users/$(whoami)"/*; do
-      if [[ -L $folder ]]; then rm "$folder" && mkdir "$folder"; fi
-    done
-  fi
+  [[ -f $WINEPREFIX/system.reg ]] || say "making a Wine prefix (once)"
+  session_prefix "$OUT" || die "$SESSION_ERROR"
   mkdir -p "$WINEPREFIX/drive_c/rq_bench"
 }
 
@@ -309,8 +277,8 @@ main() {
 
   trap stop_what_we_started EXIT
   trap 'say "interrupted"; exit 130' INT TERM
-  export WINEPREFIX=$OUT/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEPREFIX=$OUT/prefix
+  wine_environment
   # The window helpers of the end-to-end tests: driver, json_get, expect_window, ...
   E2E_DIR=$ROOT/tests/e2e
   E2E_TIMEOUT=${E2E_TIMEOUT:-600}
@@ -318,10 +286,9 @@ main() {
   SAMPLES=$WINDOWS/tests/e2e/driver
   # shellcheck source=../tests/e2e/lib.sh
   source "$E2E_DIR/lib.sh"
-  start_xvfb
+  session_start_display "$OUT" || die "$SESSION_ERROR"
   prepare_prefix
-  wine "$RQDRIVER" hold >/dev/null 2>&1 &
-  HOLD_PID=$!
+  session_hold "$RQDRIVER"
 
   : >"$RESULTS"
   for p in $PAYLOADS; do

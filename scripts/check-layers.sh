@@ -24,7 +24,8 @@ layers=(
   "install:install config payload platform base"
   "ui:ui install config payload platform base"
   "driver:driver ui install config payload platform base"
-  "uninstaller:uninstaller config platform base"
+  # The uninstaller's run shows the installer's progress window.
+  "uninstaller:uninstaller ui config platform base"
   # The two programs' entry points, on top of both runs.
   "stub:stub $core"
   # The builder, wing by wing from the bottom; the command line on top.

@@ -64,8 +64,9 @@ assemble_project() {
 
 # ------------------------------------------------------------------ Wine
 
-XVFB_PID=
-WINE_STARTED=
+# The Wine session of the end-to-end tests: display, prefix, stop.
+# shellcheck source=../tests/e2e/wine_session.sh
+source "$ROOT/tests/e2e/wine_session.sh"
 
 stop_what_we_started() {
   local status=$?
@@ -73,49 +74,17 @@ stop_what_we_started() {
   if [[ -n ${INSTALLER_PID:-} ]] && kill -0 "$INSTALLER_PID" 2>/dev/null; then
     kill "$INSTALLER_PID" 2>/dev/null || true
   fi
-  if [[ -n $WINE_STARTED ]]; then
-    wineserver -k >/dev/null 2>&1 || true
-    timeout 20 wineserver -w >/dev/null 2>&1 || true
-  fi
-  if [[ -n $XVFB_PID ]]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
-  fi
+  session_stop
   exit "$status"
-}
-
-start_xvfb() {
-  local display_file=$DEMO/xvfb.display deadline=$((SECONDS + 30))
-  rm -f "$display_file"
-  # -displayfd: Xvfb takes the first free display and writes its number when ready.
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-    9>"$display_file" >"$DEMO/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  until [[ -s $display_file ]]; do
-    kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb ended; see $DEMO/xvfb.log"
-    ((SECONDS < deadline)) || die "Xvfb reported no display"
-    sleep 0.1
-  done
-  export DISPLAY=:$(head -n 1 "$display_file")
 }
 
 # One prefix for the demo, made once and reused; an earlier demo's installation
 # is removed so that every run starts from scratch.
 prepare_prefix() {
-  export WINEPREFIX=$DEMO/prefix WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  WINE_STARTED=yes
-  if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    say "making a Wine prefix (once; this takes a while)"
-    wineboot -i >"$DEMO/wineboot.log" 2>&1 || die "wineboot -i failed; see $DEMO/wineboot.log"
-    wineserver -w
-  fi
-  # The prefix's user folders (Desktop, Documents, ...) link to the home folder,
-  # where a desktop shortcut made here would land; real folders keep it inside.
-  local folder
-  for folder in "$WINEPREFIX/drive_c/users/$(whoami)"/*; do
-    if [[ -L $folder ]]; then rm "$folder" && mkdir "$folder"; fi
-  done
+  export WINEPREFIX=$DEMO/prefix
+  wine_environment
+  [[ -f $WINEPREFIX/system.reg ]] || say "making a Wine prefix (once; this takes a while)"
+  session_prefix "$DEMO" || die "$SESSION_ERROR"
   local user
   user=$(whoami)
   rm -rf "$WINEPREFIX/drive_c/Program Files/Hello Sample" \
@@ -265,7 +234,7 @@ main() {
   source "$E2E_DIR/lib.sh"
   set +e +u  # lib.sh's helpers test their own results
   rm -f "$DEMO"/[0-9][0-9]-*.png
-  start_xvfb
+  session_start_display "$DEMO" || die "$SESSION_ERROR"
   prepare_prefix
   say "running the installer on the virtual display $DISPLAY"
   run_installer "$WINEPREFIX/drive_c/rq_demo/hello-setup.exe"

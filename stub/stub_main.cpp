@@ -5,6 +5,7 @@
 
 #include "driver/installer_main.h"
 #include "install/session.h"
+#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/win32_windowing.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  rq::LoadDllsFromTheSystemFolderOnly();
   InitCommonControls();
   HRESULT com = CoInitialize(nullptr);
 

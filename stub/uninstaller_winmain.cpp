@@ -1,19 +1,24 @@
 // The uninstaller's entry point: the Windows backend, its arguments, one run;
 // the run's result is the exit code.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <vector>
 
+#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_shell.h"
+#include "platform/win32/win32_windowing.h"
 #include "platform/win32/wide.h"
 #include "uninstaller/uninstaller_main.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  rq::LoadDllsFromTheSystemFolderOnly();
+  InitCommonControls();  // the progress window's bar
   std::vector<rq::Text> arguments;
   int count = 0;
   if (wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count)) {
@@ -26,6 +31,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   rq::Win32Desktop desktop;
   rq::Win32Shell shell;
   rq::Win32Processes processes;
-  rq::Platform platform{files, env, desktop, shell, nullptr};
+  rq::Win32Windowing windows;
+  rq::Platform platform{files, env, desktop, shell, &windows};
   return rq::UninstallerMain(platform, processes, arguments);
 }

@@ -5,6 +5,12 @@
 namespace rq {
 namespace {
 
+class NoProgress : public Progress {
+ public:
+  void Begin(uint64_t) override {}
+  void Advance(uint64_t) override {}
+};
+
 bool IsEmptyDirectory(FileSystem& files, const Text& directory) {
   std::vector<FoundEntry> entries;
   if (!files.List(directory + u"\\*.*", &entries)) return false;
@@ -60,11 +66,16 @@ bool RemoveDirectoryIfEmpty(FileSystem& files, const Text& directory) {
 }
 
 RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const RemovalPlan& plan,
-                               const KnownRoots& roots, const RemovalScope& scope, const RetryPolicy& retry) {
+                               const KnownRoots& roots, const RemovalScope& scope, const RetryPolicy& retry,
+                               Progress* progress) {
   RemovalOutcome outcome;
+  NoProgress none;
+  Progress& shown = progress != nullptr ? *progress : none;
+  shown.Begin(plan.files.size() + plan.directories.size());
 
   std::vector<Text> stuck;
   for (const Text& file : plan.files) {
+    shown.Advance(1);
     // The file itself may be a link (it goes as one); its folders may not.
     if (LinkAbove(files, scope, file)) {
       ++outcome.skipped;
@@ -80,6 +91,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   }
   for (int round = 0; round < retry.rounds && !stuck.empty(); ++round) {
     processes.Pause(retry.pause_ms);
+    shown.Advance(0);
     std::vector<Text> still;
     for (const Text& file : stuck) {
       if (!RemoveOneFile(files, file)) still.push_back(file);
@@ -89,6 +101,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   outcome.left = stuck;
 
   for (const Text& directory : plan.directories) {
+    shown.Advance(1);
     const Text bare = WithoutTrailingSeparators(directory);
     if (roots.Contains(bare)) continue;  // never a shell folder or a drive, even when recorded
     if (LinkAbove(files, scope, bare) || files.IsReparsePoint(bare)) {

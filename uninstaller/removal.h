@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/progress.h"
 #include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
@@ -37,9 +38,11 @@ struct RemovalOutcome {
   int skipped = 0;
 };
 
+// `progress`, when given, counts one for every planned item and is told
+// that the work goes on while a held file is waited for.
 RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const RemovalPlan& plan,
                                const KnownRoots& roots, const RemovalScope& scope,
-                               const RetryPolicy& retry = RetryPolicy());
+                               const RetryPolicy& retry = RetryPolicy(), Progress* progress = nullptr);
 
 bool PathExists(FileSystem& files, const Text& path);
 // Removes the directory when it is empty; true when it is gone afterwards.

@@ -2,7 +2,8 @@
 // (no questions, no boxes) and "/?" (a usage box). The other two forms are the
 // uninstaller's own: the original starts its copy in the temporary directory
 // with "--remove-for ORIGINAL --owner PID", and the copy starts itself again
-// with "--finish-for ORIGINAL --after PID" to delete the original once it ended.
+// with "--finish-for ORIGINAL --after PID" to delete the original once it
+// ended. The run accepts these only from that pair (uninstaller_main.cpp).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 
 #include "config/installer_files.h"
 #include "config/syntax.h"
+#include "ui/progress_window.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/path_rules.h"
 #include "uninstaller/removal.h"
@@ -65,8 +66,9 @@ class Run {
   // The final box; a copy hands its result to the original before it.
   int Finish(int exit_code, UninstallText which, const Text& details);
   // The copy's switches come from its original only: anything else is
-  // refused as an argument the uninstaller does not know.
-  int Refuse();
+  // refused as an argument the uninstaller does not know (with the usage box
+  // unless `quiet`).
+  int Refuse(bool quiet);
   void Show(UninstallText which, const Text& details);
 
   Platform& p_;
@@ -105,8 +107,8 @@ int Run::Finish(int exit_code, UninstallText which, const Text& details) {
   return exit_code;
 }
 
-int Run::Refuse() {
-  if (!args_.quiet) {
+int Run::Refuse(bool quiet) {
+  if (!quiet) {
     const Text caption = BuiltInUninstallText(UninstallText::kTitle);
     p_.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
   }
@@ -148,7 +150,12 @@ Text Run::SkippedNote(int skipped) const {
 }
 
 int Run::RemoveAndReport(const Text& original, bool in_place) {
-  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_);
+  // A removal that takes longer than about a second shows how far it has
+  // come, as the installation does; unattended, nothing is shown.
+  ProgressWindow progress(args_.quiet ? nullptr : p_.windows, p_.env);
+  progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle));
+  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_, RetryPolicy(), &progress);
+  progress.Close();
   const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);
   // Run in place, the uninstaller can't remove its own file.
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
@@ -200,7 +207,7 @@ int Run::RemovingCopy() {
   // folder, for the program the waiting process runs.
   if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) ||
       !SamePath(processes_.ProgramOfProcess(args_.process_id), args_.original)) {
-    return Refuse();
+    return Refuse(args_.quiet);
   }
   reports_to_original_ = true;
   if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
@@ -215,7 +222,7 @@ int Run::FinishingCopy() {
   const Text own = p_.env.ModulePath();
   if (!IsUninstallerCopy(p_.env.TempPath(), own) || LogPathForUninstaller(args_.original).empty() ||
       !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
-    return Refuse();
+    return Refuse(true);  // the last step shows nothing, even when it refuses
   }
   processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
   // Windows may hold on to a program's file for a moment after it ended.

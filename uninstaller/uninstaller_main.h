@@ -1,10 +1,12 @@
 // The uninstaller's run. Started by the user (or by the installer after a
 // failed installation), it finds the installation log beside itself, asks,
-// copies itself into the temporary directory and waits while the copy removes
-// what the log records; the copy reports, and once the original has ended it
-// deletes the original's file, the log and the then empty installation folder.
-// Exit codes: 0 everything recorded is gone, 1 something was left (or the
-// user said No), 2 no readable installation log.
+// copies itself into a folder of its own in the temporary directory and waits
+// while the copy removes what the log records inside the installation; the
+// copy leaves its result beside itself and reports, and once the original has
+// ended it deletes the original's file, the log and the then empty
+// installation folder. Exit codes: 0 everything recorded is gone, 1 something
+// was left (or the user said No), 2 no usable installation log, or no result
+// from the copy.
 #pragma once
 
 #include <vector>

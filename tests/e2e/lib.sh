@@ -31,8 +31,38 @@ skip() {
   exit 77
 }
 
-# rqdriver in the scenario's Wine session. Its complaints go to the scenario log.
-driver() { wine "$RQDRIVER" "$@"; }
+# driver COMMAND [ARGS]: rqdriver in the scenario's Wine session; its JSON on
+# stdout, its complaints in the log. Under load, Wine now and then fails to
+# start a program or loses it on the way; a run that ends without rqdriver's
+# own verdict (success, or a line of its own on stderr) is run again with the
+# time left of its deadline (its --timeout, else E2E_TIMEOUT).
+driver() {
+  local seconds=$E2E_TIMEOUT args=("$1") out err status
+  shift
+  while (($# > 0)); do
+    if [[ $1 == --timeout && $# -ge 2 ]]; then
+      seconds=$2
+      shift 2
+    else
+      args+=("$1")
+      shift
+    fi
+  done
+  local deadline=$((SECONDS + seconds)) left=$seconds
+  out=$(mktemp "${SCENARIO_DIR:-/tmp}/driver.XXXXXX") && err=$out.err || return 2
+  while :; do
+    wine "$RQDRIVER" "${args[0]}" --timeout "$left" "${args[@]:1}" >"$out" 2>"$err"
+    status=$?
+    cat "$err" >&2
+    if ((status == 0)) || grep -q '^rqdriver: ' "$err"; then break; fi
+    left=$((deadline - SECONDS))
+    ((left > 0)) || break
+    note "rqdriver ${args[0]} ended with $status without a verdict of its own; again, ${left}s left"
+  done
+  cat "$out"
+  rm -f "$out" "$err"
+  return "$status"
+}
 
 # json_get JSON KEY...: one value of a JSON object (keys, or indexes into lists);
 # strings print as they are, everything else as JSON.
@@ -171,11 +201,18 @@ expect_nothing_shown() { wait_for_end; }
 
 # ------------------------------------------------------------------ windows
 
+# Windows this scenario has answered: a message box goes with its answer, a
+# dialog with its confirmation. A wait for the next window never takes one of
+# them, although it may still be on its way out (ANSWERED_FILTER holds the
+# rqdriver options that say so).
+ANSWERED_FILTER=()
+answered() { ANSWERED_FILTER+=(--except "$1"); }
+
 # expect_message CAPTION TEXT BUTTONS: the installer shows a message box with
 # exactly this caption and text; BUTTONS is the captions joined by "," ("OK",
 # "Yes,No"). Sets MESSAGE_JSON.
 expect_message() {
-  MESSAGE_JSON=$(driver message --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT") ||
+  MESSAGE_JSON=$(driver message --exe "$INSTALLER_EXE" "${ANSWERED_FILTER[@]}" --timeout "$E2E_TIMEOUT") ||
     fail "no message box from $INSTALLER_EXE"
   note "message: $MESSAGE_JSON"
   local problem
@@ -201,24 +238,30 @@ expect_window_count() {
 # expect_window [rqdriver filter options]: waits for a window of the installer;
 # sets WINDOW_JSON (its controls included).
 expect_window() {
-  WINDOW_JSON=$(driver wait-window --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" "$@") ||
+  WINDOW_JSON=$(driver wait-window --exe "$INSTALLER_EXE" "${ANSWERED_FILTER[@]}" --timeout "$E2E_TIMEOUT" "$@") ||
     fail "no window $* from $INSTALLER_EXE"
   note "window: $WINDOW_JSON"
 }
 
-# press_button CAPTION|ID [rqdriver filter options]
+# press_button CAPTION|ID [rqdriver filter options]: a button of a message box
+# answers it, so the box counts as answered.
 press_button() {
-  local button=$1
+  local button=$1 pressed
   shift
-  driver press --button "$button" --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" "$@" >&2 ||
-    fail "could not press $button"
+  pressed=$(driver press --button "$button" --exe "$INSTALLER_EXE" "${ANSWERED_FILTER[@]}" \
+    --timeout "$E2E_TIMEOUT" "$@") || fail "could not press $button"
+  note "$pressed"
+  if [[ $pressed =~ \"window\":\"(0x[0-9a-f]+)\",\"window_class\":\"#32770\" ]]; then
+    answered "${BASH_REMATCH[1]}"
+  fi
 }
 
 # set_text ID TEXT [rqdriver filter options]
 set_text() {
   local id=$1 text=$2
   shift 2
-  driver set-text --id "$id" --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" "$@" -- "$text" >&2 ||
+  driver set-text --id "$id" --exe "$INSTALLER_EXE" "${ANSWERED_FILTER[@]}" --timeout "$E2E_TIMEOUT" "$@" \
+    -- "$text" >&2 ||
     fail "could not set the text of control $id"
 }
 
@@ -238,6 +281,7 @@ through_both_dialogs() {
   language_dialog=$(json_get "$WINDOW_JSON" hwnd)
   press_button OK
   driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+  answered "$language_dialog"
   expect_window --title "$title"
   [[ -z $directory ]] || set_text 101 "$directory"
   press_button OK
@@ -288,12 +332,24 @@ expect_log_closed() {
 
 # ------------------------------------------------------------------ the prefix
 
+# was_there_before LINUX_PATH: the path was in the prefix when this scenario
+# started (the runner's picture, SCENARIO_DIR/before.paths). A leftover check
+# holds only what this scenario made against it, so that a scenario that left
+# something behind fails alone, not the next ones too.
+was_there_before() {
+  local picture=${SCENARIO_DIR:-}/before.paths rel=${1#"$WINEPREFIX"/}
+  [[ -f $picture ]] && grep -qxF -e "dir $rel" -e "file $rel" -e "link $rel" "$picture"
+}
+
 expect_no_work_dir() {
-  local temp left
+  local temp dir
   temp=$(temp_dir)
   [[ -d $temp ]] || fail "no temporary directory at $temp"
-  left=$(compgen -G "$temp/rq_installer_temp_*")
-  [[ -z $left ]] || fail "work directory left behind: $left"
+  for dir in "$temp"/rq_installer_temp_*; do
+    [[ -e $dir ]] || continue
+    was_there_before "$dir" || fail "work directory left behind: $dir"
+    note "$dir was there before this scenario"
+  done
 }
 
 # expect_file 'C:\path' [EXPECTED_FILE]: a file is there (with these bytes).
@@ -308,19 +364,55 @@ expect_file() {
 expect_no_path() {
   local path
   path=$(unix_path "$1") || exit 1
-  [[ ! -e $path ]] || fail "$1 exists"
+  [[ -e $path || -L $path ]] || return 0
+  was_there_before "$path" || fail "$1 exists"
+  note "$1 was there before this scenario"
 }
 
-# Run by the scenario's subshell on its way out: an installer still running is
-# ended (it is this scenario's own process), and a failure leaves a screenshot.
+# Run by the scenario's subshell on its way out: a failure leaves a screenshot
+# of the windows as they are. What the scenario started and made, the runner
+# ends and removes after it (restore_prefix).
 scenario_exit() {
   local status=$?
   if ((status != 0 && status != 77)); then screenshot failure; fi
-  if [[ -n $INSTALLER_PID ]] && kill -0 "$INSTALLER_PID" 2>/dev/null; then
-    kill "$INSTALLER_PID"
-    wait "$INSTALLER_PID" 2>/dev/null
-  fi
   exit "$status"
+}
+
+# ------------------------------------------------------------------ isolation
+
+# picture_prefix DIR: what a scenario may change, before it runs: the
+# processes of the session (DIR/before.processes) and the paths of the prefix
+# (DIR/before.paths). Called by the runner; returns non-zero when it could not.
+# The list of processes the last restore_prefix left unchanged is the session
+# as it still is (E2E_OUT/session.processes), and saves a start of rqdriver.
+picture_prefix() {
+  local session=$E2E_OUT/session.processes
+  if [[ -f $session ]]; then
+    mv "$session" "$1/before.processes"
+  else
+    driver processes >"$1/before.processes"
+  fi && "$PYTHON" "$E2E_DIR/prefix_picture.py" paths "$WINEPREFIX" "$1/before.paths"
+}
+
+# restore_prefix DIR: after a scenario, passed or failed: every process
+# started since the picture is ended by its id, then every path that is new
+# is removed. Says what it did; returns non-zero when the prefix could not be
+# made to look as pictured.
+restore_prefix() {
+  local pid ids=() options=()
+  driver processes >"$1/after.processes" || return 1
+  while read -r pid; do
+    ids+=("$pid")
+    options+=(--pid "$pid")
+  done < <("$PYTHON" "$E2E_DIR/prefix_picture.py" started "$1/before.processes" "$1/after.processes")
+  rm -f "$E2E_OUT/session.processes"
+  if ((${#ids[@]} > 0)); then
+    note "ending the processes it left: ${ids[*]}"
+    driver end "${options[@]}" >/dev/null || return 1
+  else
+    cp "$1/after.processes" "$E2E_OUT/session.processes"
+  fi
+  "$PYTHON" "$E2E_DIR/prefix_picture.py" restore "$WINEPREFIX" "$1/before.paths" >&2
 }
 
 # ------------------------------------------------------------------ small drives

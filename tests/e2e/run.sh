@@ -33,19 +33,18 @@ PROJECTS=$E2E_DIR/projects
 PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)
 
 export E2E_DIR E2E_OUT STUB RQDRIVER SAMPLES MKINSTALLER PLATFORM_CHECKS PROJECTS PYTHON
-# Wine takes its language from the locale: pinned, so that its own texts (the
-# default message-box caption among them) and the arguments' encoding are the
-# same on every machine.
-export LC_ALL=C.UTF-8
+# The display, the prefix and their stop, shared with make demo and the
+# installer benchmark.
+source "$E2E_DIR/wine_session.sh"
+wine_environment
 export WINEPREFIX=$E2E_OUT/prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export E2E_TIMEOUT=${E2E_TIMEOUT:-30}
+# The helpers the runner shares with the scenarios (the driver, the picture of
+# the prefix); each scenario's subshell sources them again for a clean state.
+source "$E2E_DIR/lib.sh"
 
-XVFB_PID=
-HOLD_PID=
+OWNS_OUTPUT=
 SCENARIO_PID=
-PREFIX_IN_USE=
 RUN_START=$SECONDS
 
 say() { echo "e2e: $*"; }
@@ -59,81 +58,45 @@ stop_what_we_started() {
   local status=$?
   trap - EXIT INT TERM
   [[ -z $SCENARIO_PID ]] || kill -TERM "$SCENARIO_PID" 2>/dev/null
-  [[ -z $HOLD_PID ]] || kill "$HOLD_PID" 2>/dev/null
-  if [[ -n $PREFIX_IN_USE ]]; then
-    # Ends every program of this prefix: an installer a scenario left, its driver.
-    wineserver -k >/dev/null 2>&1
-    timeout 20 wineserver -w >/dev/null 2>&1
-  fi
+  # Ends every program of the prefix too: an installer a scenario left.
+  session_stop
   [[ -z $SCENARIO_PID ]] || wait "$SCENARIO_PID" 2>/dev/null
-  [[ -z $HOLD_PID ]] || wait "$HOLD_PID" 2>/dev/null
-  if [[ -n $XVFB_PID ]]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
+  [[ -z $OWNS_OUTPUT ]] || rm -f "$E2E_OUT/run.owner"
   exit "$status"
 }
 trap stop_what_we_started EXIT
 trap 'say "interrupted"; exit 130' INT TERM
 
-# Waits up to SECONDS for a command to succeed, polling in short steps.
-poll() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
+# One run at a time per output folder: a second one would make the prefix
+# anew under the first one's programs (Wine then fails to start the first
+# one's driver, "could not load kernel32.dll") and remove its files.
+claim_output() {
+  local owner=$E2E_OUT/run.owner other
+  other=$(cat "$owner" 2>/dev/null)
+  if [[ -n $other && $other != "$$" ]] && grep -qa 'run\.sh' "/proc/$other/cmdline" 2>/dev/null; then
+    give_up "another run (process $other) works in $E2E_OUT; give this one its own RQ_E2E_OUT"
+  fi
+  echo "$$" >"$owner"
+  OWNS_OUTPUT=yes
 }
 
-# Runs a command in the background and waits for it, so that Ctrl-C is acted on
-# at once even while a Wine program runs.
-interruptible() {
-  "$@" &
-  wait $!
-}
-
-start_xvfb() {
-  local display_file=$E2E_OUT/xvfb.display
-  rm -f "$display_file"
-  # -displayfd: Xvfb takes the first free display and writes its number when ready.
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-    9>"$display_file" >"$E2E_OUT/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  xvfb_ready() {
-    kill -0 "$XVFB_PID" 2>/dev/null || give_up "Xvfb ended; see $E2E_OUT/xvfb.log"
-    [[ $(wc -l <"$display_file") -ge 1 ]]
-  }
-  poll 30 xvfb_ready || give_up "Xvfb did not report a display"
-  export DISPLAY=:$(head -n 1 "$display_file")
-}
-
+# A new prefix for each run, unless RQ_E2E_REUSE_PREFIX=1 and there is one:
+# then only what earlier runs left of the scenarios' files goes.
 make_prefix() {
-  PREFIX_IN_USE=yes
+  rm -f "$E2E_OUT/session.processes"
   if [[ ${RQ_E2E_REUSE_PREFIX:-} == 1 && -f $WINEPREFIX/system.reg ]]; then
     say "reusing the prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX/drive_c/rq_e2e" "$WINEPREFIX"/drive_c/users/*/Temp/rq_installer_temp_*
-    return
+  else
+    rm -rf "$WINEPREFIX"
   fi
-  rm -rf "$WINEPREFIX"
-  interruptible wineboot -i >"$E2E_OUT/wineboot.log" 2>&1 ||
-    give_up "wineboot -i failed; see $E2E_OUT/wineboot.log"
-  # Without a window manager, Wine waits 2 s for one each time it hides a
-  # managed window; unmanaged windows close at once and look the same on Xvfb.
-  interruptible wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-    >>"$E2E_OUT/wineboot.log" 2>&1 ||
-    give_up "could not configure the prefix"
-  interruptible wineserver -w
-  [[ -d $WINEPREFIX/drive_c/users/$(whoami)/Temp ]] || give_up "the new prefix has no Temp directory"
-  # The prefix's user folders (Desktop, Documents, ...) link to the home folder,
-  # where a desktop shortcut made here would land; real folders keep it inside.
-  local folder
-  for folder in "$WINEPREFIX/drive_c/users/$(whoami)"/*; do
-    if [[ -L $folder ]]; then rm "$folder" && mkdir "$folder"; fi
-  done
+  session_prefix "$E2E_OUT" || give_up "$SESSION_ERROR"
 }
 
 # Runs one scenario file in a subshell; prints PASS or FAIL with its log's tail.
+# Around it, the prefix is pictured and then put back as it was (lib.sh's
+# picture_prefix and restore_prefix): what one scenario leaves, failed or not,
+# never meets the next.
 run_scenario() {
   local file=$1 name dir start status
   name=$(basename "$file" .sh)
@@ -141,6 +104,10 @@ run_scenario() {
   rm -rf "$dir"
   mkdir -p "$dir"
   start=$SECONDS
+  if ! SCENARIO_DIR=$dir picture_prefix "$dir" >>"$dir/log" 2>&1; then
+    say "FAIL $name: the prefix could not be pictured, log $dir/log"
+    return 1
+  fi
   # In the background, so that Ctrl-C interrupts the wait below at once (a Wine
   # program in the foreground takes the signal as its own and carries on).
   (
@@ -153,11 +120,16 @@ run_scenario() {
       set -x
     fi
     source "$file"
-  ) >"$dir/log" 2>&1 </dev/null &
+  ) >>"$dir/log" 2>&1 </dev/null &
   SCENARIO_PID=$!
   wait "$SCENARIO_PID"
   status=$?
   SCENARIO_PID=
+  if ! SCENARIO_DIR=$dir restore_prefix "$dir" >>"$dir/log" 2>&1; then
+    say "FAIL $name: the prefix could not be put back as it was, log $dir/log"
+    tail -n 5 "$dir/log" | sed 's/^/    /'
+    return 1
+  fi
   if ((status == 0)); then
     say "PASS $name ($((SECONDS - start))s)"
     return 0
@@ -193,20 +165,24 @@ main() {
   [[ -f $STUB ]] || give_up "no stub at $STUB (make build)"
   [[ -f $RQDRIVER ]] || give_up "no test driver at $RQDRIVER (make build)"
   mkdir -p "$E2E_OUT"
+  claim_output
 
   [[ -n $PYTHON ]] || give_up "python3 does not run"
-  if "$PYTHON" "$E2E_DIR/fixture_test.py" >"$E2E_OUT/fixture_test.log" 2>&1; then
-    say "PASS fixture_layout"
-    passed=$((passed + 1))
-  else
-    say "FAIL fixture_layout, log $E2E_OUT/fixture_test.log"
-    failed=$((failed + 1))
-  fi
+  # The rig's own Python helpers, checked before anything runs on them.
+  local check
+  for check in fixture_layout:fixture_test prefix_picture:prefix_picture_test; do
+    if "$PYTHON" "$E2E_DIR/${check#*:}.py" >"$E2E_OUT/${check#*:}.log" 2>&1; then
+      say "PASS ${check%%:*}"
+      passed=$((passed + 1))
+    else
+      say "FAIL ${check%%:*}, log $E2E_OUT/${check#*:}.log"
+      failed=$((failed + 1))
+    fi
+  done
 
-  start_xvfb
+  session_start_display "$E2E_OUT" || give_up "$SESSION_ERROR"
   make_prefix
-  wine "$RQDRIVER" hold >/dev/null 2>&1 &
-  HOLD_PID=$!
+  session_hold "$RQDRIVER"
   say "display $DISPLAY, prefix ready after $((SECONDS - RUN_START))s"
 
   for name in "${scenarios[@]}"; do

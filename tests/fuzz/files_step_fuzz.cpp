@@ -244,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& [path, node] : disk.nodes()) below += path.rfind(u"C:\\inst\\", 0) == 0 ? 1 : 0;
   Check(below == model.size());
   session.installer_file.Close();
+  session.work_files.clear();  // the settings file the run holds, as this target opened it
   Check(disk.open_count() == 0);
   return 0;
 }

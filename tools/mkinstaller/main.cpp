@@ -7,9 +7,6 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 #include "tools/mkinstaller/commands.h"
 #include "tools/mkinstaller/common/host_files.h"
@@ -25,10 +22,10 @@ int Run(const std::vector<std::string>& args, const std::string& argv0) {
 }  // namespace
 
 #if defined(_WIN32)
-// Windows hands over the arguments in UTF-16; the builder works in UTF-8, and
-// so does the console it writes to.
+// Windows hands over the arguments in UTF-16; the builder works in UTF-8,
+// which its console streams turn back into characters.
 int wmain(int argc, wchar_t** argv) {
-  SetConsoleOutputCP(CP_UTF8);
+  rq::host::ConnectConsoleStreams();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(rq::host::Utf8Of(std::filesystem::path(argv[i])));
   return Run(args, argc > 0 ? rq::host::Utf8Of(std::filesystem::path(argv[0])) : "");

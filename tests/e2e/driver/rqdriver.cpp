@@ -4,7 +4,9 @@
 // Every wait polls in short steps up to a deadline; nothing sleeps a fixed time.
 //
 // Exit status: 0 done, 1 nothing fitting before the deadline (or the action
-// failed), 2 bad usage.
+// failed), 2 bad usage. Every outcome but success is said on stderr in a line
+// that starts with "rqdriver: ", so that a caller can tell a verdict of this
+// program from Wine failing to run it.
 //
 // To add a command: write `int Name(const Args&)` from the helpers below
 // (WaitForWindow, WaitForControl, DescribeWindow, Print) and add one row to
@@ -130,6 +132,13 @@ class Args {
   std::wstring Get(const wchar_t* name, const wchar_t* fallback) const {
     return Get(name).value_or(fallback);
   }
+  // Every value of an option that may be given more than once.
+  std::vector<std::wstring> All(const wchar_t* name) const {
+    std::vector<std::wstring> values;
+    for (const auto& [key, value] : named_)
+      if (key == name) values.push_back(value);
+    return values;
+  }
   double Timeout() const {
     auto value = Get(L"--timeout");
     return value ? wcstod(value->c_str(), nullptr) : kDefaultTimeoutSeconds;
@@ -186,18 +195,21 @@ std::wstring ClassOf(HWND hwnd) {
   return std::wstring(name, n > 0 ? n : 0);
 }
 
-std::wstring ExeOf(DWORD pid) {
+std::wstring ImagePathOf(DWORD pid) {
   HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
   if (process == nullptr) return L"";
   wchar_t path[1024];
   DWORD size = 1024;
   std::wstring name;
-  if (QueryFullProcessImageNameW(process, 0, path, &size)) {
-    name.assign(path, size);
-    size_t slash = name.find_last_of(L"\\/");
-    if (slash != std::wstring::npos) name.erase(0, slash + 1);
-  }
+  if (QueryFullProcessImageNameW(process, 0, path, &size)) name.assign(path, size);
   CloseHandle(process);
+  return name;
+}
+
+std::wstring ExeOf(DWORD pid) {
+  std::wstring name = ImagePathOf(pid);
+  size_t slash = name.find_last_of(L"\\/");
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
   return name;
 }
 
@@ -218,22 +230,29 @@ struct Window {
   std::wstring title;
   DWORD pid;
   std::wstring exe;
+  bool visible;
   bool enabled;
   std::vector<Control> controls;
 };
 
-std::vector<HWND> VisibleTopLevelWindows() {
-  std::vector<HWND> found;
+// The top-level windows of other processes, the hidden ones too if asked. An
+// enumeration that fails half-way gives what it met: the next poll looks again.
+std::vector<HWND> TopLevelWindows(bool hidden_too) {
+  struct Walk {
+    bool hidden_too;
+    std::vector<HWND> found;
+  } walk{hidden_too, {}};
   EnumWindows(
       [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* walk = reinterpret_cast<Walk*>(param);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
-        if (IsWindowVisible(hwnd) && pid != GetCurrentProcessId())
-          reinterpret_cast<std::vector<HWND>*>(param)->push_back(hwnd);
+        if ((walk->hidden_too || IsWindowVisible(hwnd)) && pid != GetCurrentProcessId())
+          walk->found.push_back(hwnd);
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&walk));
+  return walk.found;
 }
 
 std::vector<Control> ControlsOf(HWND parent) {
@@ -255,7 +274,8 @@ std::vector<Control> ControlsOf(HWND parent) {
 }
 
 Window DescribeWindow(HWND hwnd) {
-  Window window{hwnd, ClassOf(hwnd), WindowText(hwnd), 0, L"", IsWindowEnabled(hwnd) != FALSE, {}};
+  Window window{hwnd,         ClassOf(hwnd), WindowText(hwnd), 0, L"", IsWindowVisible(hwnd) != FALSE,
+                IsWindowEnabled(hwnd) != FALSE, {}};
   GetWindowThreadProcessId(hwnd, &window.pid);
   window.exe = ExeOf(window.pid);
   window.controls = ControlsOf(hwnd);
@@ -366,6 +386,7 @@ std::wstring WindowJson(const Window& window) {
       .Str(L"title", window.title)
       .Int(L"pid", window.pid)
       .Str(L"exe", window.exe)
+      .Bool(L"visible", window.visible)
       .Bool(L"enabled", window.enabled)
       .Raw(L"controls", JsonArray(controls))
       .Text();
@@ -386,12 +407,17 @@ bool TitleFits(const std::wstring& pattern, const std::wstring& title) {
 
 struct Filter {
   std::optional<std::wstring> class_name, title, exe, hwnd;
+  // Windows never to take: those a test has just confirmed, which may still be
+  // on their way out while it waits for the next one.
+  std::vector<std::wstring> except;
 
   static Filter From(const Args& args) {
-    return {args.Get(L"--class"), args.Get(L"--title"), args.Get(L"--exe"), args.Get(L"--hwnd")};
+    return {args.Get(L"--class"), args.Get(L"--title"), args.Get(L"--exe"), args.Get(L"--hwnd"),
+            args.All(L"--except")};
   }
   bool Fits(HWND window) const {
     if (hwnd && Hex(window) != *hwnd) return false;
+    if (std::find(except.begin(), except.end(), Hex(window)) != except.end()) return false;
     if (class_name && !SameNoCase(ClassOf(window), *class_name)) return false;
     if (exe) {
       DWORD pid = 0;
@@ -414,20 +440,66 @@ bool PollUntil(double seconds, Check check) {
 
 std::vector<Window> FittingWindows(const Filter& filter) {
   std::vector<Window> windows;
-  for (HWND hwnd : VisibleTopLevelWindows())
+  for (HWND hwnd : TopLevelWindows(false))
     if (filter.Fits(hwnd)) windows.push_back(DescribeWindow(hwnd));
   return windows;
 }
 
+// The fitting windows that look the same as one poll before: a window is
+// shown before its program has given it all its texts, and one on its way out
+// loses its controls, so a window is taken only once it holds still.
+// Describing a window whose program is busy takes until it answers, and a
+// window shown only while its program works may be gone by the next look:
+// Gone() has the ones seen on the poll before that are no longer there.
+class SettledWindows {
+ public:
+  explicit SettledWindows(const Filter& filter) : filter_(filter) {}
+
+  std::vector<Window> Next() {
+    std::vector<Seen> seen;
+    std::vector<Window> settled;
+    for (auto& window : FittingWindows(filter_)) {
+      std::wstring json = WindowJson(window);
+      bool same = false;
+      for (const Seen& earlier : before_) same = same || (earlier.window.hwnd == window.hwnd && earlier.json == json);
+      if (same) settled.push_back(window);
+      seen.push_back({std::move(window), std::move(json)});
+    }
+    gone_.clear();
+    for (Seen& earlier : before_) {
+      bool still = false;
+      for (const Seen& now : seen) still = still || now.window.hwnd == earlier.window.hwnd;
+      if (!still) gone_.push_back(std::move(earlier.window));
+    }
+    before_ = std::move(seen);
+    return settled;
+  }
+  const std::vector<Window>& Gone() const { return gone_; }
+
+ private:
+  struct Seen {
+    Window window;
+    std::wstring json;
+  };
+  const Filter& filter_;
+  std::vector<Seen> before_;
+  std::vector<Window> gone_;
+};
+
+// A window to look at: one that holds still, or one that was there and went
+// before it could be seen twice.
 std::optional<Window> WaitForWindow(const Filter& filter, double seconds,
                                     const std::function<bool(const Window&)>& wanted) {
   std::optional<Window> found;
+  SettledWindows windows(filter);
   PollUntil(seconds, [&] {
-    for (auto& window : FittingWindows(filter))
-      if (wanted(window)) {
-        found = std::move(window);
-        return true;
-      }
+    const std::vector<Window> settled = windows.Next();
+    for (const std::vector<Window>* list : {&settled, &windows.Gone()})
+      for (const auto& window : *list)
+        if (wanted(window)) {
+          found = window;
+          return true;
+        }
     return false;
   });
   return found;
@@ -443,8 +515,9 @@ struct Target {
 std::optional<Target> WaitForControl(const Filter& filter, double seconds,
                                      const std::function<bool(const Control&)>& wanted) {
   std::optional<Target> found;
+  SettledWindows windows(filter);
   PollUntil(seconds, [&] {
-    for (auto& window : FittingWindows(filter)) {
+    for (auto& window : windows.Next()) {
       if (!window.enabled) continue;
       for (const auto& control : window.controls)
         if (control.visible && control.enabled && wanted(control)) {
@@ -475,6 +548,18 @@ bool IsMessageBox(const Window& window) {
 
 // ---------------------------------------------------------------- commands
 
+// A wait that ran out: says what did not come, then every top-level window of
+// the process the filter names (all processes without --exe), hidden ones and
+// their controls included, so that the log shows what was there instead.
+int TimedOut(const Args& args, const std::wstring& what) {
+  Complain(L"timed out after " + args.Get(L"--timeout", L"30") + L" s: " + what);
+  Filter process;
+  process.exe = args.Get(L"--exe");
+  for (HWND hwnd : TopLevelWindows(true))
+    if (process.Fits(hwnd)) Complain(L"  " + WindowJson(DescribeWindow(hwnd)));
+  return 1;
+}
+
 int List(const Args& args) {
   for (const auto& window : FittingWindows(Filter::From(args))) Print(WindowJson(window));
   return 0;
@@ -482,20 +567,15 @@ int List(const Args& args) {
 
 int WaitWindow(const Args& args) {
   auto window = WaitForWindow(Filter::From(args), args.Timeout(), [](const Window&) { return true; });
-  if (!window) {
-    Complain(L"no fitting window appeared");
-    return 1;
-  }
+  if (!window) return TimedOut(args, L"no fitting window appeared");
   Print(WindowJson(*window));
   return 0;
 }
 
 int WaitGone(const Args& args) {
   Filter filter = Filter::From(args);
-  if (!PollUntil(args.Timeout(), [&] { return FittingWindows(filter).empty(); })) {
-    Complain(L"a fitting window is still there");
-    return 1;
-  }
+  if (!PollUntil(args.Timeout(), [&] { return FittingWindows(filter).empty(); }))
+    return TimedOut(args, L"a fitting window is still there");
   return 0;
 }
 
@@ -503,10 +583,7 @@ int Message(const Args& args) {
   Filter filter = Filter::From(args);
   filter.class_name = L"#32770";
   auto box = WaitForWindow(filter, args.Timeout(), IsMessageBox);
-  if (!box) {
-    Complain(L"no message box appeared");
-    return 1;
-  }
+  if (!box) return TimedOut(args, L"no message box appeared");
   std::wstring text;
   std::vector<std::wstring> buttons;
   for (const auto& control : box->controls) {
@@ -540,10 +617,7 @@ int Press(const Args& args) {
     if (!SameNoCase(control.class_name, L"Button")) return false;
     return id ? control.id == *id : WithoutMnemonic(control.text) == WithoutMnemonic(*wanted);
   });
-  if (!target) {
-    Complain(L"no enabled button " + *wanted + L" appeared");
-    return 1;
-  }
+  if (!target) return TimedOut(args, L"no enabled button " + *wanted + L" appeared");
   HWND button = target->control.hwnd;
   std::wstring pressed = ControlJson(target->control);
   BOOL posted = args.Get(L"--via", L"command") == L"click"
@@ -557,6 +631,7 @@ int Press(const Args& args) {
   }
   Print(JsonObject()
             .Str(L"window", Hex(target->window.hwnd))
+            .Str(L"window_class", target->window.class_name)
             .Raw(L"pressed", pressed)
             .Text());
   return 0;
@@ -566,10 +641,7 @@ int Press(const Args& args) {
 // (WM_CLOSE, posted); whether it goes is the window's business.
 int Close(const Args& args) {
   auto window = WaitForWindow(Filter::From(args), args.Timeout(), [](const Window&) { return true; });
-  if (!window) {
-    Complain(L"no fitting window appeared");
-    return 1;
-  }
+  if (!window) return TimedOut(args, L"no fitting window appeared");
   if (!PostMessageW(window->hwnd, WM_CLOSE, 0, 0)) {
     Complain(L"the close request could not be posted");
     return 1;
@@ -587,10 +659,7 @@ int SetText(const Args& args) {
   const std::wstring& text = args.Positional()[0];
   auto target = WaitForControl(Filter::From(args), args.Timeout(),
                                [&](const Control& control) { return control.id == *id; });
-  if (!target) {
-    Complain(L"no enabled control with this id appeared");
-    return 1;
-  }
+  if (!target) return TimedOut(args, L"no enabled control with this id appeared");
   Ask(target->control.hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   target->control.text = WindowText(target->control.hwnd);
   Print(JsonObject().Str(L"window", Hex(target->window.hwnd)).Raw(L"control", ControlJson(target->control)).Text());
@@ -622,11 +691,68 @@ int WaitEnded(const Args& args) {
     Complain(L"wait-ended needs --exe FILE.exe");
     return 2;
   }
-  if (!PollUntil(args.Timeout(), [&] { return !ProcessRuns(*exe); })) {
-    Complain(L"a process " + *exe + L" still runs");
-    return 1;
-  }
+  if (!PollUntil(args.Timeout(), [&] { return !ProcessRuns(*exe); }))
+    return TimedOut(args, L"a process " + *exe + L" still runs");
   return 0;
+}
+
+// Every process of the session but this one: id, parent, file name, and the
+// image's full path, which tells Wine's own programs (C:\windows\...) apart.
+int Processes(const Args& args) {
+  HANDLE snapshot = INVALID_HANDLE_VALUE;
+  if (!PollUntil(args.Timeout(), [&] {
+        snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        return snapshot != INVALID_HANDLE_VALUE;
+      }))
+    return TimedOut(args, L"no process snapshot");
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) continue;
+    Print(JsonObject()
+              .Int(L"pid", entry.th32ProcessID)
+              .Int(L"parent", entry.th32ParentProcessID)
+              .Str(L"exe", entry.szExeFile)
+              .Str(L"path", ImagePathOf(entry.th32ProcessID))
+              .Text());
+  }
+  CloseHandle(snapshot);
+  return 0;
+}
+
+// Ends the processes given by id (--pid, once per process) and waits until
+// each is gone. One that has ended already counts as ended.
+int End(const Args& args) {
+  std::vector<std::wstring> pids = args.All(L"--pid");
+  if (pids.empty()) {
+    Complain(L"end needs --pid N");
+    return 2;
+  }
+  ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(args.Timeout() * 1000);
+  int status = 0;
+  for (const auto& text : pids) {
+    std::optional<int> pid = ParseId(text);
+    if (!pid) {
+      Complain(L"not a process id: " + text);
+      return 2;
+    }
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(*pid));
+    if (process == nullptr) {
+      Print(JsonObject().Int(L"ended", *pid).Str(L"how", L"gone already").Text());
+      continue;
+    }
+    TerminateProcess(process, 1);
+    ULONGLONG now = GetTickCount64();
+    DWORD wait = static_cast<DWORD>(deadline > now ? deadline - now : 0);
+    if (WaitForSingleObject(process, wait) == WAIT_OBJECT_0) {
+      Print(JsonObject().Int(L"ended", *pid).Str(L"how", L"terminated").Text());
+    } else {
+      Complain(L"process " + text + L" does not end");
+      status = 1;
+    }
+    CloseHandle(process);
+  }
+  return status;
 }
 
 // Keeps the Wine session up between scenarios: while one program of it runs,
@@ -655,13 +781,15 @@ const Command kCommands[] = {
     {L"set-text", SetText, L"--id N TEXT [FILTER] [--timeout S]"},
     {L"close", Close, L"[FILTER] [--timeout S]  posts WM_CLOSE to the first fitting window"},
     {L"wait-ended", WaitEnded, L"--exe FILE.exe [--timeout S]  until no process of that name runs"},
+    {L"processes", Processes, L"  every process: pid, parent, exe, path"},
+    {L"end", End, L"--pid N [--pid N...] [--timeout S]  terminates them and waits until they are gone"},
     {L"hold", Hold, L"[--timeout S]  stay running, keeping the Wine session up"},
 };
 
 int Usage() {
   Complain(L"usage: rqdriver COMMAND [OPTIONS]");
   for (const auto& command : kCommands) Complain(std::wstring(L"  ") + command.name + L" " + command.usage);
-  Complain(L"FILTER: --class NAME --title SUBSTRING-OR-REGEX --exe FILE.exe --hwnd 0x...");
+  Complain(L"FILTER: --class NAME --title SUBSTRING-OR-REGEX --exe FILE.exe --hwnd 0x... --except 0x...");
   return 2;
 }
 

@@ -61,6 +61,16 @@ same_bytes many-windows.exe many-linux.exe
 grep -q "^languages from the builder's ready translations: de ja ko" "$SCENARIO_DIR/inspect.txt" ||
   fail "inspect does not name the ready translations"
 
+# On a console (here Wine's, on a terminal of its own) the progress bar is
+# drawn, and names outside ASCII show as they are.
+printf 'cd %q && wine %q build %q -o console.exe\n' "$work" "$release/mkinstaller.exe" \
+  'C:\rq_e2e\'"$SCENARIO"'\Projekt Ärger 東京' >"$work/on_console.sh"
+script -qec "bash '$work/on_console.sh'" "$SCENARIO_DIR/console.txt" >/dev/null 2>&1 || fail "the build on a console failed (console.txt)"
+shown=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$SCENARIO_DIR/console.txt" | tr '\r' '\n')
+grep -q '^packing \[#*-*\] 100%' <<<"$shown" || fail "no progress bar on the console (console.txt)"
+grep -qF 'Releases ü' <<<"$shown" || fail "a name outside ASCII does not show as it is on the console (console.txt)"
+same_bytes console.exe many-linux.exe
+
 # An output that is one of the inputs, spelt another way, is found by the file's
 # identity and refused; the input stays.
 (cd "$work" && wine "$release/mkinstaller.exe" build 'C:\rq_e2e\'"$SCENARIO"'\Projekt Ärger 東京' \

@@ -119,6 +119,27 @@ TEST_F(WorkFilesTest, FileReplacedUnderItsNameIsNotWhatTheRunReads) {
   RemoveWorkDirectory(session_);
 }
 
+// A block whose copy comes up short (a full drive) fails its step, and the
+// part of the copy that this run wrote goes with it; a block of length 0
+// writes no copy, and a "temp.pack" that someone else put there stays.
+TEST_F(WorkFilesTest, BlockCopyThatCameUpShortIsRemoved) {
+  ASSERT_TRUE(MakeWorkDirectory(session_));
+  files_.write_limit = 3;
+  EXPECT_FALSE(ExtractSettingsBlock(session_));
+  files_.write_limit = UINT32_MAX;
+  EXPECT_FALSE(test::Exists(Work("temp.pack")));
+
+  test::WriteBytes(temp_.PosixJoin("empty.exe"), test::InstallerFile("MZ", {""}));
+  session_.installer_file = FileHandle(files_, files_.Open(temp_.Join("empty.exe"), kAccessRead, kShareRead,
+                                                           Disposition::kOpenExisting, kFlagNone));
+  session_.installer_end = LocatePayload(files_, session_.installer_file.Get());
+  test::WriteBytes(Work("temp.pack"), "theirs");
+  EXPECT_FALSE(ExtractSettingsBlock(session_));
+  EXPECT_EQ(test::ReadBytes(Work("temp.pack")), "theirs");
+  std::remove(Work("temp.pack").c_str());
+  RemoveWorkDirectory(session_);
+}
+
 // Two identifiers that name one file ("en" twice): the later write replaces
 // the file the run holds, which would otherwise refuse it.
 TEST_F(WorkFilesTest, SameNameWrittenAgainReplacesTheHeldFile) {

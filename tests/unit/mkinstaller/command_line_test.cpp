@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"MemoryUnknownUnit", "build PROJECT -o OUT --stub STUB --memory 3T", 2, "--memory"},
         Call{"UnknownOption", "inspect --fast GOOD", 2, "--fast"},
         Call{"MissingArgument", "extract GOOD", 2, "write mkinstaller extract INSTALLER.exe DIR"},
+        Call{"FileForAProjectFolder", "build PROJECT/settings.txt -o OUT --stub STUB", 1,
+             "not a project folder: name the folder that holds settings.txt"},
         Call{"OutputWithEquals", "build PROJECT --output=OUT --stub=STUB", 0, ""},
         Call{"FlagWithAValue", "build PROJECT -o OUT --stub STUB --strict=yes", 2, "--strict takes no value"},
         Call{"OutputWithoutItsOption", "build PROJECT OUT --stub STUB", 2,

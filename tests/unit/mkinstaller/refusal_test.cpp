@@ -96,7 +96,7 @@ Refusal OwnFileLine(const char* name, const std::string& path, const std::string
 const Refusal kRefusals[] = {
     {"MissingSettingsSection",
      [](const ProjectFixture& p) { WriteSettings(p, "[Settings]\nLanguages = en\n"); },
-     {"settings.txt", "no \"[settings]\" section"}},
+     {"settings.txt", "no \"[settings]\" section", "write \"[settings]\" on a line of its own"}},
     {"SettingsAfterABlankLineOnly",
      [](const ProjectFixture& p) { WriteSettings(p, "[settings]\n\nLanguages = en\n"); },
      {"settings.txt", "\"Languages\" is empty",
@@ -107,7 +107,7 @@ const Refusal kRefusals[] = {
       "write \"Languages\"?"}},
     {"EmptyLanguages",
      [](const ProjectFixture& p) { WriteSettings(p, "[settings]\nLanguages =    \n"); },
-     {"settings.txt", "\"Languages\" is empty"}},
+     {"settings.txt", "\"Languages\" is empty", "write \"Languages = en\", with lang/en.lng"}},
     {"LanguageIdentifierLeavesTheFolder",
      [](const ProjectFixture& p) { WriteSettings(p, "[settings]\nLanguages = en ../de\n"); },
      {"settings.txt", "\"../de\"", "can't be a file name"}},
@@ -121,20 +121,41 @@ const Refusal kRefusals[] = {
      {"files", "missing"}},
     {"MissingFile",
      [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("doc\\gone.txt\t3\t0")); },
-     {"settings.txt:6:", "files/doc/gone.txt", "missing"}},
+     {"settings.txt:6:", "files/doc/gone.txt", "missing", "put the file there, or remove the line"}},
     {"LineNamesAFolder", [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("doc\t0\t0")); },
-     {"settings.txt:6:", "files/doc is a folder"}},
+     {"settings.txt:6:", "files/doc is a folder", "name one of its files"}},
     {"LineNamesAPipe",
      [](const ProjectFixture& p) {
        ASSERT_EQ(mkfifo((p.dir() / "files/pipe").c_str(), 0644), 0);
        WriteSettings(p, WithFilesLine("pipe\t0\t0"));
      },
      {"settings.txt:6:", "files/pipe is not a regular file"}},
+    // Windows takes these for one place: one of them would be lost.
+    {"TwoLinesDifferingInLetterCase",
+     [](const ProjectFixture& p) {
+       p.Write("files/README.TXT", "Read me.\n");
+       WriteSettings(p, WithFilesLine("README.TXT\t9\t0"));
+     },
+     {"settings.txt:6:", "\"README.TXT\" and \"readme.txt\" differ only in letter case", "rename one"}},
+    {"FileWhereALineNeedsAFolder",
+     [](const ProjectFixture& p) {
+       p.Write("files/Readme.txt/a.txt", "a");
+       WriteSettings(p, WithFilesLine("Readme.txt/a.txt\t1\t0"));
+     },
+     {"settings.txt:6:", "\"Readme.txt/a.txt\" and \"readme.txt\" need one name as a file and as a folder"}},
+    {"FilesDifferingInLetterCase", [](const ProjectFixture& p) { p.Write("files/ReadMe.txt", "Read me!\n"); },
+     {"files/readme.txt", "files/ReadMe.txt", "differ only in letter case"}},
+    {"LatinLettersDifferingInCase",
+     [](const ProjectFixture& p) {
+       p.Write("files/doc/\u00c9t\u00e9.txt", "a");
+       p.Write("files/doc/\u00e9t\u00e9.txt", "b");
+     },
+     {"differ only in letter case"}},
     {"SizeMismatch",
      [](const ProjectFixture& p) {
        WriteSettings(p, "[settings]\nLanguages = en\n\n[files]\n\nreadme.txt\t10\t0\n");
      },
-     {"settings.txt:6:", "readme.txt", "has 9 bytes", "size 10"}},
+     {"settings.txt:6:", "readme.txt", "has 9 bytes", "size 10", "write 9, or remove the \"[files]\" section"}},
     {"SizeFieldMissing",
      [](const ProjectFixture& p) { WriteSettings(p, WithFilesLine("bin/tool.exe")); },
      {"settings.txt:6:", "tool.exe", "has 5000 bytes", "size 0"}},

@@ -1,5 +1,6 @@
 #include "tests/unit/mkinstaller/tiny_stub.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "tools/mkinstaller/common/byte_io.h"
@@ -108,7 +109,20 @@ std::vector<uint8_t> TinyIconFile(int images, std::size_t image_size) {
     AppendLittle32(file, static_cast<uint32_t>(image_size));
     AppendLittle32(file, static_cast<uint32_t>(6 + 16 * images + image_size * i));
   }
-  for (int i = 0; i < images; ++i) file.resize(file.size() + image_size, static_cast<uint8_t>(0x40 + i));
+  // Each image a 16-by-16 bitmap of 32 bits: its header (the height counts the
+  // mask too), then pixels.
+  for (int i = 0; i < images; ++i) {
+    std::vector<uint8_t> image(image_size, static_cast<uint8_t>(0x40 + i));
+    if (image_size >= 40) {
+      std::fill(image.begin(), image.begin() + 40, 0);
+      WriteLittle32(image.data(), 40);
+      WriteLittle32(image.data() + 4, 16);
+      WriteLittle32(image.data() + 8, 32);
+      WriteLittle16(image.data() + 12, 1);
+      WriteLittle16(image.data() + 14, 32);
+    }
+    file.insert(file.end(), image.begin(), image.end());
+  }
   return file;
 }
 

@@ -24,7 +24,8 @@ std::vector<Resource> TinyStubResources(bool marker);
 
 std::vector<uint8_t> TinyStub(const TinyStubOptions& options = {});
 
-// A 16-by-16 icon file of `images` images, each of `image_size` bytes.
+// A 16-by-16 icon file of `images` images, each of `image_size` bytes: a
+// bitmap header (from 40 bytes on), then pixel bytes.
 std::vector<uint8_t> TinyIconFile(int images, std::size_t image_size);
 
 }  // namespace rq::test

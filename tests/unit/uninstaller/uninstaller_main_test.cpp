@@ -11,6 +11,7 @@
 #include "tests/unit/support/fake_desktop.h"
 #include "tests/unit/support/fake_environment.h"
 #include "tests/unit/support/fake_shell.h"
+#include "tests/unit/support/fake_windowing.h"
 #include "tests/unit/support/temp_dir.h"
 #include "tests/unit/uninstaller/drive_mapped_file_system.h"
 #include "tests/unit/uninstaller/fake_processes.h"
@@ -195,7 +196,9 @@ TEST_F(UninstallerRun, TheCopysSwitchesActOnlyForTheOriginalThatStartedIt) {
                                     std::string("0\r\nC:\\Other\\o_uninstall.exe\r\n")}) {
     if (!result.empty()) test::WriteBytes(temp_.PosixJoin("Temp/rq_uninstall_1/result.txt"), result);
     env_.module_path = kCopy;
-    EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"0", u"/S"}), kUninstallIncomplete) << result;
+    desktop_.messages.clear();
+    EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"0"}), kUninstallIncomplete) << result;
+    EXPECT_TRUE(desktop_.messages.empty()) << result;
     EXPECT_TRUE(Exists("App/Tool_uninstall.exe")) << result;
     EXPECT_TRUE(Exists("App/Tool_install_log.txt")) << result;
   }
@@ -432,6 +435,39 @@ TEST_F(UninstallerRun, ALogThatIsNoUtf8TextOrNamesAnotherFolderRemovesNothingAnd
     EXPECT_TRUE(Exists("App/docs/readme.txt")) << c.name;
     EXPECT_TRUE(Exists("Menu/Tool.lnk")) << c.name;
     EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("App/Tool_install_log.txt")), c.log) << c.name;
+  }
+}
+
+// A removal that takes longer than a second shows the progress window under
+// the uninstaller's title, gone before the final box; a quick one shows none,
+// and an unattended one none at all.
+TEST_F(UninstallerRun, ASlowRemovalShowsTheProgressWindowUntilTheFinalBox) {
+  struct Case {
+    const char* name;
+    uint32_t ms_per_tick_read;
+    bool quiet;
+    bool shown;
+  } cases[] = {{"slow", 700, false, true}, {"quick", 0, false, false}, {"slow, unattended", 700, true, false}};
+  for (const Case& c : cases) {
+    Make("App/docs/readme.txt");
+    Make("Menu/Tool.lnk");
+    test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"), kHead + kRecord);
+    test::FakeWindowing windows;
+    platform_.windows = &windows;
+    env_.tick_step = c.ms_per_tick_read;
+    desktop_.messages.clear();
+    processes_ = test::FakeProcesses();
+    EXPECT_EQ(RemovingCopy(c.quiet), kUninstallComplete) << c.name;
+    std::size_t progress_windows = 0;
+    for (const test::FakeWindowing::Window& w : windows.windows) {
+      if (!w.progress) continue;
+      ++progress_windows;
+      EXPECT_EQ(w.title, u"Tool Removal") << c.name;
+      EXPECT_TRUE(w.destroyed) << c.name;
+    }
+    EXPECT_EQ(progress_windows, c.shown ? 1u : 0u) << c.name;
+    EXPECT_EQ(desktop_.messages.size(), c.quiet ? 0u : 1u) << c.name;
+    platform_.windows = nullptr;
   }
 }
 

@@ -69,10 +69,15 @@ std::string OwnProgramPath(const std::string& argv0);
 // An environment variable's value in UTF-8; empty when it is not set.
 std::string EnvironmentValue(const char* name);
 
-// Whether standard error shows on a terminal or console (for the progress bar).
 // The machine's physical memory in bytes; 0 when it can't be told.
 uint64_t PhysicalMemoryBytes();
 
+// Whether standard error shows on a terminal or console (for the progress bar).
 bool StandardErrorIsTerminal();
+
+// Standard output and error that show on a Windows console take the builder's
+// UTF-8 text to the console as characters, whatever its code page; elsewhere
+// the bytes go out as they are.
+void ConnectConsoleStreams();
 
 }  // namespace rq::host

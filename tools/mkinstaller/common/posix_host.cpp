@@ -155,6 +155,8 @@ std::string EnvironmentValue(const char* name) {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+void ConnectConsoleStreams() {}  // a terminal takes the UTF-8 bytes as they are
+
 uint64_t PhysicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long page_size = sysconf(_SC_PAGE_SIZE);

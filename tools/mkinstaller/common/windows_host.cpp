@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <cwctype>
+#include <iostream>
+#include <streambuf>
 
 #include "tools/mkinstaller/common/host_files.h"
 
@@ -65,6 +68,60 @@ bool Abandon(HANDLE handle, const fs::path& temporary, const char* stage, std::s
   return false;
 }
 
+// A console shows bytes in its code page; this buffer hands it the text as
+// UTF-16 instead, whole UTF-8 sequences at a time (a cut one waits for its rest).
+class ConsoleBuffer : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) pending_.push_back(static_cast<char>(c));
+    if (c == '\n' || pending_.size() >= 4096) Flush();
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    pending_.append(text, static_cast<std::size_t>(count));
+    if (pending_.size() >= 4096) Flush();
+    return count;
+  }
+  int sync() override {
+    Flush();
+    return 0;
+  }
+
+ private:
+  void Flush() {
+    std::size_t whole = pending_.size();
+    std::size_t lead = whole;
+    while (lead > 0 && (static_cast<unsigned char>(pending_[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+      const unsigned char first = static_cast<unsigned char>(pending_[lead - 1]);
+      const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (whole - (lead - 1) < length) whole = lead - 1;
+    }
+    if (whole == 0) return;
+    const int count = static_cast<int>(whole);
+    const int wide_length = MultiByteToWideChar(CP_UTF8, 0, pending_.data(), count, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(wide_length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, pending_.data(), count, wide.data(), wide_length);
+    DWORD written = 0;
+    WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    pending_.erase(0, whole);
+  }
+
+  HANDLE console_;
+  std::string pending_;
+};
+
+void ConnectToConsole(DWORD which, std::ostream& stream) {
+  HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;  // a file or a pipe: bytes
+  stream.flush();
+  stream.rdbuf(new ConsoleBuffer(handle));  // kept for the whole run
+}
+
 }  // namespace
 
 std::optional<FileIdentity> IdentityOf(const fs::path& path) {
@@ -123,8 +180,13 @@ OutputKind KindOfOutput(const fs::path& path, std::string* what) {
     *what = "a folder";
     return OutputKind::kRefused;
   }
-  // A device (NUL, CON, COM1) or a named pipe answers to its own type.
-  HANDLE handle = OpenExisting(path, GENERIC_WRITE);
+  // A named pipe is told by its name: opening it to ask would take up the one
+  // connection the writer needs.
+  std::wstring name = path.wstring();
+  for (wchar_t& c : name) c = c == L'/' ? L'\\' : static_cast<wchar_t>(towlower(c));
+  if (name.rfind(L"\\\\.\\pipe\\", 0) == 0 || name.rfind(L"\\\\?\\pipe\\", 0) == 0) return OutputKind::kStream;
+  // A device (NUL, CON, COM1) answers to its own type; asking takes no access.
+  HANDLE handle = OpenExisting(path, FILE_READ_ATTRIBUTES);
   if (handle == INVALID_HANDLE_VALUE) return OutputKind::kFile;
   DWORD type = GetFileType(handle);
   CloseHandle(handle);
@@ -171,6 +233,11 @@ std::string EnvironmentValue(const char* name) {
   const std::wstring wide_name = PathFromUtf8(name).wstring();
   const wchar_t* value = _wgetenv(wide_name.c_str());
   return value == nullptr ? "" : Utf8Of(fs::path(value));
+}
+
+void ConnectConsoleStreams() {
+  ConnectToConsole(STD_OUTPUT_HANDLE, std::cout);
+  ConnectToConsole(STD_ERROR_HANDLE, std::cerr);
 }
 
 bool StandardErrorIsTerminal() {

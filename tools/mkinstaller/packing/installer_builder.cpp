@@ -80,7 +80,8 @@ Project LoadProjectAndReport(const BuildOptions& options, std::ostream& out, std
   if (options.strict && !project.warnings.empty()) {
     throw BuildError(std::to_string(project.warnings.size()) + " warning" +
                      (project.warnings.size() == 1 ? "" : "s") +
-                     " under --strict; nothing was written");
+                     " under --strict; nothing was written: change what " +
+                     (project.warnings.size() == 1 ? "the warning names" : "each warning names, the first first"));
   }
   for (const std::string& note : project.notes) out << note << '\n';
   if (project.files_section_generated) {

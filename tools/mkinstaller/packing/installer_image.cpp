@@ -70,6 +70,20 @@ int SigningPaddingBeforeTable(const InstallerImage& image) {
   return 0;
 }
 
+// A signed installer with bytes behind its certificate table reads as unsigned,
+// and its trailer is lost among those bytes. Their number when the payload
+// reads whole up to the table, else 0.
+uint64_t BytesAfterTheSignature(const InstallerImage& image) {
+  const CertificateTable& table = image.signature;
+  if (!table.present || table.reaches_end || table.offset <= 0) return 0;
+  const uint64_t table_end = static_cast<uint64_t>(table.offset) + table.size;
+  if (table_end >= image.bytes.size()) return 0;
+  InstallerImage signed_part;
+  signed_part.bytes = image.bytes;
+  signed_part.content_end = static_cast<uint64_t>(table.offset);
+  return ParsePayload(std::move(signed_part)).problems.empty() ? image.bytes.size() - table_end : 0;
+}
+
 }  // namespace
 
 std::string OffsetText(uint64_t offset) {
@@ -95,6 +109,11 @@ InstallerImage ParseInstallerImage(std::vector<uint8_t> bytes) {
     if (!why.empty()) {
       image.blocks.clear();
       image.problems = {"not an installer: " + why};
+    } else if (const uint64_t extra = BytesAfterTheSignature(image); extra != 0) {
+      image.problems = {std::to_string(extra) + " byte" + (extra == 1 ? "" : "s") +
+                        " follow the certificate table, which must end the file (was something "
+                        "appended after signing?); the installer then finds no payload: remove "
+                        "them, or build and sign the installer again"};
     } else if (int padding = SigningPaddingBeforeTable(image); padding != 0) {
       image.problems = {std::to_string(padding) + " zero byte" + (padding == 1 ? "" : "s") +
                         " stand between the trailer and the certificate table: the file was "
@@ -122,7 +141,7 @@ InstallerImage ParsePayload(InstallerImage image) {
     image.problems.push_back("the trailer at " + OffsetText(trailer_at) + " gives " +
                              std::to_string(image.trailer) +
                              ", 2 GiB or more: the installer would look for its payload past the "
-                             "file's end");
+                             "file's end (was something appended after the payload?)");
     return image;
   }
   if (image.trailer > trailer_at) {
@@ -138,7 +157,7 @@ InstallerImage ParsePayload(InstallerImage image) {
     std::string block_name = "block " + std::to_string(b + 1);
     if (trailer_at - position < pack::kLengthFieldSize) {
       image.problems.push_back(block_name + ": its length field at " + OffsetText(position) +
-                               " runs into the trailer");
+                               " runs into the trailer (was something appended after the payload?)");
       return image;
     }
     ImageBlock block;
@@ -147,7 +166,8 @@ InstallerImage ParsePayload(InstallerImage image) {
     position += pack::kLengthFieldSize;
     if (block.length > trailer_at - position) {
       image.problems.push_back(block_name + " at " + OffsetText(block.offset) + ": its length " +
-                               std::to_string(block.length) + " runs past the trailer");
+                               std::to_string(block.length) +
+                               " runs past the trailer (was something appended after the payload?)");
       return image;
     }
     if (block.length == 0 && b != pack::kFilesBlock) {

@@ -56,6 +56,10 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
     *problem = "its PE header is cut short";
     return false;
   }
+  layout->machine = ReadLittle16(p + file_header);
+  layout->characteristics = ReadLittle16(p + file_header + 18);
+  layout->magic = magic;
+  layout->subsystem = ReadLittle16(p + optional + 68);
   layout->section_alignment = ReadLittle32(p + optional + 32);
   layout->file_alignment = ReadLittle32(p + optional + 36);
   layout->size_of_image_at = optional + 56;

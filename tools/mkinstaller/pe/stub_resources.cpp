@@ -77,6 +77,15 @@ void PutIcon(const std::filesystem::path& path, std::vector<Resource>& resources
 
 }  // namespace
 
+bool HasStubMarker(const Bytes& program) {
+  try {
+    const ProgramResources read = ReadProgramResources(program, "");
+    return std::any_of(read.resources.begin(), read.resources.end(), IsMarker);
+  } catch (const BuildError&) {
+    return false;  // no resources that can be read: no marker either
+  }
+}
+
 PreparedStub PrepareStub(const Bytes& stub, const std::filesystem::path& stub_path,
                          const StubBranding& branding) {
   const std::string shown = Shown(stub_path);

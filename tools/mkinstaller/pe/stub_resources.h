@@ -15,6 +15,10 @@ namespace rq {
 inline const char16_t kStubMarkerName[] = u"RQ_INSTALLER_STUB";
 inline const char kStubMarkerText[] = "rq installer stub";
 
+// Whether `program` carries the stub's marker: the stub itself, or an
+// installer made from it.
+bool HasStubMarker(const Bytes& program);
+
 struct StubBranding {
   std::filesystem::path icon;  // an .ico file; empty: keep the stub's icon
   VersionInfo version;

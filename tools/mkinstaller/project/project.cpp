@@ -17,6 +17,7 @@
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/settings_check.h"
 #include "tools/mkinstaller/project/settings_view.h"
+#include "tools/mkinstaller/project/target_clashes.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
 namespace rq {
@@ -54,6 +55,7 @@ std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
 void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                      const fs::path& files_dir, Project* project) {
   const std::string executable_file_name = TextToUtf8(view.settings.Get(kExecutableFileNameKey));
+  TargetClashes clashes;
   for (const FilesLine& line : view.files) {
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
     fs::path source = SourceOf(files_dir, line.path);
@@ -67,19 +69,41 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
     }
     problem = CheckRelativePath(line.path);
     if (!problem.empty()) throw BuildError(where + "\"" + line.path + "\": " + problem);
+    bool with_folder = false;
+    const std::string earlier = clashes.Add(line.path, &with_folder);
+    if (!earlier.empty()) {
+      const std::string first = project->files_section_generated ? Shown(SourceOf(files_dir, earlier)) : "\"" + earlier + "\"";
+      const std::string second = project->files_section_generated ? Shown(source) : "\"" + line.path + "\"";
+      throw BuildError((project->files_section_generated ? std::string() : where) + second + " and " + first +
+                       (with_folder ? " need one name as a file and as a folder" : " differ only in letter case") +
+                       "; Windows takes them for one place, so one of them would be lost: rename one");
+    }
+    // A generated line was made from the listing of files/ a moment ago: a
+    // file that no longer fits it changed while the build read it, and the
+    // line (which the user never wrote) is no place to point to.
+    auto changed = [&](const std::string& now) {
+      return BuildError(Shown(source) + ": changed while the build read it (a file of " +
+                        std::to_string(line.entry.size) + " bytes when files/ was listed, " + now +
+                        " now): build again once nothing writes to files/");
+    };
     // "missing" only when it is: a file in a folder that can't be entered, or
     // a folder or pipe in the file's place, is named for what it is.
     std::error_code ec;
     const fs::file_status status = fs::status(source, ec);
     if (status.type() == fs::file_type::not_found) {
-      throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line)");
+      if (project->files_section_generated) throw changed("missing");
+      throw BuildError(where + Shown(source) + " is missing (named by this \"[files]\" line): put the file "
+                       "there, or remove the line");
     }
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
     if (fs::is_directory(status)) {
-      throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file");
+      if (project->files_section_generated) throw changed("a folder");
+      throw BuildError(where + Shown(source) + " is a folder; a \"[files]\" line names a file: name one "
+                       "of its files, one line each");
     }
     if (!fs::is_regular_file(status)) {
-      throw BuildError(where + Shown(source) + " is not a regular file");
+      if (project->files_section_generated) throw changed("no regular file");
+      throw BuildError(where + Shown(source) + " is not a regular file: put the file itself there");
     }
     uint64_t size = fs::file_size(source, ec);
     if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
@@ -93,11 +117,25 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        " bytes; files must stay below 2 GiB");
     }
     if (static_cast<int64_t>(size) != line.entry.size) {
+      if (project->files_section_generated) throw changed(std::to_string(size) + " bytes");
       throw BuildError(where + Shown(source) + " has " + std::to_string(size) +
-                       " bytes, but the line gives the size " + std::to_string(line.entry.size));
+                       " bytes, but the line gives the size " + std::to_string(line.entry.size) + ": write " +
+                       std::to_string(size) + ", or remove the \"[files]\" section to have it generated");
     }
     project->files.push_back({line.path, source, size});
   }
+}
+
+// Characters, a surrogate pair counted as one.
+std::size_t CharacterCount(const Text& text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                      text[i + 1] <= 0xDFFF;
+    if (pair) ++i;
+    ++count;
+  }
+  return count;
 }
 
 // "settings.txt:LINE" for a key the installer reads, "settings.txt" for one it lacks.
@@ -164,10 +202,17 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   for (const auto& [key, text] : {NamedText{kApplicationTitleKey, &info.product_name},
                                   NamedText{kCompanyNameKey, &info.company_name}}) {
     if (text->size() > kMaxVersionTextLength) {
+      // The limit counts UTF-16 units; the author counts characters, and a
+      // character beyond U+FFFF takes two units.
+      const std::size_t characters = CharacterCount(*text);
+      const std::string units = characters == text->size()
+                                    ? std::string()
+                                    : " (" + std::to_string(text->size()) +
+                                          " UTF-16 units: a character beyond U+FFFF counts twice)";
       throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " is " +
-                       std::to_string(text->size()) +
-                       " characters long; the setup file's version resource holds at most " +
-                       std::to_string(kMaxVersionTextLength));
+                       std::to_string(characters) + " characters long" + units +
+                       "; the setup file's version resource holds at most " +
+                       std::to_string(kMaxVersionTextLength) + " units: shorten it");
     }
   }
   const std::string version = TextToUtf8(info.version_text);
@@ -212,18 +257,23 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
 
 }  // namespace
 
-Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
+Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
+                    const std::function<void()>& after_listing) {
   Project project;
   project.dir = dir;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw BuildError(Shown(dir) + ": not a project folder");
+  if (!fs::is_directory(dir, ec)) {
+    throw BuildError(Shown(dir) + ": not a project folder: name the folder that holds settings.txt "
+                     "(\"mkinstaller new DIR\" makes one)");
+  }
 
   const fs::path settings_path = dir / "settings.txt";
   const fs::path files_dir = dir / "files";
   project.settings = ToCrLf(ReadFileBytes(settings_path));
   SettingsView view = ReadSettingsView(project.settings);
   if (!view.has_settings_section) {
-    throw BuildError(Shown(settings_path) + ": no \"[settings]\" section");
+    throw BuildError(Shown(settings_path) + ": no \"[settings]\" section: write \"[settings]\" on a line of "
+                     "its own above the settings");
   }
   SettingsFileCheck settings_check = CheckSettingsFile(Shown(settings_path), project.settings);
   std::vector<std::string>& settings_warnings = settings_check.warnings;
@@ -236,12 +286,13 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations) {
       if (warning.find("\"Languages\"") != std::string::npos) why += " (" + warning + ")";
     }
     throw BuildError(Shown(settings_path) + ": \"Languages\" is empty; the installer needs at "
-                     "least one language" + why);
+                     "least one language: write \"Languages = en\", with lang/en.lng" + why);
   }
   for (std::string& warning : settings_warnings) project.warnings.push_back(std::move(warning));
 
   if (!view.has_files_section) {
     std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    if (after_listing) after_listing();
     project.settings = WithFilesSection(std::move(project.settings), files);
     project.files_section_generated = true;
     view = ReadSettingsView(project.settings);

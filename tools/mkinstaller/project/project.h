@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct Project {
 // Throws BuildError naming the offending file or line. A language the project
 // has no lang/ID.lng for is taken from `ready_translations` (ID.lng there),
 // the folder of the builder's ready translations, when it has one.
-Project LoadProject(const std::filesystem::path& dir, const std::filesystem::path& ready_translations = {});
+// `after_listing`, when given, runs between the listing of files/ and the
+// check of each file it found: where another program may change them.
+Project LoadProject(const std::filesystem::path& dir, const std::filesystem::path& ready_translations = {},
+                    const std::function<void()>& after_listing = {});
 
 }  // namespace rq

@@ -5,6 +5,8 @@
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/pe/pe_image.h"
+#include "tools/mkinstaller/pe/stub_resources.h"
 #include "uninstaller/uninstaller_arguments.h"
 
 namespace rq {
@@ -22,6 +24,23 @@ UninstallerChoice Checked(const fs::path& path, const std::string& why) {
   return choice;
 }
 
+// What keeps `program` from running as the uninstaller, or "" when nothing
+// does. The installer starts it by its path on 64-bit Windows, with no window
+// of its own: a 64-bit program for the Windows GUI, and not an installer.
+std::string ProgramProblem(const Bytes& program) {
+  PeLayout layout;
+  std::string problem;
+  if (!ReadPeLayout(program, &layout, &problem)) return problem;
+  if (layout.characteristics & 0x2000) return "a DLL, not a program";
+  if (layout.machine != 0x8664 || layout.magic != 0x20B) return "not a 64-bit (x86-64) Windows program";
+  if (layout.subsystem != 2) {
+    return layout.subsystem == 3 ? "a console program, not one for the Windows GUI (it would open a console window)"
+                                 : "not a program for the Windows GUI (subsystem " + std::to_string(layout.subsystem) + ")";
+  }
+  if (HasStubMarker(program)) return "an installer stub, or an installer made from one (it carries the stub's marker)";
+  return std::string();
+}
+
 bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
   std::vector<uint8_t> wanted;
   for (; *text != 0; ++text) AppendLittle16(wanted, static_cast<uint16_t>(*text));
@@ -31,7 +50,15 @@ bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
 }  // namespace
 
 UninstallerChoice ChooseUninstaller(const fs::path& named, const fs::path& project_own, const fs::path& stub) {
-  if (!named.empty()) return Checked(named, "--uninstaller");
+  if (!named.empty()) {
+    UninstallerChoice choice = Checked(named, "--uninstaller");
+    const std::string problem = ProgramProblem(ReadFileBytes(named));
+    if (!problem.empty()) {
+      throw BuildError(Shown(named) + ": " + problem + "; the uninstaller (--uninstaller) must be a 64-bit "
+                       "Windows GUI program: pass the uninstaller.exe beside the stub, or one of your own");
+    }
+    return choice;
+  }
   std::error_code ec;
   if (fs::exists(project_own, ec)) return Checked(project_own, "the project's own");
   const fs::path built_in = stub.parent_path() / "uninstaller.exe";

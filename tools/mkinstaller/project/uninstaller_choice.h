@@ -15,7 +15,9 @@ struct UninstallerChoice {
   std::string why;  // "--uninstaller", "the project's own", "built-in"
 };
 
-// Throws BuildError when the chosen file is missing or too large.
+// Throws BuildError when the chosen file is missing or too large, and when
+// one named with --uninstaller is no 64-bit Windows GUI program or carries the
+// stub's marker (the stub, or a finished installer).
 UninstallerChoice ChooseUninstaller(const std::filesystem::path& named, const std::filesystem::path& project_own,
                                     const std::filesystem::path& stub);
 

@@ -1,8 +1,10 @@
 #include "tools/mkinstaller/readback/inspect_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/pe/pe_image.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
 
@@ -39,7 +41,21 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
         << " that does not end the file; read as unsigned\n";
   }
   if (!image.blocks.empty()) {
-    out << "stub: " << image.stub_size << " bytes\n";
+    // The builder pads the stub with up to 7 zero bytes, so that the finished
+    // file's length is a multiple of 8; the stub's own size is what build says.
+    PeLayout layout;
+    std::string problem;
+    uint64_t padding = 0;
+    if (ReadPeLayout(image.bytes, &layout, &problem) && layout.sections_end <= image.stub_size &&
+        image.stub_size - layout.sections_end < 8 &&
+        std::all_of(image.bytes.begin() + static_cast<std::ptrdiff_t>(layout.sections_end),
+                    image.bytes.begin() + static_cast<std::ptrdiff_t>(image.stub_size),
+                    [](uint8_t byte) { return byte == 0; })) {
+      padding = image.stub_size - layout.sections_end;
+    }
+    out << "stub: " << image.stub_size - padding << " bytes";
+    if (padding != 0) out << ", then " << padding << " byte" << (padding == 1 ? "" : "s") << " of padding";
+    out << "\n";
     out << "payload: " << image.trailer << " bytes at offset " << image.stub_size
         << ", trailer at offset " << image.content_end - pack::kLengthFieldSize << "\n";
   }

@@ -251,6 +251,25 @@ TEST(StubRefusalTest, IconFilesThatAreNone) {
          return icon;
        }(),
        "image 1 of the icon file lies outside the file"},
+      // Images whose bytes are no picture: the title bar would show the
+      // default icon.
+      {"garbage image", TinyIconFile(2, 30), "image 1 of the icon file is neither a PNG image nor a bitmap"},
+      {"bitmap of another size",
+       [] {
+         Bytes icon = TinyIconFile(2, 100);
+         WriteLittle32(icon.data() + 6 + 2 * 16 + 100 + 4, 32);  // the second image's width
+         return icon;
+       }(),
+       "image 2 of the icon file is a bitmap of 32 by 16 pixels, but its entry declares 16 by 16"},
+      {"PNG of no icon's size",
+       [] {
+         Bytes icon = TinyIconFile(1, 100);
+         const uint8_t png[24] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                                  'I', 'H', 'D', 'R', 0, 1, 0, 0, 0, 0, 0, 16};
+         std::copy(png, png + 24, icon.begin() + 6 + 16);
+         return icon;
+       }(),
+       "a PNG image of 65536 by 16 pixels, which no icon has"},
   };
   for (const Case& c : cases) {
     ProjectFixture project;
@@ -297,13 +316,28 @@ TEST(VersionTest, AVersionThatIsNoneIsRefused) {
 
 // A node's length has 16 bits: a text that would overflow it is refused, not
 // written as a tree that no reader can walk.
+// The message counts characters, as the author does, and says how the limit
+// counts them where the two differ.
 TEST(VersionTest, AVendorTooLongForTheResourceIsRefused) {
-  ProjectFixture project;
-  project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CompanyName = " +
-                                    std::string(40000, 'A') + "\n");
-  const std::string message = project.BuildMessage();
-  EXPECT_NE(message.find("settings.txt:8: CompanyName is 40000 characters long"), std::string::npos)
-      << message;
+  const struct {
+    std::string name;
+    const char* said;
+  } cases[] = {
+      {std::string(40000, 'A'), "settings.txt:8: CompanyName is 40000 characters long; "},
+      {[] {
+         std::string emoji;
+         for (int i = 0; i < 2100; ++i) emoji += "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+         return emoji;
+       }(),
+       "settings.txt:8: CompanyName is 2100 characters long (4200 UTF-16 units: a character beyond U+FFFF "
+       "counts twice); the setup file's version resource holds at most 4096 units"},
+  };
+  for (const auto& c : cases) {
+    ProjectFixture project;
+    project.Write("settings.txt", std::string(ProjectFixture::kSettings) + "CompanyName = " + c.name + "\n");
+    const std::string message = project.BuildMessage();
+    EXPECT_NE(message.find(c.said), std::string::npos) << message;
+  }
 }
 
 // Written and read back: every resource, names before numbers at each level,

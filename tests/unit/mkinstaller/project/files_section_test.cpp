@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "install/file_ops.h"
@@ -154,6 +155,41 @@ TEST_F(FilesSectionTest, ALinkToNothingIsRefusedAndWhatIsNoFileIsLeftOutWithAWar
   for (const std::string& warning : loaded.warnings) all += warning + "\n";
   EXPECT_NE(all.find("files/pipe: not a regular file; left out"), std::string::npos) << all;
   EXPECT_NE(all.find("files/doc-link: a link to a folder; left out"), std::string::npos) << all;
+}
+
+// A file that another program changes between the listing of files/ and its
+// check is named as having changed; the generated line it no longer fits is
+// not pointed to, as the user never wrote it.
+TEST_F(FilesSectionTest, AFileChangedWhileTheBuildReadItIsNamedAsSuch) {
+  const struct {
+    const char* name;
+    std::function<void(const ProjectFixture&)> change;
+    const char* now;
+  } cases[] = {
+      {"emptied", [](const ProjectFixture& p) { p.Write("files/readme.txt", ""); }, "0 bytes now"},
+      {"removed", [](const ProjectFixture& p) { p.Remove("files/readme.txt"); }, "missing now"},
+      {"replaced by a folder",
+       [](const ProjectFixture& p) {
+         p.Remove("files/readme.txt");
+         p.Write("files/readme.txt/inside", "x");
+       },
+       "a folder now"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectFixture project;
+    try {
+      LoadProject(project.dir(), {}, [&] { c.change(project); });
+      ADD_FAILURE() << "loaded";
+    } catch (const BuildError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.find((project.dir() / "files/readme.txt").string() +
+                             ": changed while the build read it (a file of 9 bytes when files/ was listed, " + c.now),
+                0u)
+          << message;
+      EXPECT_EQ(message.find("settings.txt"), std::string::npos) << message;
+    }
+  }
 }
 
 TEST_F(FilesSectionTest, AWrittenSectionIsUsedAsWritten) {

@@ -3,10 +3,12 @@
 // inspect tells from the installer alone.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "tests/unit/mkinstaller/project_fixture.h"
+#include "tests/unit/mkinstaller/tiny_stub.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/installer_image.h"
@@ -64,12 +66,56 @@ TEST(UninstallerChoiceTest, TheProjectsOwnComesFirstThenTheBuiltInBesideTheStub)
   EXPECT_NE(built_in.inspect.find("uninstaller: the built-in one\n"), std::string::npos) << built_in.inspect;
 }
 
+// A 64-bit Windows GUI program without the stub's marker, changed by `change`.
+std::string Program(const std::function<void(std::vector<uint8_t>&)>& change = {}) {
+  TinyStubOptions options;
+  options.marker = false;
+  std::vector<uint8_t> program = TinyStub(options);
+  if (change) change(program);
+  return std::string(program.begin(), program.end());
+}
+
 TEST(UninstallerChoiceTest, ANamedUninstallerWinsOverTheProjectsOwn) {
   ProjectFixture project;
-  project.Write("../custom.exe", "MZ custom");
+  project.Write("../custom.exe", Program());
   Built named = BuildWith(project, project.Out("custom.exe"));
-  EXPECT_EQ(named.uninstaller, AsBytes("MZ custom"));
+  EXPECT_EQ(named.uninstaller, AsBytes(Program()));
   EXPECT_NE(named.out.find("(--uninstaller)"), std::string::npos) << named.out;
+}
+
+// The installed uninstaller could not run, or would be another installer: the
+// build is refused, with the reason.
+TEST(UninstallerChoiceTest, ANamedUninstallerThatCantServeIsRefused) {
+  constexpr std::size_t kMachine = 0x84, kCharacteristics = 0x84 + 18, kSubsystem = 0x84 + 20 + 68;
+  ProjectFixture project;
+  project.Build(project.Out("finished.exe"));
+  const std::vector<uint8_t> stub = TinyStub();
+  const struct {
+    const char* name;
+    std::string bytes;  // empty: the finished installer
+    const char* reason;
+  } cases[] = {
+      {"a text file", "root:x:0:0:root:/root:/bin/bash\n", "not a Windows program"},
+      {"the stub", std::string(stub.begin(), stub.end()), "carries the stub's marker"},
+      {"a finished installer", "", "carries the stub's marker"},
+      {"a console program", Program([](std::vector<uint8_t>& p) { p[kSubsystem] = 3; }), "a console program"},
+      {"a 32-bit program", Program([](std::vector<uint8_t>& p) { p[kMachine] = 0x4C, p[kMachine + 1] = 0x01; }),
+       "not a 64-bit (x86-64) Windows program"},
+      {"a DLL", Program([](std::vector<uint8_t>& p) { p[kCharacteristics + 1] |= 0x20; }), "a DLL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path named = c.bytes.empty() ? project.Out("finished.exe") : project.Out("named.exe");
+    if (!c.bytes.empty()) project.Write("../named.exe", c.bytes);
+    try {
+      BuildWith(project, named);
+      ADD_FAILURE() << "built with " << c.name << " as the uninstaller";
+    } catch (const BuildError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+      EXPECT_NE(message.find("must be a 64-bit Windows GUI program"), std::string::npos) << message;
+    }
+  }
 }
 
 TEST(UninstallerChoiceTest, NoUninstallerAnywhereIsRefusedWithTheWayOut) {

@@ -209,10 +209,30 @@ TEST(SignedInstallerTest, ATableThatDoesNotEndTheFileChangesNothing) {
   EXPECT_FALSE(check.image.signature.reaches_end);
   EXPECT_EQ(check.image.content_end, installer.size());
   ASSERT_FALSE(check.problems.empty());
-  EXPECT_NE(check.problems[0].find("trailer"), std::string::npos) << check.problems[0];
+  EXPECT_NE(check.problems[0].find("8 bytes follow the certificate table"), std::string::npos) << check.problems[0];
   std::ostringstream report;
   PrintInspectReport("signed.exe", check, report);
   EXPECT_NE(report.str().find("does not end the file"), std::string::npos) << report.str();
+}
+
+// Bytes appended to a finished installer hide its trailer, whatever they are;
+// each time the report asks whether something was appended, after signing
+// when the file was signed.
+TEST(SignedInstallerTest, BytesAppendedAfterTheSignatureOrThePayloadAreNamedAsTheCause) {
+  ProjectFixture project;
+  const std::vector<uint8_t> unsigned_installer = project.Build(project.Out("setup.exe"));
+  const std::vector<uint8_t> signed_installer = Signed(unsigned_installer, 24, 24);
+  for (const std::string& extra : {std::string(4, '\xFF'), std::string(4, '\0'), std::string("appended")}) {
+    for (const bool is_signed : {true, false}) {
+      std::vector<uint8_t> installer = is_signed ? signed_installer : unsigned_installer;
+      installer.insert(installer.end(), extra.begin(), extra.end());
+      InstallerCheck check = CheckInstaller(ParseInstallerImage(installer));
+      ASSERT_FALSE(check.problems.empty());
+      EXPECT_NE(check.problems[0].find(is_signed ? "(was something appended after signing?)" : "was something appended"),
+                std::string::npos)
+          << check.problems[0];
+    }
+  }
 }
 
 // An installer whose length was no multiple of 8 when it was signed: the
@@ -292,6 +312,31 @@ TEST(ExtractTest, TheInstallerIsAssembledWithoutGrowingItsBuffer) {
     const std::vector<uint8_t> bytes = AssembleInstaller(std::vector<uint8_t>(stub_size, 'M'), blocks);
     EXPECT_EQ(bytes.size() % 8, 0u) << "stub of " << stub_size;
     EXPECT_EQ(bytes.capacity(), bytes.size()) << "stub of " << stub_size;
+  }
+}
+
+// inspect gives the stub's size as build reports it, and the padding apart,
+// whatever the padding comes to (a comment of 0 to 7 bytes shifts it).
+TEST(InspectTest, GivesTheStubsSizeAsBuildDoes) {
+  ProjectFixture project;
+  for (int extra = 0; extra < 8; ++extra) {
+    project.Write("settings.txt", std::string(ProjectFixture::kSettings) + ";" + std::string(extra, 'x') + "\n");
+    BuildOptions options;
+    options.project_dir = project.dir();
+    options.output = project.Out("setup.exe");
+    options.stub = project.stub();
+    std::ostringstream out, err;
+    BuildInstaller(options, out, err);
+    const std::string built = out.str();
+    const std::size_t stub_at = built.find("(stub ");
+    ASSERT_NE(stub_at, std::string::npos) << built;
+    const unsigned long stub = std::stoul(built.substr(stub_at + 6));
+    const unsigned long padding = std::stoul(built.substr(built.find("padding ", stub_at) + 8));
+    std::ostringstream report;
+    PrintInspectReport("setup.exe", CheckInstaller(ReadInstallerImage(options.output)), report);
+    std::string expected = "stub: " + std::to_string(stub) + " bytes";
+    if (padding != 0) expected += ", then " + std::to_string(padding) + " byte" + (padding == 1 ? "" : "s") + " of padding";
+    EXPECT_NE(report.str().find(expected + "\n"), std::string::npos) << built << report.str();
   }
 }
 
