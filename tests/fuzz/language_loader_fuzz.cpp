@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "base/utf8.h"
 #include "config/language.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/fuzz/fuzz_input_file.h"
@@ -41,7 +40,7 @@ Text Folded(Text t) {
 Text ModelHeaderValue(const std::string& bytes, const Text& group, const Text& key, const Text& fallback) {
   Text text;
   if (bytes.size() > 2 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    text = rq::Utf8ToText(bytes.substr(3));
+    text = ModelUtf8ToText(bytes.substr(3));
   } else {
     for (unsigned char b : bytes) text.push_back(b);
   }

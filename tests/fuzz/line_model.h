@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "base/utf8.h"
+#include "tests/fuzz/utf8_model.h"
 
 namespace rq::fuzz {
 
@@ -23,7 +23,7 @@ inline Text ModelLine(const std::string& bytes, size_t* pos) {
     }
     line.push_back(static_cast<char>(b));
   }
-  return Utf8ToText(line);
+  return ModelUtf8ToText(line);
 }
 
 inline size_t ModelMarkLength(const std::string& bytes, size_t pos) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "base/utf8.h"
 #include "config/settings.h"
 #include "config/syntax.h"
 #include "config/text_file.h"

@@ -45,6 +45,18 @@ bool SameEntries(const std::vector<rq::LogRecord>& a, const std::vector<rq::LogR
   return true;
 }
 
+// The scope rule by hand: whether `path` starts with `folder` (given in lower
+// case, with its "\") with ASCII letters in either case, and goes on after it.
+bool Below(const rq::Text& path, const rq::Text& folder, bool or_itself = false) {
+  if (path.size() < folder.size() || (path.size() == folder.size() && !or_itself)) return false;
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    char16_t c = path[i];
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != folder[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,6 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (rq::SamePath((*list)[i], (*list)[j])) abort();
       }
     }
+  }
+  // Nothing outside the scope is planned: files below the installation folder
+  // or the menu folder, directories too or the installation folder itself.
+  for (const rq::Text& file : plan.files) {
+    if (!Below(file, u"c:\\app\\") && !Below(file, u"c:\\menu\\")) abort();
+  }
+  for (const rq::Text& directory : plan.directories) {
+    if (!Below(directory, u"c:\\app\\", true) && !Below(directory, u"c:\\menu\\")) abort();
   }
   for (std::size_t i = 1; i < plan.directories.size(); ++i) {
     if (rq::PathDepth(plan.directories[i]) > rq::PathDepth(plan.directories[i - 1])) abort();
