@@ -54,7 +54,10 @@ ProjectFixture::ProjectFixture() {
   for (int i = 0; i < 400; ++i) text += "line " + std::to_string(i % 37) + " of the manual\n";
   Write("files/doc/manual.txt", text);
   Write("files/readme.txt", "Read me.\n");
-  Write("uninstaller.exe", "MZ fake uninstaller");
+  TinyStubOptions program;  // a 64-bit GUI program that is no stub
+  program.marker = false;
+  const std::vector<uint8_t> uninstaller = TinyStub(program);
+  Write("uninstaller.exe", std::string(uninstaller.begin(), uninstaller.end()));
   const std::vector<uint8_t> stub_bytes = TinyStub();
   WriteBytes(stub().string(), std::string(stub_bytes.begin(), stub_bytes.end()));
 }

@@ -18,6 +18,7 @@
 #include "tools/mkinstaller/project/settings_check.h"
 #include "tools/mkinstaller/project/settings_view.h"
 #include "tools/mkinstaller/project/target_clashes.h"
+#include "tools/mkinstaller/project/uninstaller_choice.h"
 #include "tools/mkinstaller/project/text_bytes.h"
 
 namespace rq {
@@ -335,8 +336,17 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
     project.warnings.push_back(std::move(warning));
   }
 
-  // Optional: without one the builder packs the built-in uninstaller.
+  // Optional: without one the builder packs the built-in uninstaller. One the
+  // installed system could not run is warned of (--uninstaller refuses such).
   project.uninstaller = dir / "uninstaller.exe";
+  if (fs::is_regular_file(project.uninstaller, ec)) {
+    const std::string problem = UninstallerProgramProblem(ReadFileBytes(project.uninstaller));
+    if (!problem.empty()) {
+      project.warnings.push_back(Shown(project.uninstaller) + ": " + problem +
+                                 "; the installed uninstaller could not run: put a 64-bit Windows GUI "
+                                 "program there, or remove it to carry the built-in one");
+    }
+  }
   return project;
 }
 

@@ -24,10 +24,15 @@ UninstallerChoice Checked(const fs::path& path, const std::string& why) {
   return choice;
 }
 
-// What keeps `program` from running as the uninstaller, or "" when nothing
-// does. The installer starts it by its path on 64-bit Windows, with no window
-// of its own: a 64-bit program for the Windows GUI, and not an installer.
-std::string ProgramProblem(const Bytes& program) {
+bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
+  std::vector<uint8_t> wanted;
+  for (; *text != 0; ++text) AppendLittle16(wanted, static_cast<uint16_t>(*text));
+  return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
+}
+
+}  // namespace
+
+std::string UninstallerProgramProblem(const Bytes& program) {
   PeLayout layout;
   std::string problem;
   if (!ReadPeLayout(program, &layout, &problem)) return problem;
@@ -37,22 +42,16 @@ std::string ProgramProblem(const Bytes& program) {
     return layout.subsystem == 3 ? "a console program, not one for the Windows GUI (it would open a console window)"
                                  : "not a program for the Windows GUI (subsystem " + std::to_string(layout.subsystem) + ")";
   }
-  if (HasStubMarker(program)) return "an installer stub, or an installer made from one (it carries the stub's marker)";
+  if (HasStubMarker(program)) {
+    return "an installer stub, or an installer made from one (it carries the stub's marker)";
+  }
   return std::string();
 }
-
-bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
-  std::vector<uint8_t> wanted;
-  for (; *text != 0; ++text) AppendLittle16(wanted, static_cast<uint16_t>(*text));
-  return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
-}
-
-}  // namespace
 
 UninstallerChoice ChooseUninstaller(const fs::path& named, const fs::path& project_own, const fs::path& stub) {
   if (!named.empty()) {
     UninstallerChoice choice = Checked(named, "--uninstaller");
-    const std::string problem = ProgramProblem(ReadFileBytes(named));
+    const std::string problem = UninstallerProgramProblem(ReadFileBytes(named));
     if (!problem.empty()) {
       throw BuildError(Shown(named) + ": " + problem + "; the uninstaller (--uninstaller) must be a 64-bit "
                        "Windows GUI program: pass the uninstaller.exe beside the stub, or one of your own");

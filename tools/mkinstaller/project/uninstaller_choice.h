@@ -21,6 +21,11 @@ struct UninstallerChoice {
 UninstallerChoice ChooseUninstaller(const std::filesystem::path& named, const std::filesystem::path& project_own,
                                     const std::filesystem::path& stub);
 
+// What keeps `program` from serving as the uninstaller, or "" when nothing
+// does. The installer starts it by its path on 64-bit Windows, with no window
+// of its own: it must be a 64-bit program for the Windows GUI, and no installer.
+std::string UninstallerProgramProblem(const std::vector<uint8_t>& program);
+
 // True for the built-in uninstaller's bytes: it carries the switches that it
 // starts its own copy with.
 bool IsBuiltInUninstaller(const std::vector<uint8_t>& program);

@@ -12,6 +12,7 @@
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/installer_image.h"
+#include "tools/mkinstaller/project/project.h"
 #include "tools/mkinstaller/readback/inspect_report.h"
 #include "tools/mkinstaller/readback/installer_check.h"
 
@@ -116,6 +117,18 @@ TEST(UninstallerChoiceTest, ANamedUninstallerThatCantServeIsRefused) {
       EXPECT_NE(message.find("must be a 64-bit Windows GUI program"), std::string::npos) << message;
     }
   }
+}
+
+// The project's own uninstaller.exe that could not run draws a warning (so
+// --strict refuses it); a program that can passes.
+TEST(UninstallerChoiceTest, AProjectsOwnUninstallerThatCantServeIsWarnedOf) {
+  ProjectFixture project;
+  EXPECT_TRUE(LoadProject(project.dir()).warnings.empty());
+  project.Write("uninstaller.exe", "uninstaller stand-in\n");
+  const std::vector<std::string> warnings = LoadProject(project.dir()).warnings;
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("uninstaller.exe: not a Windows program"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("the installed uninstaller could not run"), std::string::npos) << warnings[0];
 }
 
 TEST(UninstallerChoiceTest, NoUninstallerAnywhereIsRefusedWithTheWayOut) {
