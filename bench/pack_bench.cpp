@@ -1,11 +1,18 @@
 // Measures the pack stream compressor and decoder on a fixed corpus: size at
 // each level, compression speed on one thread and on all cores (one file per
 // thread at a time, as the builder packs entries), and decoding speed against
-// zlib's inflate and a plain memory copy.
+// zlib's inflate, zstd's and xz's decoders (where built with them) and a plain
+// memory copy.
 //
-//   pack_bench [--levels 1,6,9] [--threads N] [--decode-levels 6,9] FILE...
+//   pack_bench [--levels 1,6,9] [--threads N] [--decode-levels 6,9] [--decode-passes N] FILE...
 //   pack_bench --list corpus-file ...   (one path per line, # comments)
 #include <zlib.h>
+#ifdef RQ_BENCH_ZSTD
+#include <zstd.h>
+#endif
+#ifdef RQ_BENCH_LZMA
+#include <lzma.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -77,14 +84,19 @@ double CompressAll(const std::vector<File>& files, int level, unsigned threads, 
   return Seconds(start);
 }
 
-// Runs `pass` (one pass over the whole corpus) until at least a second has
-// gone by; returns the best time of a pass.
+// Decode passes over the corpus for each decoder: 0 for as many as a second
+// takes (at least three), else exactly this many (a count of instructions
+// under callgrind then divides by a known number of bytes).
+int g_decode_passes = 0;
+
+// Runs `pass` (one pass over the whole corpus) g_decode_passes times or until
+// at least a second has gone by; returns the best time of a pass.
 template <typename Pass>
 double BestPass(Pass pass) {
   double best = 1e30;
   auto start = Clock::now();
   int passes = 0;
-  while (passes < 3 || Seconds(start) < 1.0) {
+  while (g_decode_passes != 0 ? passes < g_decode_passes : passes < 3 || Seconds(start) < 1.0) {
     auto t = Clock::now();
     pass();
     best = std::min(best, Seconds(t));
@@ -110,6 +122,8 @@ int main(int argc, char** argv) {
       decode_levels = ParseList(argv[++i]);
     } else if (arg == "--threads" && i + 1 < argc) {
       threads = static_cast<unsigned>(std::atoi(argv[++i]));
+    } else if (arg == "--decode-passes" && i + 1 < argc) {
+      g_decode_passes = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-parallel") {
       parallel = false;
     } else if (arg == "--list" && i + 1 < argc) {
@@ -201,6 +215,47 @@ int main(int argc, char** argv) {
     }
   });
   std::printf("| zlib inflate (zlib level 9 data) | %.0f |\n", mb / inflate_time);
+#ifdef RQ_BENCH_ZSTD
+  std::vector<Bytes> zstd_frames(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    zstd_frames[i].resize(ZSTD_compressBound(files[i].data.size()));
+    zstd_frames[i].resize(ZSTD_compress(zstd_frames[i].data(), zstd_frames[i].size(), files[i].data.data(),
+                                        files[i].data.size(), 19));
+  }
+  double zstd_time = BestPass([&] {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (ZSTD_decompress(out.data(), out.size(), zstd_frames[i].data(), zstd_frames[i].size()) !=
+          files[i].data.size()) {
+        std::fprintf(stderr, "zstd failed on %s\n", files[i].path.c_str());
+        std::exit(1);
+      }
+    }
+  });
+  std::printf("| zstd (level 19 data) | %.0f |\n", mb / zstd_time);
+#endif
+#ifdef RQ_BENCH_LZMA
+  std::vector<Bytes> xz_streams(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    xz_streams[i].resize(lzma_stream_buffer_bound(files[i].data.size()));
+    size_t written = 0;
+    lzma_easy_buffer_encode(9, LZMA_CHECK_CRC32, nullptr, files[i].data.data(), files[i].data.size(),
+                            xz_streams[i].data(), &written, xz_streams[i].size());
+    xz_streams[i].resize(written);
+  }
+  double xz_time = BestPass([&] {
+    for (size_t i = 0; i < files.size(); ++i) {
+      uint64_t limit = UINT64_MAX;
+      size_t in_pos = 0, out_pos = 0;
+      if (lzma_stream_buffer_decode(&limit, 0, nullptr, xz_streams[i].data(), &in_pos, xz_streams[i].size(),
+                                    out.data(), &out_pos, out.size()) != LZMA_OK ||
+          out_pos != files[i].data.size()) {
+        std::fprintf(stderr, "xz failed on %s\n", files[i].path.c_str());
+        std::exit(1);
+      }
+    }
+  });
+  std::printf("| xz (level 9 data) | %.0f |\n", mb / xz_time);
+#endif
   double copy_time = BestPass([&] {
     for (const File& f : files) std::memcpy(out.data(), f.data.data(), f.data.size());
   });

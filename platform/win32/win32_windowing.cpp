@@ -363,7 +363,7 @@ WindowEvent Win32Windowing::WaitEvent() {
   for (;;) {
     if (!events_.empty()) {
       WindowEvent event = events_.front().event;
-      events_.pop_front();
+      events_.erase(events_.begin());
       return event;
     }
     MSG message;

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <vector>
 
 #include "platform/windowing.h"
@@ -82,7 +81,7 @@ class Win32Windowing : public Windowing {
   void TurnRadioGroupOff(const Window& window, HWND radio);
 
   std::vector<Window> windows_;
-  std::deque<QueuedEvent> events_;
+  std::vector<QueuedEvent> events_;  // oldest first; a handful at most
   HWND tooltip_ = nullptr;
   bool class_registered_ = false;
   bool progress_class_registered_ = false;

@@ -3,7 +3,9 @@
 // separated by the byte 0x1E. A project is refused with a BuildError or read;
 // one that is read must pack into an installer that the builder's own check
 // verifies, with one entry per language and per "[files]" line, each holding
-// exactly the bytes of its source.
+// exactly the bytes of its source; and the same installer read apart from the
+// builder (the trailer, the four blocks, each archive walked as the stub's
+// reader must walk it) must hold the same bytes.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fuzz/archive_model.h"
 #include "tests/fuzz/scratch_dir.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
@@ -43,6 +46,28 @@ std::vector<std::vector<uint8_t>> Parts(const uint8_t* data, size_t size) {
     }
   }
   return parts;
+}
+
+// The installer's layout by hand: the last four bytes give the payload's
+// length, which ends right before them; the payload is four blocks, each its
+// length and a pack archive, one after the other up to the trailer.
+std::vector<std::vector<rq::fuzz::ExpectedEntry>> ReadLayout(const std::vector<uint8_t>& image) {
+  std::vector<std::vector<rq::fuzz::ExpectedEntry>> blocks;
+  Check(image.size() >= 4);
+  const uint32_t payload = rq::fuzz::Load32(image.data() + image.size() - 4);
+  Check(payload <= image.size() - 4);
+  size_t at = image.size() - 4 - payload;
+  for (int b = 0; b < 4; ++b) {
+    Check(image.size() - 4 - at >= 4);
+    const uint32_t length = rq::fuzz::Load32(image.data() + at);
+    at += 4;
+    Check(length <= image.size() - 4 - at);
+    blocks.emplace_back();
+    Check(rq::fuzz::ModelArchive(image.data() + at, length, 1u << 26, &blocks.back()));
+    at += length;
+  }
+  Check(at == image.size() - 4);
+  return blocks;
 }
 
 }  // namespace
@@ -88,7 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   add(3, rq::ReadFileBytes(project.uninstaller));
   const std::vector<uint8_t> stub = {'M', 'Z', 's', 't', 'u', 'b'};
-  const rq::InstallerCheck check = rq::CheckInstaller(rq::ParseInstallerImage(rq::AssembleInstaller(stub, blocks)));
+  const std::vector<uint8_t> image = rq::AssembleInstaller(stub, blocks);
+  const std::vector<std::vector<rq::fuzz::ExpectedEntry>> read = ReadLayout(image);
+  for (size_t b = 0; b < 4; ++b) {
+    Check(read[b].size() == sources[b].size());
+    for (size_t i = 0; i < sources[b].size(); ++i) Check(read[b][i].present && read[b][i].bytes == sources[b][i]);
+  }
+  const rq::InstallerCheck check = rq::CheckInstaller(rq::ParseInstallerImage(image));
   Check(check.problems.empty());
   Check(check.settings.languages.size() == project.languages.size());
   Check(check.settings.files.size() == project.files.size());

@@ -1,13 +1,14 @@
 // A same-user program racing the uninstaller for its copy in the temporary
 // folder. With "--race STOPFILE REPORTFILE" it tries, over and over until
 // STOPFILE exists, to put itself in the place of every copy it finds
-// (rq_uninstall_*\rq_uninstall.exe): overwriting it, deleting and replacing
-// it, writing into it, renaming its folder away and making a new one with
-// itself inside. It then writes how often each attempt got through into
+// (rq_uninstall_*\rq_uninstall.exe, or a single rq_uninstall_*.exe):
+// overwriting it, deleting and replacing it, writing into it, renaming its
+// folder away and making a new one with itself inside. It then writes how often each attempt got through into
 // REPORTFILE. Started any other way (as the copy would be, had it won), it
 // leaves C:\rq_e2e_racer_ran.txt with its command line: that must never happen.
 #include <windows.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,9 @@ struct Counts {
   long found = 0, overwritten = 0, replaced = 0, written = 0, folder_swapped = 0;
 };
 
-void Race(const std::wstring& folder, const std::vector<char>& self_bytes, Counts* counts) {
+// A copy's file: overwritten, deleted and replaced, written into.
+void RaceFile(const std::wstring& target, const std::vector<char>& self_bytes, Counts* counts) {
   const std::wstring self = Self();
-  const std::wstring target = folder + L"\\rq_uninstall.exe";
   if (!Exists(target)) return;
   ++counts->found;
   if (CopyFileW(self.c_str(), target.c_str(), FALSE)) ++counts->overwritten;
@@ -55,6 +56,14 @@ void Race(const std::wstring& folder, const std::vector<char>& self_bytes, Count
     }
     CloseHandle(file);
   }
+}
+
+// A copy's folder: its file as above, and the folder renamed away and made
+// anew with this program inside.
+void RaceFolder(const std::wstring& folder, const std::vector<char>& self_bytes, Counts* counts) {
+  const std::wstring self = Self();
+  const std::wstring target = folder + L"\\rq_uninstall.exe";
+  RaceFile(target, self_bytes, counts);
   const std::wstring moved = folder + L".moved";
   if (MoveFileExW(folder.c_str(), moved.c_str(), 0)) {
     if (CreateDirectoryW(folder.c_str(), nullptr) && CopyFileW(self.c_str(), target.c_str(), FALSE)) {
@@ -69,16 +78,24 @@ int RunRace(const std::wstring& stop, const std::wstring& report) {
   const std::wstring pattern = std::wstring(temp) + L"rq_uninstall_*";
   const std::vector<char> self_bytes = ReadAll(Self());
   Counts counts;
+  std::set<std::wstring> seen;
   while (!Exists(stop)) {
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(pattern.c_str(), &found);
     if (find != INVALID_HANDLE_VALUE) {
       do {
         const std::wstring name = found.cFileName;
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 || name.find(L".moved") != std::wstring::npos) {
-          continue;
+        if (name.find(L".moved") != std::wstring::npos) continue;
+        // A name not seen before is a copy just made: it is raced for a
+        // while without a pause, to get in before it is started.
+        const bool fresh = seen.insert(name).second;
+        for (int burst = fresh ? 200 : 1; burst > 0; --burst) {
+          if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            RaceFolder(std::wstring(temp) + name, self_bytes, &counts);
+          } else if (name.size() > 4 && name.compare(name.size() - 4, 4, L".exe") == 0) {
+            RaceFile(std::wstring(temp) + name, self_bytes, &counts);  // a copy as a single file
+          }
         }
-        Race(std::wstring(temp) + name, self_bytes, &counts);
       } while (FindNextFileW(find, &found));
       FindClose(find);
     }
