@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Large installers side by side: three payloads, each packed by our builder and,
-# as the peers, by NSIS 3 (makensis, 64-bit Unicode target) as a zlib-solid and
-# an LZMA-solid installer; every installer then installed under Wine on a
-# virtual display. Reports per installer: setup size, builder time and peak
-# memory, install time and the installer process's peak memory.
+# Large installers: three payloads, each packed by our builder and then
+# installed under Wine on a virtual display. Reports per installer: setup size,
+# builder time and peak memory, install time and the installer process's peak
+# memory.
 #
 #   bench/installers.sh            (after make build; see bench/README.md)
 #
@@ -108,24 +107,6 @@ EOF
   timed "$OUT/build-ours-$p" "$MKINSTALLER" build "$project" -o "$OUT/ours-$p.exe" --stub "$STUB" -l 6 -j "$JOBS"
 }
 
-build_nsis() {
-  local p=$1 compressor=$2 script=$OUT/nsis-$2-$1.nsi
-  cat >"$script" <<EOF
-Unicode true
-Target amd64-unicode
-SetCompressor /SOLID $compressor
-Name "Bench Payload"
-OutFile "$OUT/nsis-$compressor-$p.exe"
-InstallDir "\$PROGRAMFILES64\\Bench Payload"
-RequestExecutionLevel user
-Section
-  SetOutPath "\$INSTDIR"
-  File /r "$OUT/payload/$p/files/*"
-SectionEnd
-EOF
-  timed "$OUT/build-nsis-$compressor-$p" makensis -V2 "$script"
-}
-
 # ------------------------------------------------------------------ Wine
 
 # The Wine session of the end-to-end tests: display, prefix, stop.
@@ -205,19 +186,6 @@ print(next(c["id"] for c in json.loads(sys.argv[1])["controls"] if c["class"].lo
   INSTALL_PEAK_KB=$(cat "$OUT/peak.txt")
 }
 
-# The peers: a silent installation into C:\rq_bench\target, timed from start to end.
-install_nsis() {
-  local exe=$1 start
-  start=$(now)
-  run_installer "$WINEPREFIX/drive_c/rq_bench/$exe" /S '/D=C:\rq_bench\target'
-  watch_peak "$exe" "$OUT/peak.txt" &
-  local watcher=$!
-  expect_exit_code 0
-  INSTALL_SECONDS=$(elapsed "$start" "$(now)")
-  wait "$watcher"
-  INSTALL_PEAK_KB=$(cat "$OUT/peak.txt")
-}
-
 # install KIND PAYLOAD: installs one installer and checks the files against the payload.
 install_one() {
   local kind=$1 p=$2 exe=$1-$2.exe target=$WINEPREFIX/drive_c/rq_bench/target
@@ -226,7 +194,7 @@ install_one() {
   SCENARIO_DIR=$OUT/run-$kind-$p
   rm -rf "$SCENARIO_DIR"
   mkdir -p "$SCENARIO_DIR"
-  if [[ $kind == ours ]]; then install_ours "$exe"; else install_nsis "$exe"; fi
+  install_ours "$exe"
   diff -r -q "$OUT/payload/$p/files" "$target" | grep -v "^Only in $target" && fail "$exe installed other files"
   rm -rf "$target"
 }
@@ -243,8 +211,6 @@ report() {
   while IFS=$'\t' read -r p kind size build_s build_kb install_s install_kb; do
     case $kind in
       ours) name="ours (level 6, -j $JOBS)" ;;
-      nsis-zlib) name="NSIS zlib solid" ;;
-      nsis-lzma) name="NSIS LZMA solid" ;;
     esac
     echo "| $p, $(mb "$(payload_bytes "$p")") MB | $name | $(mb "$size") MB | ${build_s} s | $(mib_of_kb "$build_kb") MiB | ${install_s} s | $(mib_of_kb "$install_kb") MiB |"
   done <"$RESULTS"
@@ -252,7 +218,7 @@ report() {
 
 main() {
   local tool
-  for tool in makensis wine wineboot wineserver Xvfb python3 import /usr/bin/time; do
+  for tool in wine wineboot wineserver Xvfb python3 import /usr/bin/time; do
     command -v "$tool" >/dev/null || die "$tool is not installed (scripts/install-deps.sh)"
   done
   [[ -x $MKINSTALLER ]] || die "no builder at $MKINSTALLER (make build)"
@@ -268,11 +234,6 @@ main() {
     say "payload $p: $(payload_bytes "$p") bytes; building"
     build_ours "$p"
     size[ours-$p]=$(stat -c %s "$OUT/ours-$p.exe") build_s[ours-$p]=$SECONDS_TAKEN build_kb[ours-$p]=$PEAK_KB
-    for kind in zlib lzma; do
-      build_nsis "$p" "$kind"
-      size[nsis-$kind-$p]=$(stat -c %s "$OUT/nsis-$kind-$p.exe")
-      build_s[nsis-$kind-$p]=$SECONDS_TAKEN build_kb[nsis-$kind-$p]=$PEAK_KB
-    done
   done
 
   trap stop_what_we_started EXIT
@@ -292,7 +253,7 @@ main() {
 
   : >"$RESULTS"
   for p in $PAYLOADS; do
-    for kind in ours nsis-zlib nsis-lzma; do
+    for kind in ours; do
       say "installing $kind-$p.exe"
       # The helpers end the subshell on a failure, with a message.
       (set +e +u; install_one "$kind" "$p"; echo "$INSTALL_SECONDS $INSTALL_PEAK_KB" >"$OUT/install.txt") ||

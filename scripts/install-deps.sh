@@ -5,7 +5,7 @@ set -euo pipefail
 
 wanted=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
         zlib1g-dev libzstd-dev liblzma-dev g++-mingw-w64-x86-64 wine wine64 xvfb xdotool liblnk-utils imagemagick
-        x11-utils python3 gzip xz-utils zstd osslsigncode openssl icoutils nsis time zip unzip
+        x11-utils python3 gzip xz-utils zstd osslsigncode openssl icoutils time zip unzip
         fonts-wqy-microhei)
 if [ "${1:-}" = "--build-only" ]; then
   wanted=(cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev g++-mingw-w64-x86-64)
