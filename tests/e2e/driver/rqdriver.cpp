@@ -438,10 +438,16 @@ bool PollUntil(double seconds, Check check) {
   }
 }
 
+// A window destroyed while it was being described reads as owned by no
+// process (pid 0, no title, no controls): that is no description of it, so it
+// is left out and the last whole one seen stays the one a wait may take.
 std::vector<Window> FittingWindows(const Filter& filter) {
   std::vector<Window> windows;
-  for (HWND hwnd : TopLevelWindows(false))
-    if (filter.Fits(hwnd)) windows.push_back(DescribeWindow(hwnd));
+  for (HWND hwnd : TopLevelWindows(false)) {
+    if (!filter.Fits(hwnd)) continue;
+    Window window = DescribeWindow(hwnd);
+    if (window.pid != 0) windows.push_back(std::move(window));
+  }
   return windows;
 }
 
