@@ -79,6 +79,7 @@ void UninstallerCopy::Remove() {
   Release();
   if (folder_.empty()) return;
   files_.RemoveFile(JoinPath(folder_, kCopyResultName));
+  files_.RemoveFile(JoinPath(folder_, kCopyResultTakenName));
   if (!program_.empty()) files_.RemoveFile(program_);
   files_.RemoveEmptyDirectory(folder_);
 }
@@ -110,6 +111,16 @@ bool ReadCopyResult(FileSystem& files, const Text& copy_program, const Text& ori
   return *exit_code == 0 || *exit_code == 1 || *exit_code == 2;
 }
 
+void MarkCopyResultTaken(FileSystem& files, const Text& copy_program) {
+  TextFile mark = TextFile::Open(files, JoinPath(ParentDirectory(copy_program), kCopyResultTakenName),
+                                 kAccessReadWrite, kShareNone, Disposition::kCreateAlways);
+  mark.CloseFile();
+}
+
+bool CopyResultTaken(FileSystem& files, const Text& copy_program) {
+  return PathExists(files, JoinPath(ParentDirectory(copy_program), kCopyResultTakenName));
+}
+
 void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
   std::vector<FoundEntry> entries;
   if (temp.empty() || !files.List(temp + u"*.*", &entries)) return;
@@ -126,6 +137,7 @@ void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
     const Text program = JoinPath(path, kCopyProgramName);
     if (!files.RemoveFile(program) && PathExists(files, program)) continue;
     files.RemoveFile(JoinPath(path, kCopyResultName));
+    files.RemoveFile(JoinPath(path, kCopyResultTakenName));
     files.RemoveEmptyDirectory(path);
   }
 }

@@ -16,6 +16,7 @@ namespace rq {
 inline constexpr char16_t kCopyFolderPrefix[] = u"rq_uninstall_";
 inline constexpr char16_t kCopyProgramName[] = u"rq_uninstall.exe";
 inline constexpr char16_t kCopyResultName[] = u"result.txt";
+inline constexpr char16_t kCopyResultTakenName[] = u"result_taken.txt";
 
 class UninstallerCopy {
  public:
@@ -55,6 +56,13 @@ bool IsUninstallerCopy(const Text& temp, const Text& program);
 bool WriteCopyResult(FileSystem& files, const Text& copy_program, int exit_code, const Text& original);
 // False when the copy left no result, or one for another uninstaller.
 bool ReadCopyResult(FileSystem& files, const Text& copy_program, const Text& original, int* exit_code);
+
+// The last step marks the result as read. The removing copy waits for that
+// mark before it ends: until then the original, which waits for the removing
+// copy, holds the folder, and once it lets go the folder may be renamed away
+// before a slow last step has read its result.
+void MarkCopyResultTaken(FileSystem& files, const Text& copy_program);
+bool CopyResultTaken(FileSystem& files, const Text& copy_program);
 
 // Removes the copies earlier runs left in `temp` and that no longer run (a
 // running program's file can't be deleted), and the single-file copies of

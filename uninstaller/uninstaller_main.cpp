@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kListedAtMost = 20;
 // The original ends right after its copy; this only bounds a wait gone wrong.
 constexpr uint32_t kOriginalEndTimeoutMs = 60000;
+// How long the removing copy waits for the last step to have read its result.
+constexpr int kResultTakenTimeoutMs = 20000;
+constexpr int kResultTakenPollMs = 50;
 
 constexpr char16_t kUsage[] =
     u"Removes what the installation recorded in its log, then itself.\r\n\r\n"
@@ -163,9 +166,13 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   if (outcome.left.empty()) {
     Finish(kUninstallComplete, UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has ended.
-    if (!in_place) {
-      processes_.Run(p_.env.ModulePath(),
-                     {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)}, nullptr);
+    if (!in_place && processes_.Run(p_.env.ModulePath(),
+                                    {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)},
+                                    nullptr)) {
+      for (int waited = 0; waited < kResultTakenTimeoutMs && !CopyResultTaken(p_.files, p_.env.ModulePath());
+           waited += kResultTakenPollMs) {
+        processes_.Pause(kResultTakenPollMs);
+      }
     }
     return kUninstallComplete;
   }
@@ -224,6 +231,7 @@ int Run::FinishingCopy() {
       !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
     return Refuse(true);  // the last step shows nothing, even when it refuses
   }
+  MarkCopyResultTaken(p_.files, own);
   processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
   // Windows may hold on to a program's file for a moment after it ended.
   for (int attempt = 0; attempt < 20; ++attempt) {

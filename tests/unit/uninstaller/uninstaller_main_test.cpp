@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "base/utf8.h"
@@ -231,6 +232,23 @@ TEST_F(UninstallerRun, CopyRemovesWhatIsRecordedReportsAndStartsItselfToFinish) 
   EXPECT_FALSE(processes_.started[0].waited);
   // Its result, for the original that waits, is in its folder.
   EXPECT_EQ(CopyResult(), "0\r\nC:\\App\\Tool_uninstall.exe\r\n");
+}
+
+TEST_F(UninstallerRun, CopyEndsOnceTheLastStepHasReadItsResult) {
+  // While the copy runs, the original holds its folder; the copy ends once
+  // the last step has marked its result as read, or after a limit.
+  processes_.on_start = [this](const test::FakeProcesses::Started& started) {
+    MarkCopyResultTaken(files_, started.program);
+  };
+  EXPECT_EQ(RemovingCopy(true), kUninstallComplete);
+  EXPECT_LT(processes_.paused_ms, 20000u);
+
+  Make("App/docs/readme.txt");
+  std::remove(temp_.PosixJoin("Temp/rq_uninstall_1/result_taken.txt").c_str());
+  processes_ = test::FakeProcesses();
+  EXPECT_EQ(RemovingCopy(true), kUninstallComplete);
+  EXPECT_EQ(processes_.started.size(), 1u);
+  EXPECT_GE(processes_.paused_ms, 20000u);  // a last step that never read it
 }
 
 TEST_F(UninstallerRun, CopyLeavingAHeldFileListsItKeepsOnlyItInTheLogAndTheUninstaller) {
