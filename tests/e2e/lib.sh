@@ -521,6 +521,20 @@ note_uninstaller_copies() {
   KNOWN_COPIES=$(uninstaller_copies)
 }
 
+# confirm_removal [FINAL_TEXT]: the removal project's uninstaller asks and is
+# answered Yes; its copy's final box (FINAL_TEXT, default "RQ Removal is
+# gone.") is answered OK. INSTALLER_EXE names the uninstaller again after it.
+confirm_removal() {
+  local final=${1:-RQ Removal is gone.} uninstaller=$INSTALLER_EXE
+  expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
+  press_button Yes
+  uninstaller_copy
+  INSTALLER_EXE=$UNINSTALLER_COPY
+  expect_message "RQ Removal Removal" "$final" OK
+  press_button OK
+  INSTALLER_EXE=$uninstaller
+}
+
 # uninstaller_copy: sets UNINSTALLER_COPY to the file name of the copy the
 # built-in uninstaller made of itself since note_uninstaller_copies (waiting
 # for it), and UNINSTALLER_COPY_DIR to its folder on the Linux side.

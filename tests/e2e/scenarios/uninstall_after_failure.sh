@@ -17,10 +17,5 @@ press_button OK
 expect_exit_code 0
 
 INSTALLER_EXE=app_uninstall.exe
-expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
-press_button Yes
-uninstaller_copy
-INSTALLER_EXE=$UNINSTALLER_COPY
-expect_message "RQ Removal Removal" "RQ Removal is gone." OK
-press_button OK
+confirm_removal
 expect_drive_tree_as "$SCENARIO_DIR/tree.before"

@@ -57,14 +57,7 @@ open(path, "wb").write(log[:date.end()] + line.encode("utf-8") + b"\r\n" + log[d
 EOF_PY
   note "line: $line"
   run_removal_uninstaller
-  expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
-  press_button Yes
-  original=$INSTALLER_EXE
-  uninstaller_copy
-  INSTALLER_EXE=$UNINSTALLER_COPY
-  expect_message "RQ Removal Removal" "$expected_done" OK
-  press_button OK
-  INSTALLER_EXE=$original
+  confirm_removal "$expected_done"
   expect_exit_code 0
   expect_drive_tree_as "$SCENARIO_DIR/tree.before"
   [[ $(sha1sum "$WIN_INI") == "$win_ini_before" ]] || fail "win.ini changed ($line)"

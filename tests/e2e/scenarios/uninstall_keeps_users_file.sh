@@ -9,14 +9,7 @@ mine=$(unix_path "$REMOVAL_DIR\\data\\mine.txt")
 printf 'my own notes\n' >"$mine"
 
 run_removal_uninstaller
-expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
-press_button Yes
-original=$INSTALLER_EXE
-uninstaller_copy
-INSTALLER_EXE=$UNINSTALLER_COPY
-expect_message "RQ Removal Removal" "RQ Removal is gone." OK
-press_button OK
-INSTALLER_EXE=$original
+confirm_removal
 expect_exit_code 0
 
 expected=$SCENARIO_DIR/tree.expected
