@@ -23,30 +23,33 @@ inline void MixChecksum(uint32_t* sum, uint32_t word) {
 // gamma numbers of 32 bits and 31 offset bits, 161 bits) reads at most eight
 // words, and the widest copy writes at most kCopySpill bytes past its end.
 constexpr uint64_t kFastWords = 16;
-constexpr uint32_t kCopySpill = 16;
+constexpr uint32_t kCopySpill = 32;
 constexpr uint32_t kFastOutput = 64;
 // Bytes the fast loop writes before the checksum takes them in.
 constexpr uint32_t kFoldStep = 32u << 10;
 
-// Copies `length` bytes from `distance` back in chunks of up to 16 bytes; the
-// last one may write up to kCopySpill - 1 bytes past the copy, which later
-// tokens overwrite. A chunk never reads bytes it writes itself, so copies that
+// For a copy from 2 to 7 bytes back: where bytes 4 to 7 of the copy can be
+// read at once from bytes 0 to 3 or before it (the same place in the
+// pattern), and the distance's smallest multiple of 8 or more.
+constexpr int8_t kFourFrom[8] = {0, 0, 0, -2, -4, -1, -2, -3};
+constexpr uint8_t kWidened[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+
+// Copies `length` bytes from `distance` back in chunks of 8 or 16 bytes, two
+// chunks at least, so that most copies take no guess on how many; it may
+// write up to kCopySpill - 1 bytes past the copy, which later tokens
+// overwrite. A chunk never reads bytes it writes itself, so copies that
 // overlap themselves come out right.
 inline void CopyWide(uint8_t* dst, uint32_t distance, uint32_t length) {
   const uint8_t* src = dst - distance;
   uint8_t* const stop = dst + length;
   if (distance >= 16) {
-    do {
-      std::memcpy(dst, src, 16);
-      dst += 16;
-      src += 16;
-    } while (dst < stop);
+    std::memcpy(dst, src, 16);
+    std::memcpy(dst + 16, src + 16, 16);
+    for (dst += 32, src += 32; dst < stop; dst += 16, src += 16) std::memcpy(dst, src, 16);
   } else if (distance >= 8) {
-    do {
-      std::memcpy(dst, src, 8);
-      dst += 8;
-      src += 8;
-    } while (dst < stop);
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + 8, src + 8, 8);
+    for (dst += 16, src += 16; dst < stop; dst += 8, src += 8) std::memcpy(dst, src, 8);
   } else if (distance == 1) {
     const uint64_t run = 0x0101010101010101ull * *src;
     do {
@@ -54,38 +57,50 @@ inline void CopyWide(uint8_t* dst, uint32_t distance, uint32_t length) {
       dst += 8;
     } while (dst < stop);
   } else {
-    do {
-      *dst++ = *src++;
-    } while (dst < stop);
+    // 2 to 7: the first eight bytes from nearer sources that already hold
+    // them, then eight at a time from a multiple of the distance that is 8
+    // or more back.
+    dst[0] = src[0];
+    dst[1] = src[1];
+    dst[2] = src[2];
+    dst[3] = src[3];
+    std::memcpy(dst + 4, dst + kFourFrom[distance], 4);
+    src = dst + 8 - kWidened[distance];
+    dst += 8;
+    while (dst < stop) {
+      std::memcpy(dst, src, 8);
+      dst += 8;
+      src += 8;
+    }
   }
 }
 
-// Gamma numbers of up to four bit pairs, decoded from the next eight bits at
-// once: the pairs up to the first continuation bit of 0 (0 if there is none
-// among them) and the data bits they carry.
-struct GammaPeek {
-  uint8_t pairs;
-  uint8_t data;
-};
-
-constexpr GammaPeek MakeGammaPeek(uint32_t byte) {
-  uint32_t data = 0;
-  for (uint32_t pair = 0; pair < 4; ++pair) {
-    uint32_t bits = (byte >> (6 - 2 * pair)) & 3;
-    data = (data << 1) | (bits >> 1);
-    if ((bits & 1) == 0) return {static_cast<uint8_t>(pair + 1), static_cast<uint8_t>(data)};
-  }
-  return {0, static_cast<uint8_t>(data)};
-}
+// Gamma numbers of up to six bit pairs, decoded from the next twelve bits at
+// once: the bits they take in the high byte and the number in the low byte;
+// where no continuation bit among them is 0, a high byte of 0 and the number
+// so far (64 or more). Built before the program starts into zeroed memory: as
+// constant data the table would add its 8 KB to the stub's file. An entry of
+// 0 (a decode before the table is built) has the bits read pair by pair.
+constexpr uint32_t kGammaPeekBits = 12;
+constexpr uint32_t kGammaPeekPairs = kGammaPeekBits / 2;
 
 struct GammaTable {
-  GammaPeek entry[256];
-  constexpr GammaTable() : entry() {
-    for (uint32_t b = 0; b < 256; ++b) entry[b] = MakeGammaPeek(b);
+  uint16_t entry[1u << kGammaPeekBits];
+  GammaTable() {
+    for (uint32_t peek = 0; peek < (1u << kGammaPeekBits); ++peek) {
+      uint32_t number = 1;
+      uint32_t taken = 0;
+      for (uint32_t pair = 0; pair < kGammaPeekPairs && taken == 0; ++pair) {
+        const uint32_t bits = (peek >> (kGammaPeekBits - 2 - 2 * pair)) & 3;
+        number = (number << 1) | (bits >> 1);
+        if ((bits & 1) == 0) taken = 2 * (pair + 1);
+      }
+      entry[peek] = static_cast<uint16_t>(taken << 8 | number);
+    }
   }
 };
 
-constexpr GammaTable kGammaTable;
+const GammaTable kGammaTable;
 
 }  // namespace
 
@@ -130,11 +145,10 @@ uint32_t ChecksumFolder::Sum(uint64_t total, const uint8_t* tail) const {
 // gives the 64 bits from there on, the next one highest, of which at least 33
 // are the stream's.
 
-// The two words holding bit p and the bits after it, where the buffer is known
-// to hold them.
-inline uint64_t PeekFast(const uint8_t* words, uint64_t p) {
-  const uint8_t* at = words + (p >> 5) * 4;
-  return ((static_cast<uint64_t>(ReadLittle32(at)) << 32) | ReadLittle32(at + 4)) << (p & 31);
+// The 64 bits of the two words at `at`, the first one's highest bit first.
+inline uint64_t PeekWords(const uint8_t* at) {
+  const uint64_t two = ReadLittle32(at) | static_cast<uint64_t>(ReadLittle32(at + 4)) << 32;
+  return two << 32 | two >> 32;  // one load and a rotation
 }
 
 // The checked loop's: the word after the last whole one of the buffer reads
@@ -186,49 +200,51 @@ inline uint32_t TopBits(uint64_t peek, uint32_t n) { return static_cast<uint32_t
   } while (0)
 
 // A gamma number: 1, then data bit and continuation bit pairs. More than 31
-// data bits would not fit in 32 bits. Where eight bits are at hand (HAVE8)
-// the first four pairs come from the table on the top byte of PEEK; SKIP(n)
-// moves on by n bits, PAIR takes each pair after the table's.
-#define RQ_GAMMA(var, HAVE8, PEEK, SKIP, PAIR)                                  \
+// data bits would not fit in 32 bits. Where twelve bits are at hand (HAVE12)
+// the first six pairs come from the table on those bits, PEEK12; SKIP(n)
+// moves on by n bits, PAIR takes each pair after the table's, FAIL gives up.
+#define RQ_GAMMA(var, HAVE12, PEEK12, SKIP, PAIR, FAIL)                         \
   do {                                                                          \
     uint32_t gamma_ = 1;                                                        \
-    if (HAVE8) {                                                                \
-      const GammaPeek peek_ = kGammaTable.entry[(PEEK) >> 56];                  \
-      if (peek_.pairs != 0) {                                                   \
-        SKIP(2 * peek_.pairs);                                                  \
-        (var) = (1u << peek_.pairs) | peek_.data;                               \
+    if (HAVE12) {                                                               \
+      const uint32_t peek_ = kGammaTable.entry[PEEK12];                         \
+      if (peek_ >> 8 != 0) {                                                    \
+        SKIP(peek_ >> 8);                                                       \
+        (var) = peek_ & 0xFF;                                                   \
         break;                                                                  \
       }                                                                         \
-      SKIP(8);                                                                  \
-      gamma_ = 16u | peek_.data;                                                \
+      if (peek_ != 0) {                                                         \
+        SKIP(kGammaPeekBits);                                                   \
+        gamma_ = peek_;                                                         \
+      }                                                                         \
     }                                                                           \
     for (;;) {                                                                  \
       uint32_t pair_;                                                           \
       PAIR(pair_);                                                              \
-      if (gamma_ & 0x80000000u) return DecodeStatus::kMalformed;                \
+      if (gamma_ & 0x80000000u) FAIL;                                           \
       gamma_ = (gamma_ << 1) | (pair_ >> 1);                                    \
       if ((pair_ & 1) == 0) break;                                              \
     }                                                                           \
     (var) = gamma_;                                                             \
   } while (0)
 
-// The fast loop reads from a register: `bits` holds the next `avail` bits of
-// the stream at its top, the next one highest, and `next_word` is the word
-// after them. A refill tops it up to at least 32 bits without a branch:
-// whether a word is due changes from token to token and would be guessed
-// wrong often.
+// The fast loop reads from a register: `bits` holds the stream's next 64 bits
+// after a refill, the next one highest, of which the first `avail` (below 64)
+// come from the words before `next_word`. A refill puts the 64 bits from
+// next_word on in behind those `avail`: where they overlap bits already there
+// they are the same bits, so an OR does, and a word is due when fewer than 32
+// are left. No branch: whether a word is due changes from token to token and
+// would be guessed wrong often.
 #define RQ_FAST_SKIP(n) \
   do {                  \
     bits <<= (n);       \
     avail -= (n);       \
   } while (0)
-#define RQ_FAST_REFILL()                                                                      \
-  do {                                                                                        \
-    const uint32_t due_ = (avail - 32u) >> 31; /* avail is at most 64 */                      \
-    bits |= ((static_cast<uint64_t>(ReadLittle32(next_word)) << 32) >> (avail & 63)) &       \
-            (0 - static_cast<uint64_t>(due_));                                                \
-    next_word += due_ << 2;                                                                   \
-    avail += due_ << 5;                                                                       \
+#define RQ_FAST_REFILL()                            \
+  do {                                              \
+    bits |= PeekWords(next_word) >> avail;          \
+    next_word += ((63 - avail) >> 5) << 2;          \
+    avail |= 32;                                    \
   } while (0)
 #define RQ_FAST_PAIR(pair)                             \
   do {                                                 \
@@ -237,6 +253,7 @@ inline uint32_t TopBits(uint64_t peek, uint32_t n) { return static_cast<uint32_t
     RQ_FAST_SKIP(2);                                   \
   } while (0)
 #define RQ_CHECKED_SKIP(n) (p += (n))
+#define RQ_CHECKED_PEEK12() TopBits(PeekChecked(words, word_count, p), kGammaPeekBits)
 #define RQ_CHECKED_PAIR(pair) \
   do {                        \
     RQ_NEED(2);               \
@@ -246,6 +263,133 @@ inline uint32_t TopBits(uint64_t peek, uint32_t n) { return static_cast<uint32_t
 // A near copy: one byte from 1 to 14 back, in both loops.
 inline void NearCopy(uint8_t* output, uint32_t pos, uint32_t distance) {
   output[pos] = output[pos - distance];
+}
+
+// pack::LongMatchBonus by arithmetic alone, for a distance below 2^63: each
+// step's comparison is the sign of a difference.
+inline uint64_t BonusOf(uint64_t distance) {
+  return ((distance - 128) >> 63) * 4 + ((0x27E - distance) >> 63) + ((0x37FE - distance) >> 63) +
+         ((0xFFFF - distance) >> 63);
+}
+
+// What the two loops hand each other.
+struct FastState {
+  uint64_t p;  // bits taken since `words`
+  uint32_t pos;
+  uint32_t last_offset;
+  uint32_t offset_bits;
+  uint32_t literal_width;
+  uint32_t literal_base;
+  // A match the fast loop has read but leaves to the output to copy.
+  uint64_t far_distance;
+  uint64_t far_length;
+};
+
+enum class FastEnd {
+  kChecked,    // near an end, or a token the checked loop takes
+  kFarCopy,    // far_distance and far_length to copy through the output
+  kMalformed,  // a fault the stream cannot be decoded past
+};
+
+// The fast loop: tokens read and write without checks while next_word is at
+// most `input_stop` and pos at most `output_stop`, and only a match's own
+// distance and length are looked at. The rare tokens (raw runs, format and
+// width changes, the end marker) and short matches behind the window are left
+// to the checked loop before anything of them is taken.
+FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* output, uint32_t output_stop,
+                   uint32_t capacity, FastState& s) {
+  uint32_t pos = s.pos;
+  uint32_t last_offset = s.last_offset;
+  const uint32_t offset_bits = s.offset_bits;
+  const uint32_t literal_shift = 64 - s.literal_width;
+  const uint32_t literal_step = 1 + s.literal_width;
+  const uint32_t literal_base = s.literal_base;
+  const uint32_t copy_limit = capacity - kCopySpill;
+  const uint8_t* next_word = words + (s.p >> 5) * 4 + 4;
+  uint32_t avail = 32 - static_cast<uint32_t>(s.p & 31);
+  uint64_t bits = PeekWords(next_word - 4) << (s.p & 31);
+  FastEnd end = FastEnd::kChecked;
+  // Leaves with `end`, handing back the bits not yet taken: the last `avail`
+  // of the words before next_word.
+#define RQ_FAST_END(why)                                           \
+  do {                                                             \
+    end = (why);                                                   \
+    goto done;                                                     \
+  } while (0)
+  while (next_word <= input_stop && pos <= output_stop) {
+    RQ_FAST_REFILL();
+
+    if (bits >> 63) {  // 1: literal
+      output[pos++] = static_cast<uint8_t>(((bits << 1) >> literal_shift) + literal_base);
+      RQ_FAST_SKIP(literal_step);
+      continue;
+    }
+
+    if ((bits >> 62) & 1) {  // 0 1: repeat match or long match
+      RQ_FAST_SKIP(2);
+      uint32_t selector;
+      RQ_GAMMA(selector, true, static_cast<uint32_t>(bits >> (64 - kGammaPeekBits)), RQ_FAST_SKIP, RQ_FAST_PAIR, RQ_FAST_END(FastEnd::kMalformed));
+      // Repeat or long match without a branch on which: half the matches
+      // are each, in no order a guess would find. Masks rather than
+      // conditions, which the compiler would turn into jumps.
+      RQ_FAST_REFILL();
+      const uint64_t long_mask = 0 - static_cast<uint64_t>((2 - static_cast<uint64_t>(selector)) >> 63);
+      const uint32_t low_bits = offset_bits & static_cast<uint32_t>(long_mask);
+      const uint32_t low = TopBits(bits, low_bits);
+      RQ_FAST_SKIP(low_bits);
+      const uint64_t far = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
+      const uint64_t distance = last_offset ^ ((far ^ last_offset) & long_mask);
+      RQ_FAST_REFILL();
+      uint32_t gamma_length;
+      RQ_GAMMA(gamma_length, true, static_cast<uint32_t>(bits >> (64 - kGammaPeekBits)), RQ_FAST_SKIP,
+               RQ_FAST_PAIR, RQ_FAST_END(FastEnd::kMalformed));
+      if (distance == 0) RQ_FAST_END(FastEnd::kMalformed);
+      const uint64_t length = gamma_length + (BonusOf(distance) & long_mask);
+      last_offset = static_cast<uint32_t>(distance);
+      if (distance > pos || length > copy_limit - pos) {
+        // Behind the window or near its end: exactly, or through the output.
+        if (distance > pos || length > capacity - pos) {
+          s.far_distance = distance;
+          s.far_length = length;
+          RQ_FAST_END(FastEnd::kFarCopy);
+        }
+        CopyExact(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
+      } else {
+        CopyWide(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
+      }
+      pos += static_cast<uint32_t>(length);
+      continue;
+    }
+
+    if (((bits >> 61) & 1) == 0) {  // 0 0 0: short match (end marker and width change go on below)
+      const uint32_t offset = static_cast<uint32_t>(bits >> 54) & 0x7F;
+      if (offset == 0 || offset > pos) break;  // behind the window: the checked loop asks the output
+      const uint32_t length = (static_cast<uint32_t>(bits >> 52) & 3) + 2;
+      RQ_FAST_SKIP(12);
+      last_offset = offset;
+      CopyWide(output + pos, offset, length);
+      pos += length;
+      continue;
+    }
+
+    // 0 0 1: zero byte, near copy (raw run and literal format go on below)
+    const uint32_t code = static_cast<uint32_t>(bits >> 57) & 0xF;
+    if (code == 0) break;
+    if (code == 1) {
+      output[pos] = 0;
+    } else {
+      if (code - 1 > pos) RQ_FAST_END(FastEnd::kMalformed);
+      NearCopy(output, pos, code - 1);
+    }
+    RQ_FAST_SKIP(7);
+    ++pos;
+  }
+done:
+#undef RQ_FAST_END
+  s.p = static_cast<uint64_t>(next_word - words) * 8 - avail;
+  s.pos = pos;
+  s.last_offset = last_offset;
+  return end;
 }
 
 DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& in, TokenOutput& out) {
@@ -271,94 +415,26 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
   uint32_t literal_limit = 0;
 
   for (;;) {
-    // The fast loop: while the stream's buffer holds more than the longest
-    // token and the window has room for the widest write, a token reads and
-    // writes without checks, and only a match's own distance and length are
-    // looked at. The rare tokens (raw runs, format and width changes, the end
-    // marker) and copies near the window's edges go to the checked loop. A
-    // literal format is set before it runs and only the checked loop changes
-    // it.
+    // The fast loop, while the stream's buffer holds more than the longest
+    // token and the window has room for the widest write. A literal format
+    // is set before it runs, and only the checked loop changes it.
     if ((p >> 5) + kFastWords > word_count) RQ_REFILL();
     if (literal_limit != 0 && (p >> 5) + kFastWords <= word_count && out.capacity - pos >= kFastOutput) {
-      const uint8_t* const input_stop = end - kFastWords * 4;
       uint32_t output_stop = out.capacity - kFastOutput;
       if (out.checking && output_stop - pos > kFoldStep) output_stop = pos + kFoldStep;
-      const uint32_t copy_limit = out.capacity - kCopySpill;
-      const uint32_t literal_shift = 64 - literal_width;
-      const uint32_t literal_step = 1 + literal_width;
-      const uint8_t* next_word = words + (p >> 5) * 4 + 8;
-      uint64_t bits = PeekFast(words, p);
-      uint32_t avail = 64 - static_cast<uint32_t>(p & 31);
-      while (next_word <= input_stop && pos <= output_stop) {
-        RQ_FAST_REFILL();
-
-        if (bits >> 63) {  // 1: literal
-          output[pos++] = static_cast<uint8_t>(((bits << 1) >> literal_shift) + literal_base);
-          RQ_FAST_SKIP(literal_step);
-          continue;
-        }
-
-        if ((bits >> 62) & 1) {  // 0 1: repeat match or long match
-          RQ_FAST_SKIP(2);
-          uint32_t selector;
-          RQ_GAMMA(selector, true, bits, RQ_FAST_SKIP, RQ_FAST_PAIR);
-          // Repeat or long match without a branch on which: half the
-          // matches are each, in no order a guess would find.
-          RQ_FAST_REFILL();
-          const bool long_match = selector >= 3;
-          const uint32_t low_bits = long_match ? offset_bits : 0;
-          const uint32_t low = TopBits(bits, low_bits);
-          RQ_FAST_SKIP(low_bits);
-          const uint64_t far = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
-          const uint64_t distance = long_match ? far : last_offset;
-          RQ_FAST_REFILL();
-          uint32_t gamma_length;
-          RQ_GAMMA(gamma_length, true, bits, RQ_FAST_SKIP, RQ_FAST_PAIR);
-          if (distance == 0) return DecodeStatus::kMalformed;
-          const uint64_t length = gamma_length + (long_match ? pack::LongMatchBonus(distance) : 0);
-          last_offset = static_cast<uint32_t>(distance);
-          if (distance > pos || length > copy_limit - pos) {
-            // Behind the window or near its end: exactly, or through the
-            // output when it can serve it.
-            if (distance > pos || length > out.capacity - pos) {
-              if (!out.FarCopy(&pos, distance, length)) return DecodeStatus::kMalformed;
-              literal_limit = out.capacity;
-              break;
-            }
-            CopyExact(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
-          } else {
-            CopyWide(output + pos, static_cast<uint32_t>(distance), static_cast<uint32_t>(length));
-          }
-          pos += static_cast<uint32_t>(length);
-          continue;
-        }
-
-        if (((bits >> 61) & 1) == 0) {  // 0 0 0: short match (end marker and width change go on below)
-          const uint32_t offset = static_cast<uint32_t>(bits >> 54) & 0x7F;
-          if (offset == 0 || offset > pos) break;  // behind the window: the checked loop asks the output
-          const uint32_t length = (static_cast<uint32_t>(bits >> 52) & 3) + 2;
-          RQ_FAST_SKIP(12);
-          last_offset = offset;
-          CopyWide(output + pos, offset, length);
-          pos += length;
-          continue;
-        }
-
-        // 0 0 1: zero byte, near copy (raw run and literal format go on below)
-        const uint32_t code = static_cast<uint32_t>(bits >> 57) & 0xF;
-        if (code == 0) break;
-        if (code == 1) {
-          output[pos] = 0;
-        } else {
-          if (code - 1 > pos) return DecodeStatus::kMalformed;
-          NearCopy(output, pos, code - 1);
-        }
-        RQ_FAST_SKIP(7);
-        ++pos;
+      FastState s{p, pos, last_offset, offset_bits, literal_width, literal_base, 0, 0};
+      const FastEnd fast = FastTokens(words, end - kFastWords * 4, output, output_stop, out.capacity, s);
+      p = s.p;
+      pos = s.pos;
+      last_offset = s.last_offset;
+      if (fast == FastEnd::kMalformed) return DecodeStatus::kMalformed;
+      if (fast == FastEnd::kFarCopy) {
+        // Behind the window or past its end: through the output when it can
+        // serve it.
+        if (!out.FarCopy(&pos, s.far_distance, s.far_length)) return DecodeStatus::kMalformed;
+        literal_limit = out.capacity;
+        continue;
       }
-      // Back to a position: the bits not yet taken are the last `avail` of
-      // the words before next_word.
-      p = static_cast<uint64_t>(next_word - words) * 8 - avail;
       out.FoldTo(pos);
     }
 
@@ -383,8 +459,8 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
     if (head & 0x400) {  // 0 1: repeat match or long match
       p += 2;
       uint32_t selector;
-      RQ_GAMMA(selector, p + 8 <= word_count * 32, PeekChecked(words, word_count, p), RQ_CHECKED_SKIP,
-               RQ_CHECKED_PAIR);
+      RQ_GAMMA(selector, p + kGammaPeekBits <= word_count * 32, RQ_CHECKED_PEEK12(), RQ_CHECKED_SKIP,
+               RQ_CHECKED_PAIR, return DecodeStatus::kMalformed);
       uint64_t distance = last_offset;
       if (selector >= 3) {
         RQ_NEED(offset_bits);
@@ -392,8 +468,8 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
         distance = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
       }
       uint32_t gamma_length;
-      RQ_GAMMA(gamma_length, p + 8 <= word_count * 32, PeekChecked(words, word_count, p), RQ_CHECKED_SKIP,
-               RQ_CHECKED_PAIR);
+      RQ_GAMMA(gamma_length, p + kGammaPeekBits <= word_count * 32, RQ_CHECKED_PEEK12(), RQ_CHECKED_SKIP,
+               RQ_CHECKED_PAIR, return DecodeStatus::kMalformed);
       if (distance == 0) return DecodeStatus::kMalformed;
       uint64_t length = gamma_length;
       if (selector >= 3) {
@@ -492,6 +568,7 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
 
 #undef RQ_CHECKED_PAIR
 #undef RQ_CHECKED_SKIP
+#undef RQ_CHECKED_PEEK12
 #undef RQ_FAST_PAIR
 #undef RQ_FAST_REFILL
 #undef RQ_FAST_SKIP

@@ -579,6 +579,73 @@ TEST(PackDecoder, FaultsAmidALongStreamAreRefused) {
   }
 }
 
+// Tokens at the edges of the fast loop's shortcuts, each amid a long stream
+// where the fast loop takes it: gamma numbers just within and past the twelve
+// bits read at once, the long match bonus at each of its steps, and copies
+// around the widths copied at a time, near the distances that overlap.
+TEST(PackDecoder, TokensAmidALongStreamDecodeAsTheySay) {
+  const struct {
+    const char* name;
+    void (*token)(StreamComposer&);
+  } cases[] = {
+      {"repeat lengths around the table's reach",
+       [](StreamComposer& c) {
+         for (uint32_t length : {2u, 3u, 63u, 64u, 127u, 128u, 129u, 255u, 256u, 4095u, 4096u, 100000u}) {
+           c.ShortMatch(37, 3);
+           c.Repeat(length);
+           c.Literals("repeated");
+         }
+       }},
+      {"selectors around the table's reach",
+       [](StreamComposer& c) {
+         c.OffsetWidth(1);  // the selector is then half the offset, plus 3
+         for (uint32_t offset : {2u, 119u, 120u, 247u, 248u, 249u, 250u, 251u, 8186u, 8187u, 65535u}) {
+           c.LongMatch(offset, 2);
+           c.Literals("selected");
+         }
+       }},
+      {"long match bonus steps",
+       [](StreamComposer& c) {
+         for (uint32_t offset : {1u, 127u, 128u, 638u, 639u, 14334u, 14335u, 65535u, 65536u, 69000u}) {
+           c.LongMatch(offset, 2);
+           c.Literals("bonus");
+         }
+       }},
+      {"copies around the widths and the overlapping distances",
+       [](StreamComposer& c) {
+         for (uint32_t distance = 1; distance <= 34; ++distance) {
+           for (uint32_t length : {2u, 3u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 100u}) {
+             if (distance <= 127 && length <= 5) c.ShortMatch(distance, length);
+             c.LongMatch(distance, length);
+             c.Literal(static_cast<uint8_t>(distance * 7 + length));
+           }
+         }
+       }},
+      {"zero bytes and near copies",
+       [](StreamComposer& c) {
+         for (uint32_t distance = 1; distance <= 14; ++distance) {
+           c.ZeroByte();
+           c.NearCopy(distance);
+           c.Literal(static_cast<uint8_t>(distance));
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    StreamComposer s;
+    s.LiteralFormat(8);
+    for (uint32_t i = 0; i < 70000; ++i) s.Literal(static_cast<uint8_t>(i * 131 + i / 256));
+    c.token(s);
+    ASSERT_FALSE(testing::Test::HasFatalFailure()) << c.name;
+    for (int i = 0; i < 200; ++i) s.Literal(static_cast<uint8_t>('a' + i % 26));
+    s.End();
+    const std::vector<uint8_t>& expected = s.expected();
+    Decoded d = Decode(s.Stream(PackChecksum(expected.data(), static_cast<uint32_t>(expected.size()))),
+                       static_cast<uint32_t>(expected.size()));
+    EXPECT_EQ(d.result, expected.size()) << c.name;
+    EXPECT_TRUE(d.output == AsString(expected)) << c.name;
+  }
+}
+
 TEST(PackDecoder, WholeRequiresTheExactCapacity) {
   std::vector<uint8_t> out(10);
   EXPECT_TRUE(DecodePackStreamWhole(kAbcStream.data(), 18, out.data(), 9));
