@@ -115,27 +115,15 @@ void CopyExact(uint8_t* dst, uint32_t distance, uint32_t length) {
   }
 }
 
-void ChecksumFolder::Fold(const uint8_t* data, uint32_t size) {
-  if (carried_ != 0) {
-    const uint32_t take = size < 4 - carried_ ? size : 4 - carried_;
-    std::memcpy(carry_ + carried_, data, take);
-    carried_ += take;
-    data += take;
-    size -= take;
-    if (carried_ < 4) return;  // all of it went into the word begun before
-    MixChecksum(&sum_, ReadLittle32(carry_));
-    carried_ = 0;
-  }
-  uint32_t sum = sum_;
-  for (; size >= 4; size -= 4, data += 4) MixChecksum(&sum, ReadLittle32(data));
-  sum_ = sum;
-  std::memcpy(carry_, data, size);
-  carried_ = size;
+void ChecksumFolder::Fold(const uint8_t* data, uint32_t count) {
+  uint32_t folding = sum;
+  for (; count != 0; --count, data += 4) MixChecksum(&folding, ReadLittle32(data));
+  sum = folding;
 }
 
 uint32_t ChecksumFolder::Sum(uint64_t total, const uint8_t* tail) const {
   if (total < 4) return 0;
-  uint32_t sum = sum_;
+  uint32_t sum = this->sum;
   if (total % 4 != 0) MixChecksum(&sum, ReadLittle32(tail - 4));
   return sum;
 }
@@ -280,6 +268,8 @@ struct FastState {
   uint32_t offset_bits;
   uint32_t literal_width;
   uint32_t literal_base;
+  uint32_t folded;  // TokenOutput's, and its checksum's sum
+  uint32_t sum;
   // A match the fast loop has read but leaves to the output to copy.
   uint64_t far_distance;
   uint64_t far_length;
@@ -309,6 +299,8 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
   uint32_t avail = 32 - static_cast<uint32_t>(s.p & 31);
   uint64_t bits = PeekWords(next_word - 4) << (s.p & 31);
   FastEnd end = FastEnd::kChecked;
+  uint32_t folded = s.folded;
+  uint32_t sum = s.sum;
   // Leaves with `end`, handing back the bits not yet taken: the last `avail`
   // of the words before next_word.
 #define RQ_FAST_END(why)                                           \
@@ -344,6 +336,16 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
       RQ_GAMMA(gamma_length, true, static_cast<uint32_t>(bits >> (64 - kGammaPeekBits)), RQ_FAST_SKIP,
                RQ_FAST_PAIR, RQ_FAST_END(FastEnd::kMalformed));
       if (distance == 0) RQ_FAST_END(FastEnd::kMalformed);
+      // The checksum takes three words beside each match's own chain of
+      // steps, as long as three are whole; the words it falls behind by are
+      // taken after the loop, still in the cache. Streams write more than 12
+      // bytes per match on average, so the branch nearly always goes one way.
+      if (pos - folded >= 12) {
+        MixChecksum(&sum, ReadLittle32(output + folded));
+        MixChecksum(&sum, ReadLittle32(output + folded + 4));
+        MixChecksum(&sum, ReadLittle32(output + folded + 8));
+        folded += 12;
+      }
       const uint64_t length = gamma_length + (BonusOf(distance) & long_mask);
       last_offset = static_cast<uint32_t>(distance);
       if (distance > pos || length > copy_limit - pos) {
@@ -389,6 +391,8 @@ done:
   s.p = static_cast<uint64_t>(next_word - words) * 8 - avail;
   s.pos = pos;
   s.last_offset = last_offset;
+  s.folded = folded;
+  s.sum = sum;
   return end;
 }
 
@@ -397,7 +401,6 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
   if (next[0] != pack::kMagic0 || next[1] != pack::kMagic1) return DecodeStatus::kNotAStream;
   const uint32_t size = ReadLittle32(next + pack::kStreamSizeAt);
   const uint32_t checksum = ReadLittle32(next + pack::kStreamChecksumAt);
-  out.checking = checksum != 0;
 
   const uint8_t* words = next + pack::kStreamHeaderSize;
   uint64_t word_count = static_cast<uint64_t>(end - words) / 4;
@@ -421,12 +424,14 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
     if ((p >> 5) + kFastWords > word_count) RQ_REFILL();
     if (literal_limit != 0 && (p >> 5) + kFastWords <= word_count && out.capacity - pos >= kFastOutput) {
       uint32_t output_stop = out.capacity - kFastOutput;
-      if (out.checking && output_stop - pos > kFoldStep) output_stop = pos + kFoldStep;
-      FastState s{p, pos, last_offset, offset_bits, literal_width, literal_base, 0, 0};
+      if (output_stop - pos > kFoldStep) output_stop = pos + kFoldStep;
+      FastState s{p, pos, last_offset, offset_bits, literal_width, literal_base, out.folded, out.folder.sum, 0, 0};
       const FastEnd fast = FastTokens(words, end - kFastWords * 4, output, output_stop, out.capacity, s);
       p = s.p;
       pos = s.pos;
       last_offset = s.last_offset;
+      out.folded = s.folded;
+      out.folder.sum = s.sum;
       if (fast == FastEnd::kMalformed) return DecodeStatus::kMalformed;
       if (fast == FastEnd::kFarCopy) {
         // Behind the window or past its end: through the output when it can
@@ -632,7 +637,7 @@ bool DecodePackStreamWhole(const uint8_t* source, uint32_t source_length, uint8_
 uint32_t PackChecksum(const uint8_t* data, uint32_t size) {
   if (data == nullptr) return 0;
   decoder::ChecksumFolder folder;
-  folder.Fold(data, size);
+  folder.Fold(data, size / 4);
   return folder.Sum(size, data + size);
 }
 

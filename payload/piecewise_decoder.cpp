@@ -110,7 +110,7 @@ class WindowOutput final : public decoder::TokenOutput {
     std::memmove(window, window + *pos - keep, keep);
     base_ += *pos - keep;
     flushed_ = keep;
-    folded = keep;
+    folded -= *pos - keep;  // the bytes of a word not yet whole move with the rest
     *pos = keep;
     capacity = Limit();
     return true;

@@ -25,20 +25,18 @@ class TokenSource {
   ~TokenSource() = default;
 };
 
-// The stream's checksum, summed word by word as the bytes come, whatever
-// pieces they come in (a word may straddle two pieces).
+// The stream's checksum, summed a whole word at a time as the bytes come.
+// The bytes of a word not yet whole wait in the window for the rest of it.
 class ChecksumFolder {
  public:
-  void Fold(const uint8_t* data, uint32_t size);
-  // The sum over `total` bytes whose last four end at `tail`: the words summed
-  // so far, and the last four bytes once more when `total` is not a multiple
-  // of four.
+  // Takes in the `count` words from `data` on.
+  void Fold(const uint8_t* data, uint32_t count);
+  // The sum over `total` bytes, every whole word of them taken in, whose last
+  // four end at `tail`: the last four bytes are taken once more when `total`
+  // is not a multiple of four.
   uint32_t Sum(uint64_t total, const uint8_t* tail) const;
 
- private:
-  uint32_t sum_ = 0;
-  uint8_t carry_[4] = {};
-  uint32_t carried_ = 0;
+  uint32_t sum = 0;
 };
 
 // Where the loop writes: window[0, capacity) with tokens writing at a window
@@ -58,16 +56,18 @@ class TokenOutput {
   // returns the whole output's length, or -1 when putting out failed.
   virtual int64_t Complete(uint32_t pos) = 0;
 
-  // Sums window[folded, pos) into the checksum when the stream has one.
+  // Sums the whole words of window[folded, pos) into the checksum. Streams
+  // without one are summed too, which keeps `folded` where the fast loop
+  // expects it.
   void FoldTo(uint32_t pos) {
-    if (checking && pos > folded) {
-      folder.Fold(window + folded, pos - folded);
-      folded = pos;
-    }
+    const uint32_t count = (pos - folded) / 4;
+    folder.Fold(window + folded, count);
+    folded += 4 * count;
   }
 
-  bool checking = false;
-  uint32_t folded = 0;  // window position up to which the checksum has its bytes
+  // Window position up to which the checksum has its words: the output's
+  // words, so at most 3 bytes behind a position that was folded to.
+  uint32_t folded = 0;
   ChecksumFolder folder;
 
  protected:

@@ -57,9 +57,12 @@ struct WindowShape {
   uint32_t piece;  // the most the source hands out at once
 };
 
-// From the smallest window the decoder takes to one far larger than the data.
+// From the smallest window the decoder takes to one far larger than the data;
+// one that moves on by a number of bytes that is not a multiple of 4, so that
+// the checksum's words straddle windows.
 const WindowShape kShapes[] = {
     {16 + 512, 16, 16, 3},
+    {17 + 514, 17, 20, 5},
     {600, 64, 16, 7},
     {4096, 1024, 64, 64},
     {1u << 16, 1u << 14, 4096, 1000},
