@@ -76,9 +76,9 @@ inline void CopyWide(uint8_t* dst, uint32_t distance, uint32_t length) {
 }
 
 // Gamma numbers of up to six bit pairs, decoded from the next twelve bits at
-// once: the bits they take in the high byte and the number in the low byte;
-// where no continuation bit among them is 0, a high byte of 0 and the number
-// so far (64 or more). Built before the program starts into zeroed memory: as
+// once: the bits they take in the low byte (a shift count as it stands) and
+// the number in the high byte; where no continuation bit among them is 0, a
+// low byte of 0 and the number so far (64 or more). Built before the program starts into zeroed memory: as
 // constant data the table would add its 8 KB to the stub's file. An entry of
 // 0 (a decode before the table is built) has the bits read pair by pair.
 constexpr uint32_t kGammaPeekBits = 12;
@@ -95,7 +95,7 @@ struct GammaTable {
         number = (number << 1) | (bits >> 1);
         if ((bits & 1) == 0) taken = 2 * (pair + 1);
       }
-      entry[peek] = static_cast<uint16_t>(taken << 8 | number);
+      entry[peek] = static_cast<uint16_t>(number << 8 | taken);
     }
   }
 };
@@ -196,14 +196,14 @@ inline uint32_t TopBits(uint64_t peek, uint32_t n) { return static_cast<uint32_t
     uint32_t gamma_ = 1;                                                        \
     if (HAVE12) {                                                               \
       const uint32_t peek_ = kGammaTable.entry[PEEK12];                         \
-      if (peek_ >> 8 != 0) {                                                    \
-        SKIP(peek_ >> 8);                                                       \
-        (var) = peek_ & 0xFF;                                                   \
+      if ((peek_ & 0xFF) != 0) {                                                \
+        SKIP(peek_ & 0xFF);                                                     \
+        (var) = peek_ >> 8;                                                     \
         break;                                                                  \
       }                                                                         \
       if (peek_ != 0) {                                                         \
         SKIP(kGammaPeekBits);                                                   \
-        gamma_ = peek_;                                                         \
+        gamma_ = peek_ >> 8;                                                    \
       }                                                                         \
     }                                                                           \
     for (;;) {                                                                  \
@@ -291,6 +291,7 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
   uint32_t pos = s.pos;
   uint32_t last_offset = s.last_offset;
   const uint32_t offset_bits = s.offset_bits;
+  const uint32_t offset_shift = 64 - offset_bits;  // 33 to 63
   const uint32_t literal_shift = 64 - s.literal_width;
   const uint32_t literal_step = 1 + s.literal_width;
   const uint32_t literal_base = s.literal_base;
@@ -327,7 +328,7 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
       RQ_FAST_REFILL();
       const uint64_t long_mask = 0 - static_cast<uint64_t>((2 - static_cast<uint64_t>(selector)) >> 63);
       const uint32_t low_bits = offset_bits & static_cast<uint32_t>(long_mask);
-      const uint32_t low = TopBits(bits, low_bits);
+      const uint32_t low = static_cast<uint32_t>(bits >> offset_shift);  // used by a long match only
       RQ_FAST_SKIP(low_bits);
       const uint64_t far = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
       const uint64_t distance = last_offset ^ ((far ^ last_offset) & long_mask);
