@@ -19,9 +19,10 @@ inline void MixChecksum(uint32_t* sum, uint32_t word) {
 }
 
 // The fast loop runs while the stream has this many words left in its buffer
-// and the window this much room: the longest token (a long match with two
-// gamma numbers of 32 bits and 31 offset bits, 161 bits) reads at most eight
-// words, and the widest copy writes at most kCopySpill bytes past its end.
+// and the window this much room: one turn (a literal and the longest token, a
+// long match with two gamma numbers of 32 bits and 31 offset bits, 170 bits)
+// reads at most eight words, and the widest copy writes at most kCopySpill
+// bytes past its end.
 constexpr uint64_t kFastWords = 16;
 constexpr uint32_t kCopySpill = 32;
 constexpr uint32_t kFastOutput = 64;
@@ -312,16 +313,24 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
   while (next_word <= input_stop && pos <= output_stop) {
     RQ_FAST_REFILL();
 
-    if (bits >> 63) {  // 1: literal
-      output[pos++] = static_cast<uint8_t>(((bits << 1) >> literal_shift) + literal_base);
-      RQ_FAST_SKIP(literal_step);
-      continue;
+    // 1: literal, taken without a branch: literals and other tokens come in
+    // no order a guess would find. Its byte is written whatever the token
+    // (the next write goes to the same place) and kept if it is a literal;
+    // the bits it takes are 0 if not. A literal after it goes round again,
+    // which comes far less often.
+    {
+      const uint32_t literal = static_cast<uint32_t>(bits >> 63);
+      output[pos] = static_cast<uint8_t>(((bits << 1) >> literal_shift) + literal_base);
+      pos += literal;
+      RQ_FAST_SKIP(literal_step & (0 - literal));
     }
+    if (bits >> 63) continue;
 
     if ((bits >> 62) & 1) {  // 0 1: repeat match or long match
       RQ_FAST_SKIP(2);
       uint32_t selector;
-      RQ_GAMMA(selector, true, static_cast<uint32_t>(bits >> (64 - kGammaPeekBits)), RQ_FAST_SKIP, RQ_FAST_PAIR, RQ_FAST_END(FastEnd::kMalformed));
+      RQ_GAMMA(selector, true, static_cast<uint32_t>(bits >> (64 - kGammaPeekBits)), RQ_FAST_SKIP, RQ_FAST_PAIR,
+               RQ_FAST_END(FastEnd::kMalformed));
       // Repeat or long match without a branch on which: half the matches
       // are each, in no order a guess would find. Masks rather than
       // conditions, which the compiler would turn into jumps.
