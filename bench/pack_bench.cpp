@@ -20,12 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/corpus_files.h"
 #include "payload/pack_decoder.h"
 #include "tools/mkinstaller/compressor/compressor.h"
 
@@ -34,10 +33,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-struct File {
-  std::string path;
-  Bytes data;
-};
+using File = rq::bench::CorpusFile;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
@@ -49,16 +45,6 @@ std::vector<int> ParseList(const char* text) {
     if (*p == ',') ++p;
   }
   return values;
-}
-
-bool Load(const std::string& path, std::vector<File>& files) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "note: %s is missing, skipped\n", path.c_str());
-    return false;
-  }
-  files.push_back({path, Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())});
-  return true;
 }
 
 // Compresses every file at `level` on `threads` threads; returns the wall time.
@@ -126,13 +112,8 @@ int main(int argc, char** argv) {
       g_decode_passes = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--no-parallel") {
       parallel = false;
-    } else if (arg == "--list" && i + 1 < argc) {
-      std::ifstream list(argv[++i]);
-      for (std::string line; std::getline(list, line);) {
-        if (!line.empty() && line[0] != '#') Load(line, files);
-      }
     } else {
-      Load(arg, files);
+      rq::bench::TakeCorpusArgument(argc, argv, &i, files);
     }
   }
   if (files.empty()) {
