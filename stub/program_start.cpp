@@ -12,7 +12,9 @@
 //   reads argv or the environment through it, and the uninstaller takes its
 //   command line from GetCommandLineW.
 // - Pseudo-relocations (data imported without a dllimport declaration) are
-//   refused at link time, and no thread-local data or TLS callback is linked.
+//   refused at link time (--disable-auto-import), and so are the .CRT
+//   section's initialisers and TLS callbacks and native thread-local data
+//   (program_start.ld); the compiler's thread_local needs none of them.
 // - The program's result is the exit code.
 #include <windows.h>
 
