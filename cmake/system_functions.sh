@@ -11,13 +11,14 @@
 #
 #   cmake/system_functions.sh NM OUTPUT DLL=IMPORT_LIBRARY...
 set -eu
+export LC_ALL=C
 nm=$1 output=$2
 shift 2
 number=0
 for pair in "$@"; do
   number=$((number + 1))
   "$nm" -g --defined-only "${pair#*=}" |
-    awk -v dll="$number" '$2 == "T" && $3 ~ /^[A-Za-z][A-Za-z0-9_]*$/ { print dll, $3 }' | sort -u -k2
+    awk -v dll="$number" '$2 == "T" && $3 !~ /^__/ && $3 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ { print dll, $3 }' | sort -u -k2
 done | awk '!seen[$2]++' >"$output.names"
 {
   printf '\t.section .data$rqsys_a,"w"\n\t.globl __rq_system_functions_start\n__rq_system_functions_start:\n'
