@@ -38,9 +38,8 @@ int atexit(void (*handler)());
 
 namespace {
 
-// A system function that this Windows lacks: the run cannot go on, so it ends
-// the way running out of memory does (stub/runtime_shims.cpp).
-[[noreturn]] void MissingSystemFunction() { ExitProcess(0); }
+// A system function that this Windows lacks: the run cannot go on.
+[[noreturn]] void MissingSystemFunction() { EndRunThatCannotGoOn(); }
 
 HMODULE LoadSystemDll(const wchar_t* name) {
   HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -81,6 +80,8 @@ void RunStaticConstructors() {
 }
 
 }  // namespace
+
+void EndRunThatCannotGoOn() { ExitProcess(kExitCodeOfARunThatCannotGoOn); }
 
 int atexit(void (*handler)()) {
   if (exit_handler_count == kMaxExitHandlers) return -1;

@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "stub/program_start.h"
+
 namespace {
 
-[[noreturn]] void OutOfMemory() { ExitProcess(0); }
+[[noreturn]] void OutOfMemory() { EndRunThatCannotGoOn(); }
 
 }  // namespace
 

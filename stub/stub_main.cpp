@@ -13,6 +13,8 @@
 #include "platform/win32/win32_windowing.h"
 #include "stub/program_start.h"
 
+extern const unsigned kExitCodeOfARunThatCannotGoOn = 0;  // the installer's is always 0
+
 int RunProgram() {
   InitCommonControls();
   HRESULT com = CoInitialize(nullptr);

@@ -16,6 +16,9 @@
 #include "platform/win32/wide.h"
 #include "uninstaller/uninstaller_main.h"
 
+// As when the removing copy ends without its result: some items may be left.
+extern const unsigned kExitCodeOfARunThatCannotGoOn = rq::kUninstallNoLog;
+
 int RunProgram() {
   InitCommonControls();  // the progress window's bar
   std::vector<rq::Text> arguments;
