@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "stub/program_start.h"
+
 namespace {
 
-[[noreturn]] void OutOfMemory() { ExitProcess(0); }
+[[noreturn]] void OutOfMemory() { EndRunThatCannotGoOn(); }
 
 }  // namespace
 
@@ -24,6 +26,10 @@ void __throw_logic_error(const char*) { OutOfMemory(); }
 void __throw_out_of_range(const char*) { OutOfMemory(); }
 void __throw_out_of_range_fmt(const char*, ...) { OutOfMemory(); }
 void __throw_invalid_argument(const char*) { OutOfMemory(); }
+// The tag of the non-throwing operator new (std::stable_sort's buffer asks for
+// it). The library's own comes with its new-handler functions and their
+// unwind tables, two sections of their own in the program.
+const nothrow_t nothrow{};
 }  // namespace std
 
 void* operator new(std::size_t size) {

@@ -1,19 +1,21 @@
-// The installer stub's entry point: platform start-up, one run, exit code 0.
+// The installer stub's run (program_start.cpp starts it): platform start-up,
+// one run, exit code 0.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
 #include "driver/installer_main.h"
 #include "install/session.h"
-#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_windowing.h"
+#include "stub/program_start.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  rq::LoadDllsFromTheSystemFolderOnly();
+extern const unsigned kExitCodeOfARunThatCannotGoOn = 0;  // the installer's is always 0
+
+int RunProgram() {
   InitCommonControls();
   HRESULT com = CoInitialize(nullptr);
 

@@ -1,23 +1,25 @@
-// The uninstaller's entry point: the Windows backend, its arguments, one run;
-// the run's result is the exit code.
+// The uninstaller's run (program_start.cpp starts it): the Windows backend,
+// its arguments, one run; the run's result is the exit code.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <vector>
 
-#include "platform/win32/dll_search.h"
 #include "platform/win32/win32_desktop.h"
 #include "platform/win32/win32_environment.h"
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_windowing.h"
+#include "stub/program_start.h"
 #include "platform/win32/wide.h"
 #include "uninstaller/uninstaller_main.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  rq::LoadDllsFromTheSystemFolderOnly();
+// As when the removing copy ends without its result: some items may be left.
+extern const unsigned kExitCodeOfARunThatCannotGoOn = rq::kUninstallNoLog;
+
+int RunProgram() {
   InitCommonControls();  // the progress window's bar
   std::vector<rq::Text> arguments;
   int count = 0;

@@ -3,7 +3,14 @@
 # the programs load (version, uxtheme, msimg32) in Downloads and in the
 # temporary folder, where the uninstaller's copy runs. Wine's trace of every DLL
 # it loads (+loaddll: the path it found, even where it then takes its own copy)
-# names neither folder for any DLL, and no planted DLL ran.
+# names neither folder for any DLL, and no planted DLL ran. Nor does either
+# program import a DLL the usual way, which is looked for before its first
+# statement, but kernel32 and the C runtime, both known DLLs (the planted names
+# show only the DLLs the programs happen to load).
+for program in "$STUB" "$(dirname "$STUB")/uninstaller.exe"; do
+  imported=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ { print tolower($3) }' | sort -u | xargs)
+  [[ $imported == "kernel32.dll msvcrt.dll" ]] || fail "$(basename "$program") imports: $imported"
+done
 HELLO_EXE=$(dirname "$STUB")/examples/hello/hello.exe
 [[ -f $HELLO_EXE ]] || fail "no sample program at $HELLO_EXE (make build)"
 MARKER_DLL=$SAMPLES/rq_loaded_marker.dll

@@ -124,6 +124,32 @@ TEST(SegmentedStream, AStreamOfOneSegmentIsTheWholeEntryStream) {
   }
 }
 
+// A piece that starts alone and takes a helper between two blocks, the first,
+// a middle or the last one with two left, gives the same bits as alone, and
+// is asked no more once it has one (each yes holds a thread for it).
+TEST(SegmentedStream, AHelperTakenAtAnyBlockGivesTheSameBits) {
+  const Bytes data = Join({Text(90000), Random(30000, 9), Text(100000)});  // 14 blocks of 16 KiB
+  const size_t segment = 120000;  // two pieces, the second with history
+  for (int level : {kDefaultLevel, kMaxLevel}) {
+    for (size_t piece : {0u, 1u}) {
+      const compressor::BitRun alone =
+          CompressStreamPiece(data.data(), data.size(), level, piece, compressor::HelperPolicy{}, segment);
+      for (int yes_at : {1, 2, 4, 6}) {
+        int asked = 0;
+        compressor::HelperPolicy late{false, [&] { return ++asked == yes_at; }};
+        const compressor::BitRun helped =
+            CompressStreamPiece(data.data(), data.size(), level, piece, late, segment);
+        const std::string what = "level " + std::to_string(level) + ", piece " + std::to_string(piece) +
+                                 ", helper at the block after ask " + std::to_string(yes_at);
+        EXPECT_TRUE(helped.words == alone.words && helped.tail == alone.tail &&
+                    helped.tail_bits == alone.tail_bits)
+            << what;
+        EXPECT_EQ(asked, yes_at) << what;
+      }
+    }
+  }
+}
+
 TEST(SegmentedStream, SegmentsOfNoBytesAreRefused) {
   Bytes data(10, 1);
   CompressOptions options;

@@ -29,6 +29,15 @@ uint32_t BinaryTreeFinder::Walk(size_t pos, MatchCandidate* out) {
   uint32_t limit = static_cast<uint32_t>(std::min<size_t>(nice_length_, size_ - pos));
   uint32_t h = Hash3(data_ + pos, hash_log_);
   uint32_t candidate = head_[h];
+  // The walk of the next position starts at its head's node and bytes, far
+  // apart in memory: asked for now, they arrive while this walk runs.
+  if (pos + 4 <= size_) {
+    uint32_t next = head_[Hash3(data_ + pos + 1, hash_log_)];
+    if (next != kNone) {
+      __builtin_prefetch(&tree_[2 * (next & window_mask_)]);
+      __builtin_prefetch(data_ + next);
+    }
+  }
   head_[h] = static_cast<uint32_t>(pos);
 
   uint32_t* smaller = &tree_[2 * (pos & window_mask_)];

@@ -52,7 +52,8 @@ std::vector<uint8_t> CompressPackStream(const uint8_t* data, std::size_t size, i
   CheckInput(data, size, options.segment_size);
   if (size <= options.segment_size) {
     return JoinStreamPieces(data, size,
-                            {CompressStreamPiece(data, size, level, 0, options.threads >= 2, options.segment_size)});
+                            {CompressStreamPiece(data, size, level, 0, compressor::HelperPolicy{options.threads >= 2, {}},
+                                                 options.segment_size)});
   }
   LevelParams params = compressor::ParamsForLevel(level);
   std::vector<uint8_t> out(pack::kStreamHeaderSize, 0);
@@ -85,16 +86,16 @@ std::size_t StreamPieceWorkBytes(std::size_t size, int level, std::size_t segmen
 }
 
 compressor::BitRun CompressStreamPiece(const uint8_t* data, std::size_t size, int level, std::size_t index,
-                                       bool helper, std::size_t segment_size) {
+                                       const compressor::HelperPolicy& help, std::size_t segment_size) {
   CheckInput(data, size, segment_size);
   const LevelParams params = compressor::ParamsForLevel(level);
   const std::size_t count = StreamPieceCount(size, segment_size);
-  if (count > 1) return compressor::CompressSegmentBits(data, size, params, segment_size, index, count, helper);
+  if (count > 1) return compressor::CompressSegmentBits(data, size, params, segment_size, index, count, help);
   compressor::BitRun run;
   // Room for bytes that don't compress (see CompressPackStream).
   run.words.reserve(size + size / 64 + 64);
   StreamWriter writer(run.words, data);
-  compressor::CompressSegment(data, size, 0, params, helper, writer);
+  compressor::CompressSegment(data, size, 0, params, help, writer);
   // An empty input still announces a literal format before its end marker.
   if (!writer.has_literal_format()) writer.SetLiteralFormat({8, 0});
   writer.Finish();

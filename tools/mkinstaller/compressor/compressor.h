@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/mkinstaller/compressor/bit_writer.h"
+#include "tools/mkinstaller/compressor/helper_policy.h"
 
 namespace rq {
 
@@ -40,10 +41,12 @@ std::size_t StreamPieceCount(std::size_t size, std::size_t segment_size = kSegme
 // The memory compressing one piece holds beside the entry and its stream: its
 // match finder and the working lists of one block.
 std::size_t StreamPieceWorkBytes(std::size_t size, int level, std::size_t segment_size = kSegmentSize);
-// With `helper`, the best levels find the next block's matches on a thread of
-// their own: the same bits, sooner.
+// With a helper (now, or later when `help` hands one over), the best levels
+// find the next block's matches on a thread of their own: the same bits,
+// sooner.
 compressor::BitRun CompressStreamPiece(const uint8_t* data, std::size_t size, int level, std::size_t index,
-                                       bool helper, std::size_t segment_size = kSegmentSize);
+                                       const compressor::HelperPolicy& help,
+                                       std::size_t segment_size = kSegmentSize);
 // The stream: header, checksum and the pieces' bits in order.
 std::vector<uint8_t> JoinStreamPieces(const uint8_t* data, std::size_t size,
                                       const std::vector<compressor::BitRun>& pieces);

@@ -23,7 +23,7 @@ struct Segment {
 }  // namespace
 
 BitRun CompressSegmentBits(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
-                           size_t index, size_t count, bool helper) {
+                           size_t index, size_t count, const HelperPolicy& help) {
   size_t start = index * segment_size;
   size_t end = std::min(size, start + segment_size);
   size_t history = std::min<size_t>(start, size_t{1} << params.window_log);
@@ -31,7 +31,7 @@ BitRun CompressSegmentBits(const uint8_t* data, size_t size, const LevelParams& 
   run.words.reserve((end - start) / 4);
   StreamWriter writer(run.words, data + start - history);
   if (index > 0) writer.ForgetOffsetBits();
-  CompressSegment(data + start - history, end - start + history, history, params, helper, writer);
+  CompressSegment(data + start - history, end - start + history, history, params, help, writer);
   writer.EndSegment(index + 1 == count, run);
   return run;
 }
@@ -61,7 +61,7 @@ void CompressSegments(const uint8_t* data, size_t size, const LevelParams& param
       BitRun bits;
       std::exception_ptr error;
       try {
-        bits = CompressSegmentBits(data, size, params, segment_size, index, count, helper);
+        bits = CompressSegmentBits(data, size, params, segment_size, index, count, HelperPolicy{helper, {}});
       } catch (...) {
         error = std::current_exception();
       }

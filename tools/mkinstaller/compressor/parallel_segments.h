@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "tools/mkinstaller/compressor/bit_writer.h"
+#include "tools/mkinstaller/compressor/helper_policy.h"
 #include "tools/mkinstaller/compressor/level_params.h"
 
 namespace rq::compressor {
@@ -20,7 +21,7 @@ namespace rq::compressor {
 // The bits of segment `index` of `count`, with the window of data before it
 // as history; the last one ends with the end marker.
 BitRun CompressSegmentBits(const uint8_t* data, size_t size, const LevelParams& params, size_t segment_size,
-                           size_t index, size_t count, bool helper);
+                           size_t index, size_t count, const HelperPolicy& help);
 
 // Codes data[0, size) as segments of `segment_size` bytes, up to `at_once`
 // of them at a time, `helpers` of those with a helper thread each (see

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -36,32 +37,12 @@ void WriteBlock(StreamWriter& writer, size_t start, const LiteralFormat& format,
   writer.Write(start, tokens);
 }
 
-void ParseAll(OptimalParser& parser, size_t size, size_t history, StreamWriter& writer) {
-  BlockPlan plan;
-  for (size_t start = history; start < size;) {
-    size_t end = std::min(size, start + kBlockSize);
-    parser.ParseBlock(start, end, writer.has_literal_format(), writer.literal_format(),
-                      writer.offset_bits(), plan);
-    WriteBlock(writer, start, plan.format, plan.offset_bits, plan.tokens);
-    start = end;
-  }
-}
-
-void CompressOptimal(const uint8_t* data, size_t size, size_t history, const LevelParams& params,
-                     StreamWriter& writer) {
-  OptimalParser parser(data, size, params);
-  if (history > 0) parser.StartAfter(history);
-  ParseAll(parser, size, history, writer);
-}
-
-// The same with the matches of block i + 1 collected by a helper thread while
-// block i is priced here. Two lists take turns; the finder's work does not
-// depend on the pricing, so the stream is the same.
-void CompressOptimalWithHelper(const uint8_t* data, size_t size, size_t history,
-                               const LevelParams& params, StreamWriter& writer) {
-  OptimalParser parser(data, size, params);
-  if (history > 0) parser.StartAfter(history);
-  const size_t blocks = (size - history + kBlockSize - 1) / kBlockSize;
+// The blocks from `start` on with the matches of block i + 1 collected by a
+// helper thread while block i is priced here. Two lists take turns; the
+// finder's work does not depend on the pricing, so the stream is the same as
+// ParseFrom's. False, with nothing done, when no thread is to be had.
+bool PipelineFrom(OptimalParser& parser, size_t size, size_t from, StreamWriter& writer) {
+  const size_t blocks = (size - from + kBlockSize - 1) / kBlockSize;
   BlockMatches lists[2];
   std::mutex mutex;
   std::condition_variable turn;
@@ -78,7 +59,7 @@ void CompressOptimalWithHelper(const uint8_t* data, size_t size, size_t history,
           turn.wait(lock, [&] { return stop || i < priced + 2; });
           if (stop) return;
         }
-        size_t start = history + i * kBlockSize;
+        size_t start = from + i * kBlockSize;
         parser.CollectBlock(start, std::min(size, start + kBlockSize), lists[i % 2]);
         std::lock_guard<std::mutex> lock(mutex);
         ++collected;
@@ -94,8 +75,7 @@ void CompressOptimalWithHelper(const uint8_t* data, size_t size, size_t history,
   try {
     helper = std::thread(collect);
   } catch (const std::system_error&) {
-    ParseAll(parser, size, history, writer);  // no thread to be had: alone
-    return;
+    return false;
   }
 
   BlockPlan plan;
@@ -125,6 +105,38 @@ void CompressOptimalWithHelper(const uint8_t* data, size_t size, size_t history,
   }
   helper.join();
   if (failure) std::rethrow_exception(failure);
+  return true;
+}
+
+// The blocks from `start` on, on this thread, until `later` (asked before
+// each block while two or more are left) hands over a helper.
+void ParseFrom(OptimalParser& parser, size_t size, size_t start, const std::function<bool()>& later,
+               StreamWriter& writer) {
+  bool asked = static_cast<bool>(later);
+  BlockPlan plan;
+  while (start < size) {
+    if (asked && size - start > kBlockSize && later()) {
+      asked = false;  // the helper is ours now, thread or not
+      if (PipelineFrom(parser, size, start, writer)) return;
+    }
+    size_t end = std::min(size, start + kBlockSize);
+    parser.ParseBlock(start, end, writer.has_literal_format(), writer.literal_format(),
+                      writer.offset_bits(), plan);
+    WriteBlock(writer, start, plan.format, plan.offset_bits, plan.tokens);
+    start = end;
+  }
+}
+
+void CompressOptimal(const uint8_t* data, size_t size, size_t history, const LevelParams& params,
+                     const HelperPolicy& help, StreamWriter& writer) {
+  OptimalParser parser(data, size, params);
+  if (history > 0) parser.StartAfter(history);
+  if (help.now) {
+    if (size - history > kBlockSize && PipelineFrom(parser, size, history, writer)) return;
+    ParseFrom(parser, size, history, {}, writer);  // too short for two, or alone
+    return;
+  }
+  ParseFrom(parser, size, history, help.later, writer);
 }
 
 void CompressFast(const uint8_t* data, size_t size, size_t history, const LevelParams& params,
@@ -156,11 +168,9 @@ void CompressFast(const uint8_t* data, size_t size, size_t history, const LevelP
 }  // namespace
 
 void CompressSegment(const uint8_t* view, size_t size, size_t history, const LevelParams& params,
-                     bool helper, StreamWriter& writer) {
-  if (params.parser == ParserKind::kOptimal && helper && size - history > kBlockSize) {
-    CompressOptimalWithHelper(view, size, history, params, writer);
-  } else if (params.parser == ParserKind::kOptimal) {
-    CompressOptimal(view, size, history, params, writer);
+                     const HelperPolicy& help, StreamWriter& writer) {
+  if (params.parser == ParserKind::kOptimal) {
+    CompressOptimal(view, size, history, params, help, writer);
   } else {
     CompressFast(view, size, history, params, writer);
   }

@@ -106,7 +106,8 @@ class Scheduler {
         }
         lock.unlock();
         if (e.pieces != 0) {
-          compressor::BitRun run = CompressStreamPiece(e.data, e.size, level_, task.piece, task.helper);
+          compressor::HelperPolicy help{task.helper, [&] { return OfferHelper(&task); }};
+          compressor::BitRun run = CompressStreamPiece(e.data, e.size, level_, task.piece, help);
           lock.lock();
           e.runs[task.piece] = std::move(run);
           finish = ++e.pieces_done == e.pieces && e.state == Entry::State::kOpen;
@@ -162,6 +163,16 @@ class Scheduler {
       }
     }
     return false;
+  }
+
+  // A piece at work alone takes a helper once a thread is left over that no
+  // piece waiting to start could use.
+  bool OfferHelper(Task* task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (task->helper || threads_ - busy_ <= unstarted_) return false;
+    task->helper = true;
+    ++busy_;
+    return true;
   }
 
   // Reads an entry from its file, which must still have the size it had.

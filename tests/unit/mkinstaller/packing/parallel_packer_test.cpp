@@ -93,12 +93,15 @@ TEST(ParallelPackerTest, SameBytesWhateverTheThreadsAndTheBudget) {
 }
 
 // At the optimal levels a piece gets a helper thread when no other piece is
-// left to start; the helper finds matches sooner, not other ones.
+// left to start, from its start (8 threads) or once the small entry is done
+// (3 threads); the helper finds matches sooner, not other ones.
 TEST(ParallelPackerTest, HelperThreadsGiveTheSameBytes) {
   std::vector<PackJob> jobs = {InMemory("two segments", Text(kSegmentSize + 300000, 7)),
                                InMemory("text", Text(200000, 8))};
   const std::vector<PackedEntry> serial = PackAll(jobs, kDefaultLevel, {1, 0}, nullptr);
-  ExpectSame(serial, PackAll(jobs, kDefaultLevel, {8, 0}, nullptr), "8 threads");
+  for (unsigned threads : {3u, 8u}) {
+    ExpectSame(serial, PackAll(jobs, kDefaultLevel, {threads, 0}, nullptr), std::to_string(threads) + " threads");
+  }
 }
 
 TEST(ParallelPackerTest, TheBudgetBoundsWhatIsPlannedAtOnce) {

@@ -1,0 +1,42 @@
+#!/bin/sh
+# Writes the table of the system functions both programs call, as assembly:
+# for every function that MinGW's import library of a DLL names, a pointer
+# slot `__imp_NAME` (what a call through a dllimport declaration reads) and a
+# jump `NAME` for calls without one. Each sits in a section of its own, so the
+# linker keeps only those the program uses. Until the program fills it at
+# start-up (stub/program_start.cpp), a slot holds two image-relative
+# addresses: the function's name and its DLL's. The slots' section names sort
+# them by DLL between two bounds that the start-up walks. A name that two of
+# the DLLs export keeps the first one's slot.
+#
+#   cmake/system_functions.sh NM OUTPUT DLL=IMPORT_LIBRARY...
+set -eu
+export LC_ALL=C
+nm=$1 output=$2
+shift 2
+number=0
+for pair in "$@"; do
+  number=$((number + 1))
+  "$nm" -g --defined-only "${pair#*=}" |
+    awk -v dll="$number" '$2 == "T" && $3 !~ /^__/ && $3 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ { print dll, $3 }' | sort -u -k2
+done | awk '!seen[$2]++' >"$output.names"
+{
+  printf '\t.section .data$rqsys_a,"w"\n\t.globl __rq_system_functions_start\n__rq_system_functions_start:\n'
+  printf '\t.section .data$rqsys_c,"w"\n\t.globl __rq_system_functions_end\n__rq_system_functions_end:\n'
+  number=0
+  for pair in "$@"; do
+    number=$((number + 1))
+    # The DLL's name as a wide string, kept while any of its slots is.
+    printf '\t.section .rdata$rqsys_dll%d,"dr"\n\t.p2align 1\n.Ldll%d:\n' "$number" "$number"
+    printf '%s.dll' "${pair%%=*}" | od -An -v -tu1 | tr -s ' ' '\n' | sed '/^$/d' |
+      awk '{ printf "\t.short %s\n", $1 } END { printf "\t.short 0\n" }'
+  done
+  awk '{
+    printf "\t.section .data$rqsys_b%02d_%s,\"w\"\n\t.p2align 3\n\t.globl __imp_%s\n__imp_%s:\n", $1, $2, $2, $2
+    printf "\t.rva .Lname_%s\n\t.rva .Ldll%d\n", $2, $1
+    printf "\t.section .rdata$rqsys_name_%s,\"dr\"\n.Lname_%s:\n\t.asciz \"%s\"\n", $2, $2, $2
+    printf "\t.section .text$rqsys_%s,\"xr\"\n\t.globl %s\n%s:\n\tjmp *__imp_%s(%%rip)\n", $2, $2, $2, $2
+  }' "$output.names"
+} >"$output.tmp"
+rm -f "$output.names"
+mv "$output.tmp" "$output"
