@@ -13,7 +13,10 @@ namespace {
 
 inline uint32_t RotateLeft1(uint32_t w) { return (w << 1) | (w >> 31); }
 
-inline void MixChecksum(uint32_t* sum, uint32_t word) {
+// MixChecksum and PeekWords are inlined even where the build asks for the
+// smallest code (the stub's): called, they cost a fifth of the decoder's
+// speed there, inlined they take no more room.
+[[gnu::always_inline]] inline void MixChecksum(uint32_t* sum, uint32_t word) {
   *sum += word;
   *sum ^= RotateLeft1(word) + 1;
 }
@@ -135,7 +138,7 @@ uint32_t ChecksumFolder::Sum(uint64_t total, const uint8_t* tail) const {
 // are the stream's.
 
 // The 64 bits of the two words at `at`, the first one's highest bit first.
-inline uint64_t PeekWords(const uint8_t* at) {
+[[gnu::always_inline]] inline uint64_t PeekWords(const uint8_t* at) {
   const uint64_t two = ReadLittle32(at) | static_cast<uint64_t>(ReadLittle32(at + 4)) << 32;
   return two << 32 | two >> 32;  // one load and a rotation
 }
