@@ -257,13 +257,6 @@ inline void NearCopy(uint8_t* output, uint32_t pos, uint32_t distance) {
   output[pos] = output[pos - distance];
 }
 
-// pack::LongMatchBonus by arithmetic alone, for a distance below 2^63: each
-// step's comparison is the sign of a difference.
-inline uint64_t BonusOf(uint64_t distance) {
-  return ((distance - 128) >> 63) * 4 + ((0x27E - distance) >> 63) + ((0x37FE - distance) >> 63) +
-         ((0xFFFF - distance) >> 63);
-}
-
 // What the two loops hand each other.
 struct FastState {
   uint64_t p;  // bits taken since `words`
@@ -359,7 +352,7 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
         MixChecksum(&sum, ReadLittle32(output + folded + 8));
         folded += 12;
       }
-      const uint64_t length = gamma_length + (BonusOf(distance) & long_mask);
+      const uint64_t length = gamma_length + (pack::LongMatchBonus(distance) & long_mask);
       last_offset = static_cast<uint32_t>(distance);
       if (distance > pos || length > copy_limit - pos) {
         // Behind the window or near its end: exactly, or through the output.

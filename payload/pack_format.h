@@ -43,11 +43,12 @@ constexpr uint32_t kNearCopyMaxOffset = 14;
 constexpr uint32_t kRawRunLength = 256;
 
 // Bytes added to a long match's length by its offset: 4 up to 127, 0 from
-// 128, 1 from 639, 2 from 14335, 3 from 65536. Summed from comparisons, so
-// that the decoder need not branch on the offset.
+// 128, 1 from 639, 2 from 14335, 3 from 65536. Each step is the sign bit of a
+// difference (offsets stay below 2^63), so that the decoder need not branch on
+// the offset: written as comparisons, the compiler makes jumps of them.
 constexpr uint32_t LongMatchBonus(uint64_t offset) {
-  return (offset < 128 ? 4u : 0u) + (offset >= 0x27F ? 1u : 0u) + (offset >= 0x37FF ? 1u : 0u) +
-         (offset >= 0x10000 ? 1u : 0u);
+  return static_cast<uint32_t>(((offset - 0x80) >> 63) * 4 + ((0x27E - offset) >> 63) +
+                               ((0x37FE - offset) >> 63) + ((0xFFFF - offset) >> 63));
 }
 
 }  // namespace rq::pack

@@ -28,7 +28,7 @@ text_targets="settings_loader_fuzz language_loader_fuzz text_line_fuzz uninstall
 mutants=(
   "near_copy|payload/pack_decoder.cpp|output[pos] = output[pos - distance];|output[pos] = static_cast<uint8_t>(output[pos - distance] + (distance == 5 ? 1 : 0));|$decoder_targets"
   "copy_short|payload/pack_decoder.cpp|std::memcpy(dst, src, length);|std::memcpy(dst, src, length - 1);|$decoder_targets"
-  "bonus_boundary|payload/pack_format.h|(offset >= 0x27F ? 1u : 0u)|(offset >= 0x280 ? 1u : 0u)|$decoder_targets"
+  "bonus_boundary|payload/pack_format.h|((0x27E - offset) >> 63)|((0x27F - offset) >> 63)|$decoder_targets"
   "checksum_tail|payload/pack_decoder.cpp|MixChecksum(&sum, ReadLittle32(tail - 4));|MixChecksum(&sum, ReadLittle32(tail - 5));|$decoder_targets"
   "lone_surrogate|base/utf8.cpp|(cp >= 0xD800 && cp <= 0xDFFF)|(cp >= 0xD800 && cp < 0xDFFF)|$text_targets"
 )
