@@ -44,9 +44,9 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
   const uint16_t magic = ReadLittle16(p + optional);
   // Offsets in the optional header of PE32 and of PE32+ (64-bit) programs.
   std::size_t directories_count_at = 0;
-  if (magic == 0x10B) {
+  if (magic == kMagicPe32) {
     directories_count_at = 92;
-  } else if (magic == 0x20B) {
+  } else if (magic == kMagicPe32Plus) {
     directories_count_at = 108;
   } else {
     *problem = "its PE header has an unknown optional-header format";

@@ -29,11 +29,19 @@ constexpr uint32_t kResourceDirectory = 2;
 constexpr uint32_t kCertificateDirectory = 4;
 constexpr uint32_t kRelocationDirectory = 5;
 
+// Values of the headers' fields below.
+constexpr uint16_t kMachineX8664 = 0x8664;
+constexpr uint16_t kCharacteristicDll = 0x2000;
+constexpr uint16_t kMagicPe32 = 0x10B;
+constexpr uint16_t kMagicPe32Plus = 0x20B;  // a 64-bit program's
+constexpr uint16_t kSubsystemWindowsGui = 2;
+constexpr uint16_t kSubsystemConsole = 3;
+
 struct PeLayout {
-  uint16_t machine = 0;          // 0x8664 for x86-64
-  uint16_t characteristics = 0;  // of the file header; 0x2000 marks a DLL
-  uint16_t magic = 0;            // 0x20B for a 64-bit (PE32+) program
-  uint16_t subsystem = 0;        // 2 for a GUI program, 3 for a console one
+  uint16_t machine = 0;
+  uint16_t characteristics = 0;  // of the file header
+  uint16_t magic = 0;            // of the optional header: its format
+  uint16_t subsystem = 0;
   uint32_t section_alignment = 0;
   uint32_t file_alignment = 0;
   std::size_t checksum_at = 0;

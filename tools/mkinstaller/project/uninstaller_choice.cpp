@@ -36,10 +36,10 @@ std::string UninstallerProgramProblem(const Bytes& program) {
   PeLayout layout;
   std::string problem;
   if (!ReadPeLayout(program, &layout, &problem)) return problem;
-  if (layout.characteristics & 0x2000) return "a DLL, not a program";
-  if (layout.machine != 0x8664 || layout.magic != 0x20B) return "not a 64-bit (x86-64) Windows program";
-  if (layout.subsystem != 2) {
-    return layout.subsystem == 3 ? "a console program, not one for the Windows GUI (it would open a console window)"
+  if (layout.characteristics & kCharacteristicDll) return "a DLL, not a program";
+  if (layout.machine != kMachineX8664 || layout.magic != kMagicPe32Plus) return "not a 64-bit (x86-64) Windows program";
+  if (layout.subsystem != kSubsystemWindowsGui) {
+    return layout.subsystem == kSubsystemConsole ? "a console program, not one for the Windows GUI (it would open a console window)"
                                  : "not a program for the Windows GUI (subsystem " + std::to_string(layout.subsystem) + ")";
   }
   if (HasStubMarker(program)) {
