@@ -521,16 +521,19 @@ note_uninstaller_copies() {
   KNOWN_COPIES=$(uninstaller_copies)
 }
 
-# confirm_removal [FINAL_TEXT]: the removal project's uninstaller asks and is
-# answered Yes; its copy's final box (FINAL_TEXT, default "RQ Removal is
-# gone.") is answered OK. INSTALLER_EXE names the uninstaller again after it.
+# confirm_removal [FINAL_TEXT [CAPTION QUESTION]]: the uninstaller asks
+# QUESTION and is answered Yes; its copy's final box (FINAL_TEXT) is answered
+# OK. The defaults are the removal project's texts ("RQ Removal is gone.",
+# "RQ Removal Removal", "Remove RQ Removal?"). INSTALLER_EXE names the
+# uninstaller again after it.
 confirm_removal() {
-  local final=${1:-RQ Removal is gone.} uninstaller=$INSTALLER_EXE
-  expect_message "RQ Removal Removal" "Remove RQ Removal?" Yes,No
+  local final=${1:-RQ Removal is gone.} caption=${2:-RQ Removal Removal} question=${3:-Remove RQ Removal?}
+  local uninstaller=$INSTALLER_EXE
+  expect_message "$caption" "$question" Yes,No
   press_button Yes
   uninstaller_copy
   INSTALLER_EXE=$UNINSTALLER_COPY
-  expect_message "RQ Removal Removal" "$final" OK
+  expect_message "$caption" "$final" OK
   press_button OK
   INSTALLER_EXE=$uninstaller
 }

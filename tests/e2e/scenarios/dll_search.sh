@@ -52,14 +52,7 @@ note_uninstaller_copies
 export WINEDEBUG=+loaddll
 run_installer "$(unix_path 'C:\Program Files\Hello Sample\hello_uninstall.exe')"
 export WINEDEBUG=-all
-expect_message "Hello Sample Removal" "Remove Hello Sample from this computer?" Yes,No
-press_button Yes
-original=$INSTALLER_EXE
-uninstaller_copy
-INSTALLER_EXE=$UNINSTALLER_COPY
-expect_message "Hello Sample Removal" "Hello Sample has been removed." OK
-press_button OK
-INSTALLER_EXE=$original
+confirm_removal "Hello Sample has been removed." "Hello Sample Removal" "Remove Hello Sample from this computer?"
 expect_exit_code 0
 driver wait-ended --exe "$UNINSTALLER_COPY" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the uninstaller's copy does not end"
 

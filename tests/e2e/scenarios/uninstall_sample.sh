@@ -48,13 +48,6 @@ cd "$(unix_path "$working_directory")" || fail "no folder $working_directory"
 run_installer "$uninstaller"
 cd "$SCENARIO_DIR" || fail "no scenario folder"
 INSTALLER_EXE=hello_uninstall.exe
-expect_message "Hello Sample Removal" "Remove Hello Sample from this computer?" Yes,No
-press_button Yes
-original=$INSTALLER_EXE
-uninstaller_copy
-INSTALLER_EXE=$UNINSTALLER_COPY
-expect_message "Hello Sample Removal" "Hello Sample has been removed." OK
-press_button OK
-INSTALLER_EXE=$original
+confirm_removal "Hello Sample has been removed." "Hello Sample Removal" "Remove Hello Sample from this computer?"
 expect_exit_code 0
 expect_drive_tree_as "$SCENARIO_DIR/tree.before"
