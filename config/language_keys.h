@@ -28,4 +28,16 @@ constexpr const char16_t* kInstallTextKeys[] = {
     u"StartMenuTitle_Uninstall",
 };
 
+// The progress window's line, "{{File}}" standing for the file at work and
+// "{{Percent}}" for the share done. A language that lacks it shows the
+// English text built into the programs, so the builder asks no project for it.
+constexpr const char16_t kProgressLineKey[] = u"Label_Progress_Installing";
+constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 {{Percent}} %";
+// The same for the built-in uninstaller's removal, in "[uninstall]".
+constexpr const char16_t kRemovalProgressLineKey[] = u"Label_Progress_Removing";
+constexpr const char16_t kBuiltInRemovalProgressLine[] = u"Removing: {{File}} \u2014 {{Percent}} %";
+
+// The "[install]" keys the installer reads that have a built-in text.
+constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey};
+
 }  // namespace rq

@@ -86,6 +86,7 @@ bool ExtractFiles(Session& session) {
     if (line[0] == u'[') break;
     const FileEntry entry = ParseFileEntry(line);
     const Text target = InInstallDirectory(session, entry.relative_path);
+    if (session.progress != nullptr) session.progress->Item(entry.relative_path);
     if (!IsSafeTarget(session, entry.relative_path, target) ||
         !ExtractFileEntry(session, target, entry.size, entry.date)) {
       return false;

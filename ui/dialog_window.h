@@ -10,6 +10,23 @@
 
 namespace rq {
 
+// Where a control goes in its window's client area.
+struct ControlPlace {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+inline ControlHandle CreateControlAt(Windowing& windowing, WindowHandle window, ControlKind kind,
+                                     const ControlPlace& place, const Text& text) {
+  return windowing.CreateControl(window, kind, place.x, place.y, place.width, place.height, text);
+}
+
+inline void MoveControlTo(Windowing& windowing, ControlHandle control, const ControlPlace& place) {
+  windowing.MoveControl(control, place.x, place.y, place.width, place.height);
+}
+
 // A hidden window with that client width, no taller or wider than the screen,
 // centred on it; nullptr when the platform refuses one.
 WindowHandle OpenDialogWindow(Windowing& windowing, int32_t client_width, const Text& title);

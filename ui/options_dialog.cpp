@@ -13,8 +13,16 @@ namespace {
 constexpr int kCommandConfirm = 0;
 constexpr int kCommandCancel = 1;
 
+// The controls in creation order, which is also the Tab order and the order in
+// which a screen reader takes each field's name from the label before it.
+enum OptionsControl {
+  kDirectoryLabel, kDirectoryField, kChooseButton, kShortcutsHeading, kCurrentUserOption, kAllUsersOption,
+  kStartMenuBox, kFolderLabel, kFolderField, kDesktopBox, kOkButton, kCancelButton, kControlCount
+};
+
 struct OptionsDialog {
   WindowHandle window = nullptr;
+  ControlHandle controls[kControlCount] = {};
   ControlHandle directory = nullptr;
   ControlHandle choose = nullptr;
   ControlHandle all_users = nullptr;
@@ -25,53 +33,92 @@ struct OptionsDialog {
   ControlHandle cancel = nullptr;
 };
 
+constexpr int32_t kClientWidth = 400;
+
+// The dialog's geometry: each size written for 96 dpi, at the metrics' scale.
+// Row by row, each y is the one before plus that row's height and a gap; the
+// folder field sits 15 (scaled) below its label whatever the text height.
+struct OptionsLayout {
+  ControlPlace at[kControlCount];
+  WindowSize client;
+};
+
+OptionsLayout LayOut(const LayoutMetrics& m) {
+  const int32_t t = m.TextHeight(), f = m.FieldHeight();
+  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
+  const int32_t buttons_y = 5 * t + 2 * f + m.Px(142);
+  OptionsLayout layout;
+  ControlPlace* at = layout.at;
+  at[kDirectoryLabel] = {m.Px(15), m.Px(20), m.Px(330), t};
+  at[kDirectoryField] = {m.Px(15), t + m.Px(24), m.Px(330), f};
+  at[kChooseButton] = {m.Px(355), t + m.Px(24), m.Px(30), f};
+  at[kShortcutsHeading] = {m.Px(15), t + f + m.Px(54), m.Px(330), t};
+  at[kCurrentUserOption] = {m.Px(15), 2 * t + f + m.Px(59), m.Px(110), t};
+  at[kAllUsersOption] = {m.Px(135), 2 * t + f + m.Px(59), m.Px(110), t};
+  at[kStartMenuBox] = {m.Px(15), 3 * t + f + m.Px(79), m.Px(300), t};
+  at[kFolderLabel] = {m.Px(15), 4 * t + f + m.Px(87), m.Px(330), t};
+  at[kFolderField] = {m.Px(15), 4 * t + f + m.Px(102), m.Px(330), f};
+  at[kDesktopBox] = {m.Px(15), 4 * t + 2 * f + m.Px(120), m.Px(300), t};
+  at[kOkButton] = {m.Px(210), buttons_y, button_width, button_height};
+  at[kCancelButton] = {button_width + m.Px(220), buttons_y, button_width, button_height};
+  layout.client = {m.Px(kClientWidth), 5 * t + 2 * f + button_height + m.Px(152)};
+  return layout;
+}
+
 // The low 32 bits of the setting's integer value.
 int32_t SettingState(const SettingsStore& settings, const Text& key) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(settings.Get(key)))));
 }
 
-void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, const Text& program_files,
+void CreateControls(Session& session, Windowing& w, const OptionsLayout& layout, const Text& program_files,
                     OptionsDialog& d) {
   const SettingsStore& settings = session.settings;
   const LanguageStrings& strings = session.strings;
-  const int32_t text = m.TextHeight(), field = m.FieldHeight();
-  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
   WindowHandle window = d.window;
+  ControlHandle* c = d.controls;
+  const ControlPlace* at = layout.at;
 
-  w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, text, strings.Get(u"Label_Input_InstallDirectory"));
-  d.directory = w.CreateControl(window, ControlKind::kEdit, 15, text + 24, 330, field,
-                                JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
-  d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, text + 24, 30, field, u"...");
+  c[kDirectoryLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kDirectoryLabel],
+                                       strings.Get(u"Label_Input_InstallDirectory"));
+  d.directory = c[kDirectoryField] = CreateControlAt(w, window, ControlKind::kEdit, at[kDirectoryField],
+                                                     JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
+  d.choose = c[kChooseButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kChooseButton], u"...");
   w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
-  w.CreateControl(window, ControlKind::kLabel, 15, text + field + 54, 330, text,
-                  strings.Get(u"Heading_ShortcutsMode"));
+  c[kShortcutsHeading] = CreateControlAt(w, window, ControlKind::kLabel, at[kShortcutsHeading],
+                                         strings.Get(u"Heading_ShortcutsMode"));
 
-  ControlHandle current_user = w.CreateControl(window, ControlKind::kFirstRadioButton, 15,
-                                               2 * text + field + 59, 110, text,
-                                               strings.Get(u"Label_Option_CurrentUser"));
+  ControlHandle current_user = c[kCurrentUserOption] = CreateControlAt(
+      w, window, ControlKind::kFirstRadioButton, at[kCurrentUserOption], strings.Get(u"Label_Option_CurrentUser"));
   w.SetControlState(current_user, settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
-  d.all_users = w.CreateControl(window, ControlKind::kRadioButton, 135, 2 * text + field + 59, 110, text,
-                                strings.Get(u"Label_Option_AllUsers"));
+  d.all_users = c[kAllUsersOption] = CreateControlAt(w, window, ControlKind::kRadioButton, at[kAllUsersOption],
+                                                     strings.Get(u"Label_Option_AllUsers"));
   w.SetControlState(d.all_users, SettingState(settings, kInstallForAllUsersKey) != 0 ? 1 : 0);
 
-  d.start_menu = w.CreateControl(window, ControlKind::kCheckBox, 15, 3 * text + field + 79, 300, text,
-                                 strings.Get(u"Label_Checkbox_StartMenuEntry"));
+  d.start_menu = c[kStartMenuBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kStartMenuBox],
+                                                    strings.Get(u"Label_Checkbox_StartMenuEntry"));
   w.SetControlState(d.start_menu, SettingState(settings, kCreateStartMenuEntryKey));
-  w.CreateControl(window, ControlKind::kLabel, 15, 4 * text + field + 87, 330, text,
-                  strings.Get(u"Label_Input_StartMenuFolder"));
-  // 15 below the label whatever the text height.
-  d.folder = w.CreateControl(window, ControlKind::kEdit, 15, 4 * text + field + 102, 330, field,
-                             settings.Get(kStartMenuFolderNameKey));
+  c[kFolderLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kFolderLabel],
+                                    strings.Get(u"Label_Input_StartMenuFolder"));
+  d.folder = c[kFolderField] = CreateControlAt(w, window, ControlKind::kEdit, at[kFolderField],
+                                               settings.Get(kStartMenuFolderNameKey));
   w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
-  d.desktop = w.CreateControl(window, ControlKind::kCheckBox, 15, 4 * text + 2 * field + 120, 300, text,
-                              strings.Get(u"Label_Checkbox_DesktopShortcut"));
+  d.desktop = c[kDesktopBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kDesktopBox],
+                                               strings.Get(u"Label_Checkbox_DesktopShortcut"));
   w.SetControlState(d.desktop, SettingState(settings, kCreateDesktopItemKey));
 
-  const int32_t buttons_y = 5 * text + 2 * field + 142;
-  d.ok = w.CreateControl(window, ControlKind::kDefaultButton, 210, buttons_y, button_width,
-                         button_height, strings.Get(u"Text_Button_Ok"));
-  d.cancel = w.CreateControl(window, ControlKind::kPushButton, button_width + 220, buttons_y,
-                             button_width, button_height, strings.Get(u"Text_Button_Cancel"));
+  d.ok = c[kOkButton] = CreateControlAt(w, window, ControlKind::kDefaultButton, at[kOkButton],
+                                        strings.Get(u"Text_Button_Ok"));
+  d.cancel = c[kCancelButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kCancelButton],
+                                                strings.Get(u"Text_Button_Cancel"));
+}
+
+// On a display of another scale: the letter measured again, every control
+// placed anew and the window sized to fit.
+void LayOutAgain(Windowing& w, LayoutMetrics& metrics, const OptionsDialog& d) {
+  metrics = ComputeLayoutMetrics(w, d.window);
+  const OptionsLayout layout = LayOut(metrics);
+  for (int i = 0; i < kControlCount; ++i) MoveControlTo(w, d.controls[i], layout.at[i]);
+  w.SetClientSize(d.window, layout.client);
 }
 
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
@@ -91,13 +138,19 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
   Windowing& w = *windowing;
 
   OptionsDialog d;
-  d.window = OpenDialogWindow(w, 400, session.strings.Get(u"InstallTitle"));
+  const int32_t main_dpi = w.Dpi(nullptr);
+  d.window = OpenDialogWindow(w, ScalePixels(kClientWidth, main_dpi), session.strings.Get(u"InstallTitle"));
   if (d.window == nullptr) return DialogResult::kNoWindow;
-  const LayoutMetrics& m = state.metrics;
+  // The language dialog's metrics, unless this window is at another scale
+  // (that dialog was dragged to another display, or this one opened on one).
+  LayoutMetrics metrics = state.metrics;
+  if (metrics.dpi != w.Dpi(d.window)) metrics = ComputeLayoutMetrics(w, d.window);
+  const OptionsLayout layout = LayOut(metrics);
+  if (metrics.dpi != main_dpi) w.SetClientSize(d.window, {layout.client.width, 0});
   const Text program_files = session.env().Variable(u"ProgramFiles");
-  CreateControls(session, w, m, program_files, d);
+  CreateControls(session, w, layout, program_files, d);
 
-  FinishDialogWindow(w, d.window, 5 * m.TextHeight() + 2 * m.FieldHeight() + m.ButtonHeight() + 152);
+  FinishDialogWindow(w, d.window, layout.client.height);
   w.ActivateWindow(d.window);
   w.FocusControl(d.ok);
   w.AddShortcut(d.window, kKeyReturn, kCommandConfirm);
@@ -108,6 +161,10 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
     const WindowEvent event = w.WaitEvent();
     bool check = false;
     if (event.kind == WindowEvent::Kind::kClose) break;
+    if (event.kind == WindowEvent::Kind::kRescaled) {
+      LayOutAgain(w, metrics, d);
+      continue;
+    }
     if (event.kind == WindowEvent::Kind::kCommand) {
       if (event.command == kCommandCancel) break;
       if (event.command != kCommandConfirm) continue;

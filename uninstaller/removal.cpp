@@ -75,6 +75,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
 
   std::vector<Text> stuck;
   for (const Text& file : plan.files) {
+    shown.Item(file);
     shown.Advance(1);
     // The file itself may be a link (it goes as one); its folders may not.
     if (LinkAbove(files, scope, file)) {

@@ -1,6 +1,7 @@
 #include "uninstaller/uninstall_texts.h"
 
 #include "base/text.h"
+#include "config/language_keys.h"
 
 namespace rq {
 namespace {
@@ -25,6 +26,7 @@ constexpr TextEntry kTexts[] = {
      u"folders, or a link, were skipped:"},
     {u"Message_UninstallNoResult",
      u"The removal ended without reporting its result; some items may be left. Run the uninstaller again:"},
+    {kRemovalProgressLineKey, kBuiltInRemovalProgressLine},
 };
 
 }  // namespace
