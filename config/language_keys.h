@@ -37,7 +37,14 @@ constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 
 constexpr const char16_t kRemovalProgressLineKey[] = u"Label_Progress_Removing";
 constexpr const char16_t kBuiltInRemovalProgressLine[] = u"Removing: {{File}} \u2014 {{Percent}} %";
 
+// The directory check's refusal of a folder so deep that the installation's
+// paths would pass what Windows takes; built in like the line above.
+constexpr const char16_t kPathTooLongKey[] = u"Message_Error_PathTooLong";
+constexpr const char16_t kBuiltInPathTooLong[] =
+    u"The folder's path is too long: the paths of the files installed into it would pass the 259 characters "
+    u"that Windows allows.\r\nPlease choose a shorter one.";
+
 // The "[install]" keys the installer reads that have a built-in text.
-constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey};
+constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey, kPathTooLongKey};
 
 }  // namespace rq
