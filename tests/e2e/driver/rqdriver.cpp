@@ -461,14 +461,17 @@ bool PollUntil(double seconds, Check check) {
 }
 
 // A window destroyed while it was being described reads as owned by no
-// process (pid 0, no title, no controls): that is no description of it, so it
-// is left out and the last whole one seen stays the one a wait may take.
+// process (pid 0, no title, no controls), or keeps its process but has
+// controls that are already gone (no class): that is no description of it, so
+// it is left out and the last whole one seen stays the one a wait may take.
 std::vector<Window> FittingWindows(const Filter& filter) {
   std::vector<Window> windows;
   for (HWND hwnd : TopLevelWindows(false)) {
     if (!filter.Fits(hwnd)) continue;
     Window window = DescribeWindow(hwnd);
-    if (window.pid != 0) windows.push_back(std::move(window));
+    const bool whole = std::none_of(window.controls.begin(), window.controls.end(),
+                                    [](const Control& control) { return control.class_name.empty(); });
+    if (window.pid != 0 && whole) windows.push_back(std::move(window));
   }
   return windows;
 }
