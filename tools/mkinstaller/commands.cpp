@@ -15,6 +15,7 @@
 #include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/output_identity.h"
+#include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/readback/inspect_report.h"
@@ -71,7 +72,10 @@ const char kBuildHelp[] =
     "that the ready translations (languages/ beside the stub) don't serve, files/ with\n"
     "the application's files, and optionally its own uninstaller.exe.\n"
     "When settings.txt has no \"[files]\" section, one is generated from files/ (sorted\n"
-    "by path, sizes, and modification dates in this machine's local time).\n"
+    "by path, sizes, and modification dates in this machine's local time). With\n"
+    "SOURCE_DATE_EPOCH set (seconds since 1970, such as the commit's time) no date is\n"
+    "later than it and dates are taken in UTC, so that every checkout of one commit\n"
+    "builds the same installer.\n"
     "\n"
     "options:\n"
     "  -o, --output OUT.exe   the installer to write\n"
@@ -311,6 +315,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
     if (flag == "--strict") options.strict = true;
   }
   options.progress = context.err_is_terminal;
+  options.dates = DateRuleFrom(host::EnvironmentValue("SOURCE_DATE_EPOCH"));
   BuildInstaller(options, context.out, context.err);
   return kExitOk;
 }

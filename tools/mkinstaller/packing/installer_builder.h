@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/mkinstaller/packing/pack_writer.h"
+#include "tools/mkinstaller/project/files_section.h"
 
 namespace rq {
 
@@ -23,6 +24,7 @@ struct BuildOptions {
   uint64_t memory = 0;  // what the packing may plan to hold at once; 0 for no limit
   bool progress = false;  // draw a progress bar on `err`
   bool strict = false;    // a project that draws warnings is refused
+  DateRule dates;         // how a generated "[files]" section dates the files
 };
 
 // The stub, zero bytes that make the whole a multiple of 8 bytes long, the
