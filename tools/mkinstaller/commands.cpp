@@ -17,6 +17,7 @@
 #include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/output_identity.h"
+#include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/readback/build_report.h"
@@ -75,7 +76,10 @@ const char kBuildHelp[] =
     "that the ready translations (languages/ beside the stub) don't serve, files/ with\n"
     "the application's files, and optionally its own uninstaller.exe.\n"
     "When settings.txt has no \"[files]\" section, one is generated from files/ (sorted\n"
-    "by path, sizes, and modification dates in this machine's local time).\n"
+    "by path, sizes, and modification dates in this machine's local time). With\n"
+    "SOURCE_DATE_EPOCH set (seconds since 1970, such as the commit's time) no date is\n"
+    "later than it and dates are taken in UTC, so that every checkout of one commit\n"
+    "builds the same installer.\n"
     "\n"
     "options:\n"
     "  -o, --output OUT.exe   the installer to write\n"
@@ -334,6 +338,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
   if (!options.report.empty() && SamePath(options.report, options.output)) {
     throw UsageError("--report and -o name the same file: write the report elsewhere");
   }
+  options.dates = DateRuleFrom(host::EnvironmentValue("SOURCE_DATE_EPOCH"));
   const auto start = std::chrono::steady_clock::now();
   BuildRecord record;
   BuildInstaller(options, context.out, context.err, &record);

@@ -74,7 +74,7 @@ std::vector<uint8_t> Assemble(const std::vector<uint8_t>& stub, const Blocks& bl
 // Reads and checks the project; its warnings go to `err`, its notes to `out`.
 // Under --strict a warning refuses the build.
 Project LoadProjectAndReport(const BuildOptions& options, std::ostream& out, std::ostream& err) {
-  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub));
+  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub), {}, options.dates);
   for (const std::string& warning : project.warnings) {
     err << "mkinstaller: warning: " << warning << '\n';
   }
@@ -117,17 +117,17 @@ Blocks PackBlocks(const BuildOptions& options, const Project& project, const Uni
   // Every entry in payload order, and the block it goes to.
   std::vector<PackJob> jobs;
   std::vector<int> block_of;
-  jobs.push_back({"settings.txt", project.settings, {}, 0});
+  jobs.push_back({"settings.txt", project.settings, {}, 0, std::nullopt});
   block_of.push_back(pack::kSettingsBlock);
   for (const ProjectLanguage& language : project.languages) {
-    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0});
+    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0, std::nullopt});
     block_of.push_back(pack::kLanguagesBlock);
   }
   for (const ProjectEntryFile& file : project.files) {
-    jobs.push_back({Shown(file.source), {}, file.source, file.size});
+    jobs.push_back({Shown(file.source), {}, file.source, file.size, file.stamp});
     block_of.push_back(pack::kFilesBlock);
   }
-  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size});
+  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size, std::nullopt});
   block_of.push_back(pack::kUninstallerBlock);
 
   uint64_t total = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/mkinstaller/packing/pack_writer.h"
+#include "tools/mkinstaller/project/files_section.h"
 
 namespace rq {
 
@@ -24,6 +25,7 @@ struct BuildOptions {
   uint64_t memory = 0;  // what the packing may plan to hold at once; 0 for no limit
   bool progress = false;  // draw a progress bar on `err`
   bool strict = false;    // a project that draws warnings is refused
+  DateRule dates;         // how a generated "[files]" section dates the files
   // A report to write after the build (by the caller): refused, as the output
   // is, when it is one of the build's inputs or the output itself.
   std::filesystem::path report;

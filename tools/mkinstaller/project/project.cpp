@@ -53,11 +53,13 @@ std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
   return settings;
 }
 
-void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
-                     const fs::path& files_dir, Project* project) {
+// `listed` holds, for a generated section, the file of each line as files/ was listed.
+void CheckFilesLines(const SettingsView& view, const fs::path& settings_path, const fs::path& files_dir,
+                     const std::vector<ProjectFile>& listed, Project* project) {
   const std::string executable_file_name = TextToUtf8(view.settings.Get(kExecutableFileNameKey));
   TargetClashes clashes;
-  for (const FilesLine& line : view.files) {
+  for (std::size_t index = 0; index < view.files.size(); ++index) {
+    const FilesLine& line = view.files[index];
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
     fs::path source = SourceOf(files_dir, line.path);
     // First, so that a name the installer writes for itself is named as such
@@ -106,8 +108,10 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
       if (project->files_section_generated) throw changed("no regular file");
       throw BuildError(where + Shown(source) + " is not a regular file: put the file itself there");
     }
-    uint64_t size = fs::file_size(source, ec);
-    if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    host::FileFacts facts;
+    std::string error;
+    if (!host::ReadFileFacts(source, &facts, &error)) throw BuildError(where + Shown(source) + ": can't be read: " + error);
+    const uint64_t size = facts.size;
     try {
       CheckReadable(source);
     } catch (const BuildError& error) {
@@ -123,7 +127,13 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        " bytes, but the line gives the size " + std::to_string(line.entry.size) + ": write " +
                        std::to_string(size) + ", or remove the \"[files]\" section to have it generated");
     }
-    project->files.push_back({line.path, source, size});
+    // Rewritten at the same size since it was listed: its line would carry the
+    // date of the bytes that are gone.
+    if (project->files_section_generated && index < listed.size() && facts.stamp != listed[index].stamp) {
+      throw BuildError(Shown(source) + ": changed while the build read it (written again at the same size "
+                       "since files/ was listed): build again once nothing writes to files/");
+    }
+    project->files.push_back({line.path, source, size, facts.stamp});
   }
 }
 
@@ -259,7 +269,7 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
 }  // namespace
 
 Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
-                    const std::function<void()>& after_listing) {
+                    const std::function<void()>& after_listing, const DateRule& dates) {
   Project project;
   project.dir = dir;
   std::error_code ec;
@@ -291,8 +301,9 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
   }
   for (std::string& warning : settings_warnings) project.warnings.push_back(std::move(warning));
 
+  std::vector<ProjectFile> files;
   if (!view.has_files_section) {
-    std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    files = ListProjectFiles(files_dir, &project.warnings, dates);
     if (after_listing) after_listing();
     project.settings = WithFilesSection(std::move(project.settings), files);
     project.files_section_generated = true;
@@ -304,7 +315,7 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
     }
   }
   project.version = ReadVersionInfo(view.settings, settings_path, project.settings);
-  CheckFilesLines(view, settings_path, files_dir, &project);
+  CheckFilesLines(view, settings_path, files_dir, files, &project);
   WarnAboutTargets(view, settings_path, &project);
 
   for (const std::string& id : view.languages) {
