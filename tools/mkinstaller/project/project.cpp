@@ -20,6 +20,7 @@
 #include "tools/mkinstaller/project/target_clashes.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
 #include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/project/text_encoding.h"
 
 namespace rq {
 
@@ -236,17 +237,24 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
 }
 
 
+std::string ConvertedNote(const fs::path& file, const ProjectText& text) {
+  return Shown(file) + ": read as " + text.converted_from + " and packed as UTF-8, which the installer reads";
+}
+
 // The project's lang/ID.lng, or else the builder's ready translation of that
 // identifier with the product's name filled in.
 ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& ready_translations,
-                                       const std::string& id, const SettingsStore& settings) {
+                                       const std::string& id, const SettingsStore& settings,
+                                       std::vector<std::string>* notes) {
   ProjectLanguage language;
   language.identifier = id;
   std::error_code ec;
   const fs::path own = dir / "lang" / host::PathFromUtf8(id + ".lng");
   if (fs::is_regular_file(own, ec)) {
     language.source = own;
-    language.file = PrepareLanguageFile(Shown(own), ReadFileBytes(own));
+    ProjectText text = ReadProjectText(Shown(own), ReadFileBytes(own));
+    if (!text.converted_from.empty()) notes->push_back(ConvertedNote(own, text));
+    language.file = PrepareLanguageFile(Shown(own), std::move(text.bytes));
     return language;
   }
   const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
@@ -280,7 +288,9 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
 
   const fs::path settings_path = dir / "settings.txt";
   const fs::path files_dir = dir / "files";
-  project.settings = ToCrLf(ReadFileBytes(settings_path));
+  ProjectText settings_text = ReadProjectText(Shown(settings_path), ReadFileBytes(settings_path));
+  if (!settings_text.converted_from.empty()) project.notes.push_back(ConvertedNote(settings_path, settings_text));
+  project.settings = ToCrLf(settings_text.bytes);
   SettingsView view = ReadSettingsView(project.settings);
   if (!view.has_settings_section) {
     throw BuildError(Shown(settings_path) + ": no \"[settings]\" section: write \"[settings]\" on a line of "
@@ -326,7 +336,7 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
       throw BuildError(Shown(settings_path) + ": the language identifier \"" + id +
                        "\" in \"Languages\" " + problem);
     }
-    ProjectLanguage language = ProjectOrReadyLanguage(dir, ready_translations, id, view.settings);
+    ProjectLanguage language = ProjectOrReadyLanguage(dir, ready_translations, id, view.settings, &project.notes);
     for (const std::string& warning : language.file.warnings) project.warnings.push_back(warning);
     if (language.ready) {
       project.notes.push_back("language \"" + id + "\": the builder's ready translation " +
