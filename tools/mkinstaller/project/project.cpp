@@ -254,7 +254,16 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
     language.source = own;
     ProjectText text = ReadProjectText(Shown(own), ReadFileBytes(own));
     if (!text.converted_from.empty()) notes->push_back(ConvertedNote(own, text));
-    language.file = PrepareLanguageFile(Shown(own), std::move(text.bytes));
+    // The installer itself fills the name into three texts only; written
+    // anywhere else the user would see the braces.
+    int filled = 0;
+    const std::string named = FillProductName(std::string(text.bytes.begin(), text.bytes.end()),
+                                              TextToUtf8(settings.Get(kApplicationTitleKey)), &filled);
+    if (filled > 0) {
+      notes->push_back(Shown(own) + ": the product's name filled in for \"{{ApplicationTitle}}\" (" +
+                       std::to_string(filled) + (filled == 1 ? " place)" : " places)"));
+    }
+    language.file = PrepareLanguageFile(Shown(own), std::vector<uint8_t>(named.begin(), named.end()));
     return language;
   }
   const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
@@ -270,7 +279,7 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
   language.ready = true;
   language.file = PrepareLanguageFile(
       "the ready translation " + Shown(ready),
-      FillReadyTranslation(id, ReadFileBytes(ready), TextToUtf8(settings.Get(u"ApplicationTitle"))));
+      FillReadyTranslation(id, ReadFileBytes(ready), TextToUtf8(settings.Get(kApplicationTitleKey))));
   return language;
 }
 

@@ -48,7 +48,9 @@ TEST(TextEncodingTest, Utf16WithItsMarkIsPackedAsUtf8) {
     EXPECT_EQ(loaded.version.company_name, u"Café Logiciels");
     // The display name is not ASCII: the header reader needs the UTF-8 mark.
     ASSERT_EQ(loaded.languages.size(), 2u);
-    EXPECT_EQ(Text(loaded.languages[1].file.bytes), "\xEF\xBB\xBF" + german);
+    std::string filled = german;
+    filled.replace(filled.find("{{ApplicationTitle}}"), 20, "Sample Tool");
+    EXPECT_EQ(Text(loaded.languages[1].file.bytes), "\xEF\xBB\xBF" + filled);
     EXPECT_EQ(loaded.languages[1].file.display_name, "Österreichisch");
     const std::string kind = big_endian ? "big-endian" : "little-endian";
     std::string notes;
