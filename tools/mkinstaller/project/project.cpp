@@ -13,6 +13,7 @@
 #include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/project/missing_uninstall_texts.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/settings_check.h"
@@ -256,12 +257,30 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
     if (!text.converted_from.empty()) notes->push_back(ConvertedNote(own, text));
     // The installer itself fills the name into three texts only; written
     // anywhere else the user would see the braces.
+    const std::string title = TextToUtf8(settings.Get(kApplicationTitleKey));
     int filled = 0;
-    const std::string named = FillProductName(std::string(text.bytes.begin(), text.bytes.end()),
-                                              TextToUtf8(settings.Get(kApplicationTitleKey)), &filled);
+    std::string named = FillProductName(std::string(text.bytes.begin(), text.bytes.end()), title, &filled);
     if (filled > 0) {
       notes->push_back(Shown(own) + ": the product's name filled in for \"{{ApplicationTitle}}\" (" +
                        std::to_string(filled) + (filled == 1 ? " place)" : " places)"));
+    }
+    // Texts of the built-in uninstaller that the file lacks (it may be from
+    // before they were added) come from the ready translation of its language.
+    const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
+    if (!ready_translations.empty() && fs::is_regular_file(ready, ec)) {
+      const std::vector<uint8_t> ready_bytes = FillReadyTranslation(id, ReadFileBytes(ready), title);
+      AddedUninstallTexts added =
+          AddMissingUninstallTexts(named, std::string(ready_bytes.begin(), ready_bytes.end()));
+      if (!added.keys.empty()) {
+        std::string keys;
+        for (const std::string& key : added.keys) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        notes->push_back(Shown(own) + ": \"[uninstall]\" lacks " + keys + "; taken from the ready translation " +
+                         Shown(ready));
+        named = std::move(added.text);
+        language.added_from = ready;
+        language.added_first_line = added.first_line;
+        language.added_line_count = added.line_count;
+      }
     }
     language.file = PrepareLanguageFile(Shown(own), std::vector<uint8_t>(named.begin(), named.end()));
     return language;
@@ -360,7 +379,8 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
   }
   std::vector<LanguageFileBytes> language_files;
   for (const ProjectLanguage& language : project.languages) {
-    language_files.push_back({Shown(language.source), language.file.bytes});
+    language_files.push_back({Shown(language.source), language.file.bytes, language.added_first_line,
+                              language.added_line_count, Shown(language.added_from)});
   }
   for (std::string& warning : CheckLanguageSet(language_files)) {
     project.warnings.push_back(std::move(warning));
