@@ -14,6 +14,7 @@
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/language_set_check.h"
 #include "tools/mkinstaller/project/missing_uninstall_texts.h"
+#include "tools/mkinstaller/project/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/settings_check.h"
@@ -354,6 +355,12 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
   }
   project.version = ReadVersionInfo(view.settings, settings_path, project.settings);
   CheckFilesLines(view, settings_path, files_dir, files, &project);
+  for (const ProjectEntryFile& file : project.files) {
+    if (file.size < 4096 && IsOldProjectNote(file.relative_path, ReadFileBytes(file.source))) {
+      project.warnings.push_back(Shown(file.source) + ": the note that \"mkinstaller new\" wrote; everything in "
+                                 "files/ is installed, so it would be too: delete it");
+    }
+  }
   WarnAboutTargets(view, settings_path, &project);
 
   for (const std::string& id : view.languages) {
