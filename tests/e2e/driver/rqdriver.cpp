@@ -802,6 +802,10 @@ int Hold(const Args& args) {
   return 0;
 }
 
+// IAccessible's interface id, spelt out: the one MinGW's static libraries give
+// (IID_IAccessible) is not it, and every object is then refused (E_NOINTERFACE).
+const GUID kAccessibleInterface = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 // What a screen reader is told of each control: the name and role that the
 // system's accessibility layer gives it (AccessibleObjectFromWindow, then
 // get_accName and get_accRole of the object itself). A control that gives no
@@ -815,7 +819,7 @@ int Names(const Args& args) {
     JsonObject json;
     json.Int(L"id", control.id).Str(L"class", control.class_name);
     IAccessible* object = nullptr;
-    const HRESULT got = AccessibleObjectFromWindow(control.hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+    const HRESULT got = AccessibleObjectFromWindow(control.hwnd, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
                                                    reinterpret_cast<void**>(&object));
     json.Bool(L"object", SUCCEEDED(got) && object != nullptr);
     if (SUCCEEDED(got) && object != nullptr) {

@@ -75,6 +75,35 @@ cut_out() {
   rm -f "$SCENARIO_DIR/screen-$1.png"
 }
 
+# read_names WHAT JSON: what the accessibility layer tells a screen reader of
+# each control of the window (names-WHAT.json): every control gives its
+# object, every label and button is named by its text, and every edit field by
+# the label created just before it. (Wine names the drop-down list by its
+# selected item, where Windows takes the label before it too.)
+read_names() {
+  driver names --hwnd "$(json_get "$2" hwnd)" >"$SCENARIO_DIR/names-$1.json" || fail "no names of the $1 dialog"
+  note "names of the $1 dialog: $(cat "$SCENARIO_DIR/names-$1.json")"
+  "$PYTHON" - "$2" "$(cat "$SCENARIO_DIR/names-$1.json")" <<'NAMES' || fail "the $1 dialog's controls are not named"
+import json, sys
+window, names = json.loads(sys.argv[1]), json.loads(sys.argv[2])
+problems = []
+if len(names["controls"]) != len(window["controls"]):
+    problems.append(f"{len(names['controls'])} names for {len(window['controls'])} controls")
+before = None
+for control, named in zip(window["controls"], names["controls"]):
+    wanted = {"Static": control["text"], "Button": control["text"].replace("&", ""),
+              "Edit": before["text"] if before and before["class"] == "Static" else "(a label before it)"}
+    if not named["object"]:
+        problems.append(f"control {control['id']} gives no accessible object")
+    elif control["class"] in wanted and named.get("name") != wanted[control["class"]]:
+        problems.append(f"control {control['id']} ({control['class']}) is named {named.get('name')!r}, "
+                        f"not {wanted[control['class']]!r}")
+    before = control
+print("; ".join(problems), file=sys.stderr)
+sys.exit(1 if problems else 0)
+NAMES
+}
+
 # geometry JSON: each control's place, one "x,y,width,height" per control.
 geometry() {
   "$PYTHON" -c 'import json,sys; print(" ".join(",".join(map(str, c["place"])) for c in json.loads(sys.argv[1])["controls"]))' "$1"
@@ -101,6 +130,7 @@ for dpi in 96 120 144 192; do
       fail "language dialog at 96 dpi: $(geometry "$WINDOW_JSON"), not $language_at_96"
   fi
   language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+  ((dpi != 96)) || read_names language "$WINDOW_JSON"
   press_button OK
   driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
   answered "$language_dialog"
@@ -112,6 +142,7 @@ for dpi in 96 120 144 192; do
     [[ $(json_get "$WINDOW_JSON" client) == "[400, 282]" ]] || fail "options dialog at 96 dpi: client $(json_get "$WINDOW_JSON" client)"
     [[ $(geometry "$WINDOW_JSON") == "$options_at_96" ]] ||
       fail "options dialog at 96 dpi: $(geometry "$WINDOW_JSON"), not $options_at_96"
+    read_names options "$WINDOW_JSON"
   fi
   # Looked for from before the installation starts, so that it is found
   # within the second or so it is shown.
