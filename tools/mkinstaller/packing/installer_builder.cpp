@@ -174,6 +174,8 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub, const B
 }
 
 void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err) {
+  // A missing folder or a setup still running is named now, not after the packing.
+  CheckOutputPlace(options.output);
   const Project project = LoadProjectAndReport(options, out, err);
   const PreparedStub stub = PrepareBrandedStub(options, project);
   const UninstallerChoice uninstaller = ChooseUninstaller(options.uninstaller, project.uninstaller, options.stub);
