@@ -4,7 +4,9 @@
 //
 // Run without arguments. With "--hold-open FILE READY STOP" it is the helper
 // process of the sharing check: it holds FILE open for writing with no sharing,
-// creates READY, and waits until STOP appears.
+// creates READY, and waits until STOP appears. "--hold-read" holds it as a
+// reader does that shares it only for reading: it can be read and run, not
+// written, renamed or deleted.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -87,8 +89,9 @@ void RemoveTree(const Text& dir) {
   RemoveDirectoryW(W(dir));
 }
 
-int HoldOpen(const wchar_t* file, const wchar_t* ready, const wchar_t* stop) {
-  HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+int HoldOpen(const wchar_t* file, const wchar_t* ready, const wchar_t* stop, bool reading) {
+  HANDLE h = CreateFileW(file, reading ? GENERIC_READ : GENERIC_WRITE, reading ? FILE_SHARE_READ : 0, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 2;
   if (!PutFile(T(ready), "ready")) return 3;
   // Never outlives the checks for long, even when they die before saying stop.
@@ -234,11 +237,12 @@ void CheckPackHeldOpen(rq::FileSystem& files, const Text& dir) {
 }
 
 void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
+  const rq::RootFolder root(files, dir);
   const Text plain = dir + u"\\plain";
   CreateDirectoryW(W(plain), nullptr);
   for (const char16_t* name : {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"}) PutFile(plain + u"\\" + name, "x");
   const bool removed =
-      rq::DeleteWorkDirectory(files, plain, {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"});
+      rq::DeleteWorkDirectory(root, plain, {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"});
   Report("delete_work_directory", removed && !Exists(plain), "result " + std::to_string(removed));
 
   const Text locked = dir + u"\\locked";
@@ -246,7 +250,7 @@ void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
   PutFile(locked + u"\\settings.txt", "x");
   PutFile(locked + u"\\read_only.txt", "x");
   SetFileAttributesW(W(locked + u"\\read_only.txt"), FILE_ATTRIBUTE_READONLY);
-  const bool result = rq::DeleteWorkDirectory(files, locked, {u"settings.txt", u"read_only.txt"});
+  const bool result = rq::DeleteWorkDirectory(root, locked, {u"settings.txt", u"read_only.txt"});
   Report("delete_work_directory_read_only",
          !result && Exists(locked + u"\\read_only.txt") && !Exists(locked + u"\\settings.txt"),
          "result " + std::to_string(result) + ", read-only file there: " +
@@ -355,7 +359,7 @@ void CheckTempAndWorkDirectory(rq::FileSystem& files, rq::Environment& env) {
   const Text work = rq::UniqueDirectoryName(files, env, base, u"rq_installer_temp_", 1000);
   const bool created = rq::CreateOneDirectory(files, work);
   PutFile(work + u"\\settings.txt", "x");
-  const bool removed = rq::DeleteWorkDirectory(files, work, {u"settings.txt"});
+  const bool removed = rq::DeleteWorkDirectory(rq::RootFolder(files, base), work, {u"settings.txt"});
   Report("work_directory", !work.empty() && created && removed && !Exists(work),
          "\"" + Utf8(work) + "\" created " + std::to_string(created) + ", removed " + std::to_string(removed));
 }
@@ -363,7 +367,8 @@ void CheckTempAndWorkDirectory(rq::FileSystem& files, rq::Environment& env) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 5 && std::wstring(argv[1]) == L"--hold-open") return HoldOpen(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::wstring(argv[1]) == L"--hold-open") return HoldOpen(argv[2], argv[3], argv[4], false);
+  if (argc == 5 && std::wstring(argv[1]) == L"--hold-read") return HoldOpen(argv[2], argv[3], argv[4], true);
 
   rq::Win32FileSystem files;
   rq::Win32Environment env;
