@@ -32,6 +32,10 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 struct FileFacts {
   uint64_t size = 0;
   std::time_t modified = 0;
+  // The modification time as finely as the system keeps it (nanoseconds, or
+  // Windows' 100-nanosecond ticks): a file rewritten within the same second
+  // still tells.
+  int64_t stamp = 0;
 };
 // The size and modification time of the file a path names (links followed).
 bool ReadFileFacts(const std::filesystem::path& path, FileFacts* facts, std::string* error);

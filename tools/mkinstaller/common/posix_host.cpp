@@ -62,6 +62,7 @@ bool ReadFileFacts(const fs::path& path, FileFacts* facts, std::string* error) {
   if (stat(path.c_str(), &st) != 0) return Failed(error);
   facts->size = static_cast<uint64_t>(st.st_size);
   facts->modified = st.st_mtime;
+  facts->stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
 }
 

@@ -148,6 +148,8 @@ bool ReadFileFacts(const fs::path& path, FileFacts* facts, std::string* error) {
   CloseHandle(handle);
   facts->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   facts->modified = TimeOf(info.ftLastWriteTime);
+  facts->stamp = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                      info.ftLastWriteTime.dwLowDateTime);
   return true;
 }
 

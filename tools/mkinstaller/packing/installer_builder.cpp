@@ -1,5 +1,6 @@
 #include "tools/mkinstaller/packing/installer_builder.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -73,7 +74,7 @@ std::vector<uint8_t> Assemble(const std::vector<uint8_t>& stub, const Blocks& bl
 // Reads and checks the project; its warnings go to `err`, its notes to `out`.
 // Under --strict a warning refuses the build.
 Project LoadProjectAndReport(const BuildOptions& options, std::ostream& out, std::ostream& err) {
-  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub));
+  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub), {}, options.dates);
   for (const std::string& warning : project.warnings) {
     err << "mkinstaller: warning: " << warning << '\n';
   }
@@ -116,17 +117,17 @@ Blocks PackBlocks(const BuildOptions& options, const Project& project, const Uni
   // Every entry in payload order, and the block it goes to.
   std::vector<PackJob> jobs;
   std::vector<int> block_of;
-  jobs.push_back({"settings.txt", project.settings, {}, 0});
+  jobs.push_back({"settings.txt", project.settings, {}, 0, std::nullopt});
   block_of.push_back(pack::kSettingsBlock);
   for (const ProjectLanguage& language : project.languages) {
-    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0});
+    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0, std::nullopt});
     block_of.push_back(pack::kLanguagesBlock);
   }
   for (const ProjectEntryFile& file : project.files) {
-    jobs.push_back({Shown(file.source), {}, file.source, file.size});
+    jobs.push_back({Shown(file.source), {}, file.source, file.size, file.stamp});
     block_of.push_back(pack::kFilesBlock);
   }
-  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size});
+  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size, std::nullopt});
   block_of.push_back(pack::kUninstallerBlock);
 
   uint64_t total = 0;
@@ -173,18 +174,37 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub, const B
   return Assemble(stub, blocks, PayloadSize(blocks));
 }
 
-void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err) {
+// Seconds since `start`.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err, BuildRecord* record) {
+  BuildRecord local;
+  BuildRecord& times = record == nullptr ? local : *record;
+  auto step = std::chrono::steady_clock::now();
   const Project project = LoadProjectAndReport(options, out, err);
+  times.warnings = project.warnings;
   const PreparedStub stub = PrepareBrandedStub(options, project);
   const UninstallerChoice uninstaller = ChooseUninstaller(options.uninstaller, project.uninstaller, options.stub);
   out << "uninstaller: " << Shown(uninstaller.path) << " (" << uninstaller.why << ")\n";
-  RefuseOutputThatIsAnInput(options.output, InputsOf(options, project, uninstaller));
+  std::vector<fs::path> inputs = InputsOf(options, project, uninstaller);
+  RefuseOutputThatIsAnInput(options.output, inputs);
+  if (!options.report.empty()) {
+    inputs.push_back(options.output);
+    RefuseOutputThatIsAnInput(options.report, inputs);
+  }
+  times.check_seconds = SecondsSince(step);
 
+  step = std::chrono::steady_clock::now();
   const Blocks blocks = PackBlocks(options, project, uninstaller, out, err);
+  times.pack_seconds = SecondsSince(step);
+  step = std::chrono::steady_clock::now();
   const uint64_t payload_size = PayloadSize(blocks);
   std::vector<uint8_t> installer = Assemble(stub.bytes, blocks, payload_size);
   SetChecksum(stub, installer);
   WriteFileBytes(options.output, installer);
+  times.write_seconds = SecondsSince(step);
   ReportWritten(options, stub.bytes.size(), installer.size(), payload_size, blocks, out);
 }
 

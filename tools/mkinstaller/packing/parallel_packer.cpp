@@ -10,6 +10,7 @@
 
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/compressor/compressor.h"
 
 namespace rq {
@@ -175,7 +176,9 @@ class Scheduler {
     return true;
   }
 
-  // Reads an entry from its file, which must still have the size it had.
+  // Reads an entry from its file, which must still have the size it had, and
+  // after the read the modification time too: a write during the read or
+  // since the check changes it.
   void Load(std::size_t index) {
     PackJob& job = jobs_[index];
     Entry& e = entries_[index];
@@ -194,6 +197,19 @@ class Scheduler {
       throw BuildError(Shown(job.source) + ": changed while the installer was built (" +
                        std::to_string(e.loaded.size()) + " bytes, expected " +
                        std::to_string(job.expected_size) + ")");
+    }
+    if (job.expected_stamp) {
+      host::FileFacts facts;
+      std::string error;
+      std::string what;
+      if (!host::ReadFileFacts(job.source, &facts, &error)) {
+        what = "can't be looked at now: " + error;
+      } else if (facts.size != job.expected_size) {
+        what = std::to_string(facts.size) + " bytes now, expected " + std::to_string(job.expected_size);
+      } else if (facts.stamp != *job.expected_stamp) {
+        what = "written again at the same size since it was checked";
+      }
+      if (!what.empty()) throw BuildError(Shown(job.source) + ": changed while the installer was built (" + what + ")");
     }
     e.data = e.loaded.data();
   }
