@@ -1,7 +1,5 @@
 #include "uninstaller/removal.h"
 
-#include <utility>
-
 #include "uninstaller/path_rules.h"
 
 namespace rq {
@@ -45,18 +43,23 @@ class HeldRoots {
     std::size_t length = scope_.RootLength(comparable);
     if (length == 0 && scope_.MayRemoveEmptyFolder(comparable)) length = path.size();  // the installation folder
     if (length == 0) return false;
-    const Text root = FoldAsciiCase(path.substr(0, length));
-    for (const auto& [name, held] : held_) {
-      if (name == root) return held.Remove(path, flags);
+    const Text root = path.substr(0, length);
+    std::size_t at = 0;
+    while (at < count_ && FoldAsciiCase(held_[at].path()) != FoldAsciiCase(root)) ++at;
+    if (at == count_) {
+      if (count_ == kMostRoots) return false;
+      held_[count_++] = RootFolder(files_, root);
     }
-    held_.emplace_back(root, RootFolder(files_, path.substr(0, length)));
-    return held_.back().second.Remove(path, flags);
+    return held_[at].Remove(path, flags);
   }
 
  private:
+  // The installation folder and the four shortcut folders.
+  static constexpr std::size_t kMostRoots = 5;
   FileSystem& files_;
   const RemovalScope& scope_;
-  std::vector<std::pair<Text, RootFolder>> held_;
+  RootFolder held_[kMostRoots];
+  std::size_t count_ = 0;
 };
 
 // Removes a file; one that is read-only is made writable first (Windows

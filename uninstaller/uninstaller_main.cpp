@@ -80,6 +80,7 @@ class Run {
   Text log_path_;
   UninstallLog log_;
   RemovalScope scope_;
+  RootFolder folder_;  // the installation folder, held from the planning on
   KnownRoots roots_;
   RemovalPlan plan_;
   bool reports_to_original_ = false;  // the removing copy
@@ -142,6 +143,7 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
 
 bool Run::Plan(const Text& original) {
   scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
+  folder_ = RootFolder(p_.files, ParentDirectory(log_path_));
   roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
   plan_ = PlanRemoval(log_, original, scope_, roots_);
   return !plan_.has_lines || plan_.names_installation_folder;
@@ -181,7 +183,7 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   }
 
   StillThere still_there(p_.files, scope_);
-  RewriteUninstallLog(p_.files, log_path_, log_, still_there);
+  RewriteUninstallLog(p_.files, log_path_, log_, still_there, &folder_);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
     if (i > 0) listed += u"\r\n";

@@ -68,6 +68,21 @@ bool ClearReadOnly(HANDLE handle) {
   return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
+// Whether `path`, opened now, is the open file `file` and lies where named.
+// Wine names a handle by the path it was opened with even after its folder
+// was renamed on the Linux side; a handle opened now sees where it leads.
+bool StillLiesAt(HANDLE root, const Text& root_path, HANDLE file, const Text& path) {
+  HANDLE now = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (now == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool same = GetFileInformationByHandle(now, &a) && GetFileInformationByHandle(file, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                    a.nFileIndexLow == b.nFileIndexLow && LiesAt(root, root_path, now, path);
+  CloseHandle(now);
+  return same;
+}
+
 }  // namespace
 
 // Links on the root's own path are followed: the root is the caller's choice.
@@ -136,7 +151,8 @@ FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path
 // not left where it went: it is deleted there through its handle.
 bool Win32FileSystem::RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from,
                                   const Text& to) {
-  if (FoldAsciiCase(DirectoryPart(from)) != FoldAsciiCase(DirectoryPart(to)) || !LiesAt(root, root_path, file, from)) {
+  if (FoldAsciiCase(DirectoryPart(from)) != FoldAsciiCase(DirectoryPart(to)) ||
+      !StillLiesAt(root, root_path, file, from)) {
     return false;
   }
   const std::size_t name_bytes = to.size() * sizeof(wchar_t);

@@ -21,6 +21,7 @@
 #include "install/work_directory.h"
 #include "payload/pack_reader.h"
 #include "platform/win32/win32_environment.h"
+#include "platform/root_folder.h"
 #include "platform/win32/win32_file_system.h"
 
 namespace {
@@ -278,6 +279,58 @@ void CheckHeldDirectory(rq::FileSystem& files, const Text& dir) {
   RemoveDirectoryW(W(held));
 }
 
+std::string Yes(bool value) { return value ? "yes" : "no"; }
+
+// The checked acts below a held root against the real calls: a file and an
+// empty folder go, a full folder and a read-only file (unless asked) stay;
+// a write is cut only once checked; a .part file whose folder was renamed
+// away (and a new folder of that name, with a file of the .part's name, put
+// in its place) takes no name there.
+void CheckCheckedActs(rq::FileSystem& files, const Text& dir) {
+  const Text top = dir + u"\\checked";
+  CreateDirectoryW(W(top), nullptr);
+  CreateDirectoryW(W(top + u"\\empty"), nullptr);
+  CreateDirectoryW(W(top + u"\\full"), nullptr);
+  PutFile(top + u"\\full\\x.txt", "x");
+  PutFile(top + u"\\plain.txt", "x");
+  PutFile(top + u"\\locked.txt", "x");
+  SetFileAttributesW(W(top + u"\\locked.txt"), FILE_ATTRIBUTE_READONLY);
+  const rq::RootFolder root(files, top);
+  const bool file_gone = root.Remove(top + u"\\plain.txt") && !Exists(top + u"\\plain.txt");
+  const bool folder_gone = root.Remove(top + u"\\empty", rq::kRemoveFolder) && !Exists(top + u"\\empty");
+  const bool full_stays = !root.Remove(top + u"\\full", rq::kRemoveFolder) && Exists(top + u"\\full\\x.txt");
+  const bool kind_kept = !root.Remove(top + u"\\full") && !root.Remove(top + u"\\full\\x.txt", rq::kRemoveFolder);
+  const bool locked_stays = !root.Remove(top + u"\\locked.txt") && Exists(top + u"\\locked.txt");
+  const bool locked_goes = root.Remove(top + u"\\locked.txt", rq::kRemoveReadOnly) && !Exists(top + u"\\locked.txt");
+  const bool outside_stays = !root.Remove(dir + u"\\checked_not") && !root.Remove(dir + u"\\..\\x");
+  Report("checked_removal", root.IsHeld() && file_gone && folder_gone && full_stays && kind_kept && locked_stays &&
+                                locked_goes && outside_stays,
+         "held: " + Yes(root.IsHeld()) + ", file gone: " + Yes(file_gone) + ", empty folder gone: " + Yes(folder_gone) +
+             ", full folder stays: " + Yes(full_stays) + ", kinds kept apart: " + Yes(kind_kept) +
+             ", read-only stays: " + Yes(locked_stays) + ", read-only goes when asked: " + Yes(locked_goes) +
+             ", outside stays: " + Yes(outside_stays));
+
+  rq::FileHandle written(files, root.Open(top + u"\\full\\x.txt", rq::kAccessWrite, rq::kShareRead,
+                                      rq::Disposition::kCreateAlways));
+  const bool cut = written.IsOpen() && files.Size(written.Get()) == 0;
+  written.Close();
+
+  const Text sub = top + u"\\sub";
+  CreateDirectoryW(W(sub), nullptr);
+  rq::FileHandle part(files, root.Open(sub + u"\\a.part", rq::kAccessReadWrite, rq::kShareRead,
+                                   rq::Disposition::kCreateAlways));
+  const bool moved = part.IsOpen() && MoveFileW(W(sub), W(top + u"\\moved")) != FALSE;
+  CreateDirectoryW(W(sub), nullptr);
+  PutFile(sub + u"\\a.part", "theirs");
+  const bool refused = part.IsOpen() && !root.Rename(part.Get(), sub + u"\\a.part", sub + u"\\a.txt");
+  part.Close();
+  Report("checked_write_and_rename", cut && (!moved || (refused && !Exists(sub + u"\\a.txt"))),
+         "cut after the check: " + Yes(cut) + ", folder renamed while the file was open: " + Yes(moved) +
+             ", rename refused: " + Yes(refused) + ", a.txt in the new folder: " + Yes(Exists(sub + u"\\a.txt")));
+  if (!moved) std::printf("note checked_write_and_rename: the folder could not be renamed; only the write is checked\n");
+  RemoveTree(top);
+}
+
 // The access list of `path` in SDDL, "none" when it can't be read.
 std::string AccessList(const Text& path) {
   std::string acl = "none";
@@ -388,6 +441,7 @@ int wmain(int argc, wchar_t** argv) {
   CheckPackHeldOpen(files, scratch);
   CheckDeleteWorkDirectory(files, scratch);
   CheckHeldDirectory(files, scratch);
+  CheckCheckedActs(files, scratch);
   CheckPrivateDirectory(files, scratch);
   CheckListing(files, scratch);
   CheckTempAndWorkDirectory(files, env);

@@ -32,8 +32,9 @@ done
 mv "$dir/sub" "$dir/sub.moved"
 ln -s "$VICTIM" "$dir/sub"
 
-expect_exit_code 1
+driver wait-ended --exe app_uninstall.exe --timeout "$E2E_TIMEOUT" >/dev/null || fail "the uninstaller does not end"
 [[ -f $VICTIM/z_held.txt ]] || fail "a retry removed the other folder's z_held.txt through the link"
+expect_exit_code 1
 [[ -f $dir/sub.moved/z_held.txt ]] || fail "the held file is gone"
 [[ ! -e $dir/sub.moved/a_free.txt ]] || fail "a_free.txt was not removed"
 [[ -L $dir/sub ]] || fail "the link is gone"
