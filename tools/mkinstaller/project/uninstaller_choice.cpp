@@ -65,7 +65,9 @@ UninstallerChoice ChooseUninstaller(const fs::path& named, const fs::path& proje
     throw BuildError(Shown(project_own) + ": missing, and no built-in uninstaller beside the stub (" +
                      Shown(built_in) + "); build it (make windows) or pass --uninstaller PATH");
   }
-  return Checked(built_in, "built-in");
+  UninstallerChoice choice = Checked(built_in, "built-in");
+  choice.built_in = true;
+  return choice;
 }
 
 bool IsBuiltInUninstaller(const std::vector<uint8_t>& program) {
