@@ -1,9 +1,11 @@
 #include "tools/mkinstaller/commands.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +20,8 @@
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
+#include "tools/mkinstaller/readback/build_report.h"
+#include "tools/mkinstaller/readback/inspect_json.h"
 #include "tools/mkinstaller/readback/inspect_report.h"
 #include "tools/mkinstaller/readback/installer_check.h"
 #include "tools/mkinstaller/readback/installer_extractor.h"
@@ -52,8 +56,9 @@ const char kNewHelp[] =
     "\n"
     "Writes a project to start from into DIR (new or empty): settings.txt with every\n"
     "key, each explained in a comment; lang/, empty, as the builder's ready\n"
-    "translations serve every language that \"Languages\" names; and files/, with a\n"
-    "note of what goes there.\n"
+    "translations serve every language that \"Languages\" names; files/, empty, since\n"
+    "everything in it is installed; and beside them ABOUT-THIS-PROJECT.txt, a note of\n"
+    "what goes where, which is not installed.\n"
     "\n"
     "options:\n"
     "  --name NAME            the product's name: the window titles, the installation\n"
@@ -66,7 +71,7 @@ const char kNewHelp[] =
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
     "                         [--uninstaller UNINSTALLER.exe] [-l LEVEL] [-j JOBS]\n"
-    "                         [--memory SIZE] [--strict]\n"
+    "                         [--memory SIZE] [--strict] [--report FILE.json]\n"
     "\n"
     "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\"\n"
     "that the ready translations (languages/ beside the stub) don't serve, files/ with\n"
@@ -97,6 +102,9 @@ const char kBuildHelp[] =
     "                         machine's memory. Fewer pieces then run side by side;\n"
     "                         one that alone needs more still runs, alone\n"
     "  --strict               refuse the project when it draws any warning\n"
+    "  --report FILE.json     also write a JSON report of the build: what inspect --json\n"
+    "                         gives for the output, the warnings and the time of each\n"
+    "                         step (written only when the build succeeds)\n"
     "\n"
     "The project is checked before it is packed: keys the installer would never read,\n"
     "shortcut records it can't use, texts missing from a language or too long for\n"
@@ -110,14 +118,19 @@ const char kBuildHelp[] =
     "and SIZE.\n";
 
 const char kInspectHelp[] =
-    "usage: mkinstaller inspect INSTALLER.exe\n"
+    "usage: mkinstaller inspect INSTALLER.exe [--json]\n"
     "\n"
     "Shows the stub's size, whether the file is signed, each payload block and each\n"
     "entry (unpacked size U, packed size P, ratio, stored or compressed, and the file\n"
     "it installs), says whether the uninstaller is the built-in one or the project's\n"
     "own, and verifies every entry: it must decode to U bytes and match its\n"
     "checksum. Exits with 1, naming what is wrong and where, when anything is. A\n"
-    "signature is not checked here (use the signing tool's verify command).\n";
+    "signature is not checked here (use the signing tool's verify command). It also\n"
+    "gives the setup file's icon sizes and the fields of its version resource.\n"
+    "\n"
+    "options:\n"
+    "  --json                 print one JSON object instead, for scripts (its fields\n"
+    "                         are described in the guide; \"format\" is 1)\n";
 
 const char kExtractHelp[] =
     "usage: mkinstaller extract INSTALLER.exe DIR\n"
@@ -261,10 +274,17 @@ fs::path DefaultStub(const std::string& own_path) {
   return (resolved.parent_path() / ".." / "windows" / "stub.exe").lexically_normal();
 }
 
+// Whether two paths, made absolute and normal, are spelled alike: the report
+// and the output before either exists.
+bool SamePath(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
 int Build(const std::vector<std::string>& args, CommandContext& context) {
   Arguments parsed = Parse(args, 1,
                            {"-o", "--output", "--stub", "--icon", "--uninstaller", "-l", "--level", "-j",
-                            "--jobs", "--memory"},
+                            "--jobs", "--memory", "--report"},
                            {"--strict"});
   if (parsed.help) {
     context.out << kBuildHelp;
@@ -291,6 +311,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
       options.jobs = static_cast<unsigned>(ParseNumber(name, value, 1, 1024));
     }
     if (name == "--memory") options.memory = ParseMemorySize(name, value);
+    if (name == "--report") options.report = host::PathFromUtf8(value);
   }
   // Each refusal names the first thing to change.
   if (parsed.positional.empty()) throw UsageError("build takes one PROJECT_DIR: write the project folder after build");
@@ -315,13 +336,27 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
     if (flag == "--strict") options.strict = true;
   }
   options.progress = context.err_is_terminal;
+  if (!options.report.empty() && SamePath(options.report, options.output)) {
+    throw UsageError("--report and -o name the same file: write the report elsewhere");
+  }
   options.dates = DateRuleFrom(host::EnvironmentValue("SOURCE_DATE_EPOCH"));
-  BuildInstaller(options, context.out, context.err);
+  const auto start = std::chrono::steady_clock::now();
+  BuildRecord record;
+  BuildInstaller(options, context.out, context.err, &record);
+  if (!options.report.empty()) {
+    InstallerCheck check = CheckInstaller(ReadInstallerImage(options.output));
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ostringstream report;
+    PrintBuildReport(Shown(options.output), check, record, options, total, report);
+    const std::string text = report.str();
+    WriteFileBytes(options.report, Bytes(text.begin(), text.end()));
+    context.out << "report: " << Shown(options.report) << "\n";
+  }
   return kExitOk;
 }
 
 int Inspect(const std::vector<std::string>& args, CommandContext& context) {
-  Arguments parsed = Parse(args, 1, {});
+  Arguments parsed = Parse(args, 1, {}, {"--json"});
   if (parsed.help) {
     context.out << kInspectHelp;
     return kExitOk;
@@ -329,7 +364,12 @@ int Inspect(const std::vector<std::string>& args, CommandContext& context) {
   ExpectArguments(parsed, 1, "inspect", "one INSTALLER.exe", "inspect INSTALLER.exe");
   fs::path path = host::PathFromUtf8(parsed.positional[0]);
   InstallerCheck check = CheckInstaller(ReadInstallerImage(path));
-  bool ok = PrintInspectReport(Shown(path), check, context.out);
+  bool ok = check.problems.empty();
+  if (parsed.flags.empty()) {
+    ok = PrintInspectReport(Shown(path), check, context.out);
+  } else {
+    PrintInspectJson(Shown(path), check, context.out);
+  }
   for (const std::string& problem : check.problems) {
     context.err << "mkinstaller: " << Shown(path) << ": " << problem << '\n';
   }

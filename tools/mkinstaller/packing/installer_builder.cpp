@@ -1,5 +1,6 @@
 #include "tools/mkinstaller/packing/installer_builder.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -194,18 +195,37 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub, const B
   return Assemble(stub, blocks, PayloadSize(blocks));
 }
 
-void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err) {
+// Seconds since `start`.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err, BuildRecord* record) {
+  BuildRecord local;
+  BuildRecord& times = record == nullptr ? local : *record;
+  auto step = std::chrono::steady_clock::now();
   const Project project = LoadProjectAndReport(options, out, err);
+  times.warnings = project.warnings;
   const PreparedStub stub = PrepareBrandedStub(options, project);
   const UninstallerChoice uninstaller = ChooseUninstaller(options.uninstaller, project.uninstaller, options.stub);
   out << "uninstaller: " << Shown(uninstaller.path) << " (" << uninstaller.why << ")\n";
-  RefuseOutputThatIsAnInput(options.output, InputsOf(options, project, uninstaller));
+  std::vector<fs::path> inputs = InputsOf(options, project, uninstaller);
+  RefuseOutputThatIsAnInput(options.output, inputs);
+  if (!options.report.empty()) {
+    inputs.push_back(options.output);
+    RefuseOutputThatIsAnInput(options.report, inputs);
+  }
+  times.check_seconds = SecondsSince(step);
 
+  step = std::chrono::steady_clock::now();
   const Blocks blocks = PackBlocks(options, project, uninstaller, out, err);
+  times.pack_seconds = SecondsSince(step);
+  step = std::chrono::steady_clock::now();
   const uint64_t payload_size = PayloadSize(blocks);
   std::vector<uint8_t> installer = Assemble(stub.bytes, blocks, payload_size);
   SetChecksum(stub, installer);
   WriteFileBytes(options.output, installer);
+  times.write_seconds = SecondsSince(step);
   ReportWritten(options, stub.bytes.size(), installer.size(), payload_size, blocks, out);
   ReportFixedCost(installer.size(), stub.bytes.size(), blocks, out);
 }

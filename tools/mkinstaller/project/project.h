@@ -20,6 +20,11 @@ struct ProjectLanguage {
   std::filesystem::path source;
   bool ready = false;  // the builder's ready translation, not a file of the project
   PreparedLanguageFile file;
+  // Lines of uninstaller texts the project's file lacked, taken from the ready
+  // translation `added_from`: `added_line_count` lines from `added_first_line` on.
+  std::filesystem::path added_from;
+  int added_first_line = 0;
+  int added_line_count = 0;
 };
 
 struct ProjectEntryFile {
