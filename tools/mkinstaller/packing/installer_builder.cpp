@@ -204,6 +204,8 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   BuildRecord local;
   BuildRecord& times = record == nullptr ? local : *record;
   auto step = std::chrono::steady_clock::now();
+  // A missing folder or a setup still running is named now, not after the packing.
+  CheckOutputPlace(options.output);
   const Project project = LoadProjectAndReport(options, out, err);
   times.warnings = project.warnings;
   const PreparedStub stub = PrepareBrandedStub(options, project);
