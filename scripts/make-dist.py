@@ -9,6 +9,7 @@ Everything a developer needs on Windows or Linux, in one folder:
       stub.exe            the installer program the builders pack into
       uninstaller.exe     the built-in uninstaller
       languages/          the ready translations
+      cmake/              the CMake package: find_package(RqInstaller), cpack
       guide.html          the user guide, a page to open with a double-click
       guide-pictures/     the windows it shows
       guide.md            the user guide as text
@@ -24,6 +25,7 @@ give the same archives.
 
 Usage: make-dist.py NATIVE_BUILD WINDOWS_BUILD OUT_DIR
 """
+import gzip
 import io
 import os
 import subprocess
@@ -32,6 +34,7 @@ import tarfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cmake_package  # noqa: E402
 import release_guide  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -61,8 +64,9 @@ Then your own program:
     mkinstaller.exe build C:\\src\\my-tool-setup -o C:\\src\\MyTool-setup.exe --strict
 
 "new" writes a project to start from: settings.txt (every setting, explained),
-lang\\ and files\\. Put your program and the files it needs into files\\, laid
-out as they are to be installed.
+lang\\ (empty: the ready translations serve), files\\ (empty) and a note,
+ABOUT-THIS-PROJECT.txt. Put your program and the files it needs into files\\,
+laid out as they are to be installed: everything in files\\ is installed.
 
 On Linux the same with ./mkinstaller. Both find stub.exe, uninstaller.exe and
 languages\\ beside themselves: keep the folder together. The ready translations
@@ -96,6 +100,7 @@ def files_of(native, windows):
         entries += [(name, data, False) for name, data in release_guide.archive_files(ROOT, version)]
     except release_guide.GuideError as error:
         fail(str(error))
+    entries += [(name, data, False) for name, data in cmake_package.archive_files(ROOT, version)]
     languages = os.path.join(ROOT, "languages")
     for name in sorted(os.listdir(languages)):
         entries.append(("languages/" + name, os.path.join(languages, name), False))
@@ -133,7 +138,11 @@ def main():
     os.replace(zip_path + ".part", zip_path)
 
     tar_path = os.path.join(out, top + ".tar.gz")
-    with tarfile.open(tar_path + ".part", "w:gz", format=tarfile.PAX_FORMAT) as archive:
+    # gzip's header carries a date and a file name of its own: the fixed date,
+    # and no name, or each run would write other bytes.
+    with open(tar_path + ".part", "wb") as raw, \
+            gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=FIXED_TIME) as packed, \
+            tarfile.open(fileobj=packed, mode="w", format=tarfile.PAX_FORMAT) as archive:
         for name, source, executable in entries:
             data = content(source)
             info = tarfile.TarInfo(top + "/" + name)

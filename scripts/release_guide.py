@@ -10,6 +10,7 @@ its pictures beside it in guide-pictures/.
 import os
 import re
 import subprocess
+import tempfile
 
 SOURCE_TREE_START = "<!-- source tree -->"
 SOURCE_TREE_END = "<!-- end source tree -->"
@@ -24,6 +25,19 @@ SOURCE_TREE_ONLY = re.compile(r"build/|examples/|tests/|bench/|scripts/|\bmake (
 _BLOCK = re.compile(r"^" + re.escape(SOURCE_TREE_START) + r"\n.*?^" + re.escape(SOURCE_TREE_END) + r"\n",
                     re.DOTALL | re.MULTILINE)
 _INLINE = re.compile(re.escape(SOURCE_TREE_START) + r".*?" + re.escape(SOURCE_TREE_END), re.DOTALL)
+
+
+# pandoc's own page is a narrow column for prose; the guide's tables and
+# command lines want the width of a screen, and a font a little smaller.
+PAGE_STYLE = """<style>
+  html { font-size: 16px; font-family: "Segoe UI", Tahoma, sans-serif; }
+  body { max-width: 62em; }
+  pre { overflow-x: auto; padding: 0.5em; background: #f4f4f4; }
+  table { border-collapse: collapse; }
+  th, td { border: 1px solid #ccc; padding: 0.2em 0.5em; vertical-align: top; }
+  img { border: 1px solid #999; }
+</style>
+"""
 
 
 class GuideError(Exception):
@@ -53,12 +67,17 @@ def pictures_named(markdown):
 def html_page(markdown, version):
     """The page: pandoc's standalone HTML of the archive's markdown, its links to
     headings as on the source-tree host (GitHub's identifiers)."""
-    try:
-        done = subprocess.run(["pandoc", "--from", "gfm", "--to", "html5", "--standalone",
-                               "--metadata", "pagetitle=rq installer " + version + ": the guide",
-                               "--metadata", "lang=en", "--variable", "maxwidth=60em"],
-                              input=markdown.encode("utf-8"), capture_output=True, check=False)
-    except FileNotFoundError:
+    with tempfile.NamedTemporaryFile("w", suffix=".html", encoding="utf-8") as style:
+        style.write(PAGE_STYLE)
+        style.flush()
+        try:
+            done = subprocess.run(["pandoc", "--from", "gfm", "--to", "html5", "--standalone",
+                                   "--metadata", "pagetitle=rq installer " + version + ": the guide",
+                                   "--metadata", "lang=en", "--include-in-header", style.name],
+                                  input=markdown.encode("utf-8"), capture_output=True, check=False)
+        except FileNotFoundError:
+            done = None
+    if done is None:
         raise GuideError("pandoc is not installed (Debian package pandoc; scripts/install-deps.sh --dist)")
     if done.returncode != 0:
         raise GuideError("pandoc failed: " + done.stderr.decode("utf-8", "replace").strip())
