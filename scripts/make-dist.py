@@ -9,6 +9,7 @@ Everything a developer needs on Windows or Linux, in one folder:
       stub.exe            the installer program the builders pack into
       uninstaller.exe     the built-in uninstaller
       languages/          the ready translations
+      cmake/              the CMake package: find_package(RqInstaller), cpack
       guide.html          the user guide, a page to open with a double-click
       guide-pictures/     the windows it shows
       guide.md            the user guide as text
@@ -33,6 +34,7 @@ import tarfile
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cmake_package  # noqa: E402
 import release_guide  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -98,6 +100,7 @@ def files_of(native, windows):
         entries += [(name, data, False) for name, data in release_guide.archive_files(ROOT, version)]
     except release_guide.GuideError as error:
         fail(str(error))
+    entries += [(name, data, False) for name, data in cmake_package.archive_files(ROOT, version)]
     languages = os.path.join(ROOT, "languages")
     for name in sorted(os.listdir(languages)):
         entries.append(("languages/" + name, os.path.join(languages, name), False))

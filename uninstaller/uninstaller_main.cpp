@@ -23,11 +23,12 @@ constexpr uint32_t kOriginalEndTimeoutMs = 60000;
 constexpr int kResultTakenTimeoutMs = 20000;
 constexpr int kResultTakenPollMs = 50;
 
-constexpr char16_t kUsage[] =
-    u"Removes what the installation recorded in its log, then itself.\r\n\r\n"
-    u"/S or --quiet:  remove without questions or messages\r\n"
-    u"/?:  this text\r\n\r\n"
-    u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
+// ASCII, as bytes: half the room of UTF-16 in the program.
+constexpr char kUsage[] =
+    "Removes what the installation recorded in its log, then itself.\r\n\r\n"
+    "/S or --quiet:  remove without questions or messages\r\n"
+    "/?:  this text\r\n\r\n"
+    "Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
 // What the rewritten log keeps: the recorded items in the removal's scope
 // that are still there, the uninstaller's own line among them (it stays for
@@ -114,7 +115,7 @@ int Run::Finish(int exit_code, UninstallText which, const Text& details) {
 int Run::Refuse(bool quiet) {
   if (!quiet) {
     const Text caption = BuiltInUninstallText(UninstallText::kTitle);
-    p_.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+    p_.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
   }
   return kUninstallIncomplete;
 }
@@ -270,7 +271,7 @@ int UninstallerMain(Platform& platform, Processes& processes, const std::vector<
   if (args.usage) {
     if (!args.unknown || !args.quiet) {
       const Text caption = BuiltInUninstallText(UninstallText::kTitle);
-      platform.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+      platform.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
     }
     return args.unknown ? kUninstallIncomplete : kUninstallComplete;
   }
