@@ -66,7 +66,9 @@ UninstallerChoice ChooseUninstaller(const fs::path& named, const fs::path& proje
                      Shown(built_in) + "); it comes beside stub.exe in the release zip (make build puts it "
                      "there in the source tree), or pass --uninstaller PATH");
   }
-  return Checked(built_in, "built-in");
+  UninstallerChoice choice = Checked(built_in, "built-in");
+  choice.built_in = true;
+  return choice;
 }
 
 bool IsBuiltInUninstaller(const std::vector<uint8_t>& program) {
