@@ -6,12 +6,12 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
-#include <thread>
 
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
 #include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/compressor/compressor.h"
+#include "tools/mkinstaller/compressor/worker_threads.h"
 
 namespace rq {
 
@@ -74,11 +74,13 @@ class Scheduler {
   }
 
   std::vector<PackedEntry> Run(PackUse* use) {
-    std::vector<std::thread> pool;
+    compressor::WorkerThreads pool;
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(threads_, std::max<std::size_t>(unstarted_, 1)));
-    for (unsigned t = 1; t < workers; ++t) pool.emplace_back([this] { Work(); });
+    for (unsigned t = 1; t < workers; ++t) {
+      if (!pool.Start([this] { Work(); })) break;  // fewer threads, the same entries
+    }
     Work();
-    for (std::thread& thread : pool) thread.join();
+    pool.Join();
     if (use != nullptr) use->peak = peak_;
     for (std::exception_ptr& error : errors_) {
       if (error) std::rethrow_exception(error);

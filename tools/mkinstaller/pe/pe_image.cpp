@@ -4,7 +4,6 @@ namespace rq {
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 20;
 constexpr std::size_t kSectionHeaderSize = 40;
 
 }  // namespace
@@ -24,40 +23,39 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
   *layout = PeLayout{};
   const std::size_t size = file.size();
   const uint8_t* p = file.data();
-  if (size < 64 || p[0] != 'M' || p[1] != 'Z') {
+  // The fixed header is read where the stub reads it (payload/pe_header.h);
+  // a program the builder takes must also hold together beyond what the stub
+  // looks at.
+  MemoryBytes bytes(file);
+  PeHeader header;
+  const PeHeaderRead read = ReadPeHeader(bytes, static_cast<int64_t>(size), &header);
+  if (read == PeHeaderRead::kNoMzHeader) {
     *problem = "not a Windows program (no \"MZ\" header)";
     return false;
   }
-  const std::size_t pe_at = ReadLittle32(p + 0x3C);
-  if (pe_at > size || size - pe_at < 4 + kFileHeaderSize || ReadLittle32(p + pe_at) != 0x00004550) {
+  if (read == PeHeaderRead::kNoPeHeader) {
     *problem = "not a Windows program (no PE header)";
     return false;
   }
-  const std::size_t file_header = pe_at + 4;
-  const uint16_t section_count = ReadLittle16(p + file_header + 2);
-  const uint16_t optional_size = ReadLittle16(p + file_header + 16);
-  const std::size_t optional = file_header + kFileHeaderSize;
+  const std::size_t optional = static_cast<std::size_t>(header.optional_at);
+  const uint16_t section_count = header.section_count;
+  const uint16_t optional_size = header.optional_size;
   if (size - optional < optional_size || optional_size < 2) {
     *problem = "its PE header is cut short";
     return false;
   }
-  const uint16_t magic = ReadLittle16(p + optional);
-  // Offsets in the optional header of PE32 and of PE32+ (64-bit) programs.
-  std::size_t directories_count_at = 0;
-  if (magic == kMagicPe32) {
-    directories_count_at = 92;
-  } else if (magic == kMagicPe32Plus) {
-    directories_count_at = 108;
-  } else {
+  if (read == PeHeaderRead::kUnknownFormat) {
     *problem = "its PE header has an unknown optional-header format";
     return false;
   }
-  if (optional_size < directories_count_at + 4) {
+  const uint16_t magic = header.magic;
+  const std::size_t directories_count_at = header.directory_count_at;
+  if (read == PeHeaderRead::kCutShort || optional_size < directories_count_at + 4) {
     *problem = "its PE header is cut short";
     return false;
   }
-  layout->machine = ReadLittle16(p + file_header);
-  layout->characteristics = ReadLittle16(p + file_header + 18);
+  layout->machine = header.machine;
+  layout->characteristics = header.characteristics;
   layout->magic = magic;
   layout->subsystem = ReadLittle16(p + optional + 68);
   layout->section_alignment = ReadLittle32(p + optional + 32);
@@ -66,7 +64,7 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
   layout->checksum_at = optional + 64;
   layout->initialized_data_at = optional + 8;
   layout->directories_at = optional + directories_count_at + 4;
-  const uint32_t count = ReadLittle32(p + optional + directories_count_at);
+  const uint32_t count = header.directory_count;
   if (count > 16 || directories_count_at + 4 + 8ull * count > optional_size) {
     *problem = "its PE header names more data directories than it holds";
     return false;
