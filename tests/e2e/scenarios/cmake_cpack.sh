@@ -19,6 +19,9 @@ unzip -q "$archive" -d "$work/Release Ü" || fail "the archive does not unpack"
 release=$(compgen -G "$work/Release Ü/rq-installer-*") || fail "no folder in the archive"
 version=${release##*-}
 
+# says LOG TEXT: the log holds TEXT, however CMake broke its lines.
+says() { tr -s ' \n' '  ' <"$1" | grep -qF -- "$2"; }
+
 # timed NAME COMMAND...: runs it into NAME.log and notes how long it took.
 timed() {
   local name=$1 start=$SECONDS
@@ -54,8 +57,49 @@ grep -q 'RqInstallerConfig.cmake, version: '"$version" "$work/probe-newer.log" |
   fail "find_package(RqInstaller 99) does not name the version found: $(cat "$work/probe-newer.log")"
 cp -r "$release" "$work/incomplete" && rm "$work/incomplete/stub.exe"
 probe incomplete "$work/incomplete" "" >"$work/probe-incomplete.log" 2>&1 && fail "a release without stub.exe was found"
-tr -s ' \n' '  ' <"$work/probe-incomplete.log" | grep -q 'lacks stub.exe: unpack the whole release archive' ||
+says "$work/probe-incomplete.log" 'lacks stub.exe: unpack the whole release archive' ||
   fail "a release without stub.exe: $(cat "$work/probe-incomplete.log")"
+
+# The generator on a project of two components, with a language file of its
+# own, and its refusals: a version that is not numbers, a program that is not
+# installed. (No compiler: the "program" is a file of bytes.)
+parts=$work/parts
+mkdir -p "$parts/lang"
+printf 'MZ not run\n' >"$parts/tool.exe"
+printf 'notes\n' >"$parts/notes.txt"
+cp "$release/languages/en.lng" "$parts/lang/en.lng"
+cat >"$parts/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.19)
+project(parts LANGUAGES NONE)
+install(PROGRAMS tool.exe DESTINATION bin COMPONENT app)
+install(FILES notes.txt DESTINATION doc COMPONENT docs)
+find_package(RqInstaller REQUIRED)
+set(CPACK_PACKAGE_NAME Parts)
+set(CPACK_PACKAGE_VERSION ${VERSION_TEXT})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Parts)
+set(CPACK_PACKAGE_EXECUTABLES ${PROGRAM} Parts)
+set(CPACK_GENERATOR External)
+rq_installer_cpack(LANGUAGES en LANG_DIR "${CMAKE_CURRENT_SOURCE_DIR}/lang" STRICT)
+include(CPack)
+CMAKE
+# pack NAME VERSION PROGRAM: configures and packs into parts-NAME, output in NAME.log.
+pack() {
+  cmake -S "$parts" -B "$work/parts-$1" -DCMAKE_PREFIX_PATH="$release" -DVERSION_TEXT="$2" -DPROGRAM="$3" \
+    >"$work/$1.log" 2>&1 && (cd "$work/parts-$1" && cpack) >>"$work/$1.log" 2>&1
+}
+pack parts 2.0.1 tool || fail "cpack of two components: $(tail -n 20 "$work/parts.log")"
+"$MKINSTALLER" inspect --json "$work/parts-parts/Parts-2.0.1-setup.exe" >"$work/parts.json" ||
+  fail "inspect refuses the components' setup"
+"$PYTHON" - "$work/parts.json" <<'PY' || fail "the components' setup: $(cat "$work/parts.json")"
+import json, sys
+r = json.load(open(sys.argv[1]))
+assert [e["path"] for e in r["blocks"][2]["entries"]] == ["files/bin/tool.exe", "files/doc/notes.txt"]
+assert r["languages"] == [{"id": "en", "ready_translation": False}], r["languages"]
+PY
+pack rc 2.0-rc1 tool && fail "cpack took the version 2.0-rc1"
+says "$work/rc.log" 'the version "2.0-rc1" is not one to four numbers joined by dots' || fail "the version's refusal: $(tail -n 5 "$work/rc.log")"
+pack missing 2.0.1 absent && fail "cpack took a program that is not installed"
+says "$work/missing.log" 'holds no absent.exe: install it to bin/ or to the top' || fail "the program's refusal: $(tail -n 5 "$work/missing.log")"
 
 # The example, as its CMakeLists.txt says to build it.
 build=$work/build
