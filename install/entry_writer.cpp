@@ -1,5 +1,8 @@
 #include "install/entry_writer.h"
 
+#include <cstring>
+#include <vector>
+
 #include "config/installer_files.h"
 #include "install/stale_leftovers.h"
 #include "install/work_directory.h"
@@ -44,7 +47,8 @@ class PartialFileSink : public PackStreamSink {
 // written in place would be lost; so the new file is deleted instead, and the
 // target stays as it was. Nothing is recorded for the new file: it is either
 // renamed to the target, which is recorded as before, or gone.
-bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging) {
+bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging,
+                     FileHandle* hold) {
   FileSystem& files = session.files();
   const Text partial = UniqueFileName(files, session.env(), target_path, kPartialFileSuffix, kPartialFileMiddle,
                                       kPartialNameLimitMs);
@@ -64,7 +68,24 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
   }
   if (logging == LogCreation::kAsCreated) LogCreated(session.install_log, CreatedKind::kFile, target_path);
   if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
-  return true;
+  if (hold == nullptr) return true;
+  // Not compared: the entry was never in memory whole.
+  *hold = FileHandle(files, files.Open(target_path, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
+  return hold->IsOpen();
+}
+
+// `path` opened for reading, shared only for reading, when it holds exactly
+// the `size` bytes at `bytes`; otherwise none.
+FileHandle HoldIfSame(FileSystem& files, const Text& path, const uint8_t* bytes, uint32_t size) {
+  FileHandle held(files, files.Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
+  if (!held.IsOpen() || files.Size(held.Get()) != static_cast<int64_t>(size)) return FileHandle();
+  std::vector<uint8_t> again(size);
+  uint32_t got = 0;
+  if (size > 0 && (!files.Read(held.Get(), again.data(), size, &got) || got != size ||
+                   std::memcmp(again.data(), bytes, size) != 0)) {
+    return FileHandle();
+  }
+  return held;
 }
 
 }  // namespace
@@ -87,8 +108,7 @@ bool CreateRecordedPath(Session& session, const Text& directory) {
 }
 
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, WriteWhen when,
-                    LogCreation logging, bool* cut_short) {
-  if (cut_short != nullptr) *cut_short = false;
+                    LogCreation logging, FileHandle* hold) {
   FileSystem& files = session.files();
   // A large entry is only looked at here; it is read when it is written.
   uint32_t size = 0;
@@ -110,13 +130,17 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
     }
   }
 
-  if (when == WriteWhen::kUnlessSameSize && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
-    if (large) session.pack.SkipPackEntry();
-    return true;
+  if (when == WriteWhen::kUnlessSameBytes && !large &&
+      QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
+    FileHandle same = HoldIfSame(files, target_path, entry, size);
+    if (same.IsOpen()) {
+      if (hold != nullptr) *hold = std::move(same);
+      return true;
+    }
   }
   // What an earlier run that was ended while it wrote this target left beside it.
   RemoveStalePartialFiles(files, target_path);
-  if (large) return WriteLargeEntry(session, target_path, date, logging);
+  if (large) return WriteLargeEntry(session, target_path, date, logging, hold);
 
   FileSystem::Handle file =
       files.Open(target_path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
@@ -131,10 +155,11 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
   uint32_t written = 0;
   bool whole = files.Write(file, entry, size, &written) && written == size;
   files.Close(file);
-  if (cut_short != nullptr) *cut_short = !whole;
   if (session.progress != nullptr) session.progress->Advance(size);
   if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
-  return whole;
+  if (hold == nullptr || !whole) return whole;
+  *hold = HoldIfSame(files, target_path, entry, size);
+  return hold->IsOpen();
 }
 
 }  // namespace rq
