@@ -52,6 +52,7 @@ demo: deps build
 
 # The release archive: build/dist/rq-installer-VERSION.zip and .tar.gz.
 dist: build
+	@scripts/install-deps.sh --dist
 	scripts/make-dist.py build/native build/windows build/dist
 
 clean:

@@ -76,14 +76,16 @@ bool IsDirectoryEmpty(FileSystem& files, const Text& directory) {
 bool TestDirectoryWritable(FileSystem& files, Environment& env, const Text& directory) {
   const Text name = UniqueFileName(files, env, directory, u".txt", u"\\", kFreeNameLimitMs);
   if (name.empty()) return false;
-  FileSystem::Handle file = files.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
-  if (file == nullptr) file = files.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting, kFlagNone);
+  // Written and removed only in the directory itself, never through a link.
+  const RootFolder root(files, directory);
+  FileSystem::Handle file = root.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+  if (file == nullptr) file = root.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
   if (file == nullptr) return false;
   const uint8_t byte = 1;
   uint32_t written = 0;
   const bool wrote = files.Write(file, &byte, 1, &written) && written == 1;
   files.Close(file);
-  files.RemoveFile(name);
+  root.Remove(name);
   return wrote;
 }
 

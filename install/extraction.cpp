@@ -57,8 +57,8 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
     }
     if (session.progress != nullptr) session.progress->Advance(consumed);
     if (hold != nullptr) {
-      *hold = FileHandle(files, files.Open(target_path, kAccessRead, kShareRead, Disposition::kOpenExisting,
-                                           kFlagNone));
+      *hold = FileHandle(files, InstallRoot(session).Open(target_path, kAccessRead, kShareRead,
+                                                          Disposition::kOpenExisting));
     }
     return true;
   }
@@ -78,11 +78,11 @@ bool ExtractFiles(Session& session) {
   // directory in the way), a copy that can't be opened and a settings file that
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
-  NextBlock block(session, pack_copy);
+  NextBlock block(session, InstallRoot(session), pack_copy);
   if (!block.IsOpen()) {
     // With nothing to copy, a copy that an earlier run, ended midway, left
     // there would stay for good: no log names it.
-    if (block.IsEmpty()) session.files().RemoveFile(pack_copy);
+    if (block.IsEmpty()) InstallRoot(session).Remove(pack_copy);
     return block.IsEmpty();
   }
   if (session.progress != nullptr) session.progress->Begin(session.pack.UnpackedTotal());
@@ -106,7 +106,7 @@ bool ExtractFiles(Session& session) {
 }
 
 bool ExtractUninstaller(Session& session) {
-  NextBlock block(session, JoinPath(session.work_directory, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), JoinPath(session.work_directory, kPackCopyName));
   if (!block.IsOpen()) return false;
   const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   // Reached through a link, it is neither written nor named for the roll-back,

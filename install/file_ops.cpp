@@ -89,10 +89,12 @@ DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& p
 bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date) {
   FileHandle file(files, files.Open(path, kAccessWrite, kShareRead | kShareWrite, Disposition::kOpenExisting,
                                     kFlagNone));
-  if (!file.IsOpen()) return false;
+  return file.IsOpen() && SetFileModifiedDate(files, env, file.Get(), date);
+}
+
+bool SetFileModifiedDate(FileSystem& files, Environment& env, FileSystem::Handle file, DateValue date) {
   FileTime time = 0;
-  if (!env.LocalFieldsToFileTime(FieldsFromDate(date), &time)) return false;
-  return files.SetLastWriteTime(file.Get(), time);
+  return env.LocalFieldsToFileTime(FieldsFromDate(date), &time) && files.SetLastWriteTime(file, time);
 }
 
 }  // namespace rq

@@ -26,5 +26,8 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created = nul
                 TopmostNew topmost = TopmostNew::kPlain);
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path);
 bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date);
+// The same through a handle open for writing: the file just written, not
+// whatever has its name by now.
+bool SetFileModifiedDate(FileSystem& files, Environment& env, FileSystem::Handle file, DateValue date);
 
 }  // namespace rq

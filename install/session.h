@@ -12,6 +12,7 @@
 #include "config/text_file.h"
 #include "payload/pack_reader.h"
 #include "platform/platform.h"
+#include "platform/root_folder.h"
 
 namespace rq {
 
@@ -52,6 +53,12 @@ struct Session {
   FileHandle program_hold;
   // Told of the bytes written while the installation runs, when set.
   Progress* progress = nullptr;
+  // Where the run's writes and removals are checked to land (see
+  // platform/root_folder.h): the temporary folder, held from the work
+  // directory's creation, and the installation folder, from the start of the
+  // installation.
+  RootFolder work_root;
+  RootFolder install_root;
 };
 
 }  // namespace rq

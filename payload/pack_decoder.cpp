@@ -252,6 +252,32 @@ inline uint32_t TopBits(uint64_t peek, uint32_t n) { return static_cast<uint32_t
     (pair) = RQ_TAKE(2);      \
   } while (0)
 
+// Both loops read the tokens of the table in payload/pack_format.h, and
+// test its prefixes a bit at a time in this order: literal (1), match (0 1),
+// then short (0 0 0) or byte code (0 0 1). The fast loop also counts a
+// literal by its first bit. A table of another shape needs other loops.
+static_assert(pack::kLiteralCode.prefix == 0b1 && pack::kLiteralCode.width == 1, "literal: 1");
+static_assert(pack::kMatchCode.prefix == 0b01 && pack::kMatchCode.width == 2, "match: 0 1");
+static_assert(pack::kShortCode.prefix == 0b000 && pack::kShortCode.width == 3, "short: 0 0 0");
+static_assert(pack::kByteCode.prefix == 0b001 && pack::kByteCode.width == 3, "byte code: 0 0 1");
+constexpr uint32_t kMatchBit = pack::kMatchCode.width - 1;  // 1: match, 0: short or byte code
+constexpr uint32_t kGroupBit = pack::kShortCode.width - 1;  // 0: short, 1: byte code
+
+constexpr uint32_t LowMask(uint32_t n) { return (1u << n) - 1; }
+
+// The fast loop's register: its bit `index` places after the next one, and
+// the n-bit field that starts `at` bits after it.
+inline uint32_t FastBit(uint64_t bits, uint32_t index) { return static_cast<uint32_t>(bits >> (63 - index)) & 1; }
+inline uint32_t FastField(uint64_t bits, uint32_t at, uint32_t n) {
+  return static_cast<uint32_t>(bits >> (64 - at - n)) & LowMask(n);
+}
+
+// The checked loop reads a token's first kHeadBits bits at once: every prefix
+// and all the fields of a token without gamma numbers.
+constexpr uint32_t kHeadBits = pack::kEndMarkerBits;
+inline bool HasCode(uint32_t head, pack::TokenCode code) { return head >> (kHeadBits - code.width) == code.prefix; }
+inline uint32_t HeadBit(uint32_t head, uint32_t index) { return (head >> (kHeadBits - 1 - index)) & 1; }
+
 // A near copy: one byte from 1 to 14 back, in both loops.
 inline void NearCopy(uint8_t* output, uint32_t pos, uint32_t distance) {
   output[pos] = output[pos - distance];
@@ -283,6 +309,13 @@ enum class FastEnd {
 // distance and length are looked at. The rare tokens (raw runs, format and
 // width changes, the end marker) and short matches behind the window are left
 // to the checked loop before anything of them is taken.
+// It follows the token table of payload/pack_format.h (the static_asserts
+// above pin the prefixes it tests bit by bit). Pinned by the unit tests of
+// tests/unit/payload/pack_decoder_test.cpp, TokensAmidALongStreamDecodeAsTheySay
+// and FaultsAmidALongStreamAreRefused above all, which put each token where
+// this loop takes it; and by the pack_decoder fuzz target, which compares it
+// with the plain decoder of tests/reference written apart from the table.
+// Speed-gated: bench/run.sh with RQ_BENCH_DECODER_THEN (decoder_ab).
 FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* output, uint32_t output_stop,
                    uint32_t capacity, FastState& s) {
   uint32_t pos = s.pos;
@@ -315,15 +348,15 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
     // the bits it takes are 0 if not. A literal after it goes round again,
     // which comes far less often.
     {
-      const uint32_t literal = static_cast<uint32_t>(bits >> 63);
-      output[pos] = static_cast<uint8_t>(((bits << 1) >> literal_shift) + literal_base);
+      const uint32_t literal = FastBit(bits, 0);
+      output[pos] = static_cast<uint8_t>(((bits << pack::kLiteralCode.width) >> literal_shift) + literal_base);
       pos += literal;
       RQ_FAST_SKIP(literal_step & (0 - literal));
     }
-    if (bits >> 63) continue;
+    if (FastBit(bits, 0)) continue;
 
-    if ((bits >> 62) & 1) {  // 0 1: repeat match or long match
-      RQ_FAST_SKIP(2);
+    if (FastBit(bits, kMatchBit)) {  // 0 1: repeat match or long match
+      RQ_FAST_SKIP(pack::kMatchCode.width);
       uint32_t selector;
       RQ_GAMMA(selector, true, static_cast<uint32_t>(bits >> (64 - kGammaPeekBits)), RQ_FAST_SKIP, RQ_FAST_PAIR,
                RQ_FAST_END(FastEnd::kMalformed));
@@ -331,11 +364,11 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
       // are each, in no order a guess would find. Masks rather than
       // conditions, which the compiler would turn into jumps.
       RQ_FAST_REFILL();
-      const uint64_t long_mask = 0 - static_cast<uint64_t>((2 - static_cast<uint64_t>(selector)) >> 63);
+      const uint64_t long_mask = 0 - static_cast<uint64_t>((pack::kRepeatSelector - static_cast<uint64_t>(selector)) >> 63);
       const uint32_t low_bits = offset_bits & static_cast<uint32_t>(long_mask);
       const uint32_t low = static_cast<uint32_t>(bits >> offset_shift);  // used by a long match only
       RQ_FAST_SKIP(low_bits);
-      const uint64_t far = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
+      const uint64_t far = (static_cast<uint64_t>(selector - pack::kLongSelectorBase) << offset_bits) | low;
       const uint64_t distance = last_offset ^ ((far ^ last_offset) & long_mask);
       RQ_FAST_REFILL();
       uint32_t gamma_length;
@@ -369,11 +402,14 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
       continue;
     }
 
-    if (((bits >> 61) & 1) == 0) {  // 0 0 0: short match (end marker and width change go on below)
-      const uint32_t offset = static_cast<uint32_t>(bits >> 54) & 0x7F;
+    if (FastBit(bits, kGroupBit) == (pack::kShortCode.prefix & 1)) {
+      // 0 0 0: short match (end marker and width change go on below)
+      const uint32_t offset = FastField(bits, pack::kShortCode.width, pack::kShortOffsetBits);
       if (offset == 0 || offset > pos) break;  // behind the window: the checked loop asks the output
-      const uint32_t length = (static_cast<uint32_t>(bits >> 52) & 3) + 2;
-      RQ_FAST_SKIP(12);
+      const uint32_t length =
+          FastField(bits, pack::kShortCode.width + pack::kShortOffsetBits, pack::kShortFieldBits) +
+          pack::kShortMatchMinLength;
+      RQ_FAST_SKIP(pack::kShortTokenBits);
       last_offset = offset;
       CopyWide(output + pos, offset, length);
       pos += length;
@@ -381,15 +417,16 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
     }
 
     // 0 0 1: zero byte, near copy (raw run and literal format go on below)
-    const uint32_t code = static_cast<uint32_t>(bits >> 57) & 0xF;
-    if (code == 0) break;
-    if (code == 1) {
+    const uint32_t code = FastField(bits, pack::kByteCode.width, pack::kByteCodeBits);
+    if (code == pack::kControlByteCode) break;
+    if (code == pack::kZeroByteCode) {
       output[pos] = 0;
     } else {
-      if (code - 1 > pos) RQ_FAST_END(FastEnd::kMalformed);
-      NearCopy(output, pos, code - 1);
+      const uint32_t distance = code - pack::kNearCopyCodeBase;
+      if (distance > pos) RQ_FAST_END(FastEnd::kMalformed);
+      NearCopy(output, pos, distance);
     }
-    RQ_FAST_SKIP(7);
+    RQ_FAST_SKIP(pack::kByteTokenBits);
     ++pos;
   }
 done:
@@ -449,41 +486,45 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
       out.FoldTo(pos);
     }
 
-    // One token, every read and write checked. Every token is followed by at
+    // The checked loop: one token, every read and write checked. It follows
+    // the token table of payload/pack_format.h; pinned by the same tests as
+    // the fast loop, and by tests/unit/payload/pack_decoder_test.cpp's
+    // MalformedStreamsReturnZero and StopsAtTheSourceLengthAndTheCapacity,
+    // whose streams end where only this loop reads. Every token is followed by at
     // least the 12-bit end marker, and the end marker is the longest of the
     // short tokens: a token may always ask for 12 bits, and then needs no
     // further check for literals, short matches, near copies and zero bytes.
-    RQ_NEED(12);
-    const uint32_t head = TopBits(PeekChecked(words, word_count, p), 12);
+    RQ_NEED(kHeadBits);
+    const uint32_t head = TopBits(PeekChecked(words, word_count, p), kHeadBits);
 
-    if (head & 0x800) {  // 1: literal
+    if (HasCode(head, pack::kLiteralCode)) {
       if (pos >= literal_limit) {
         if (literal_limit == 0) return DecodeStatus::kMalformed;  // no literal format yet
         RQ_ROOM(1);
       }
-      p += 1;
+      p += pack::kLiteralCode.width;
       const uint32_t value = RQ_TAKE(literal_width);
       output[pos++] = static_cast<uint8_t>(value + literal_base);
       continue;
     }
 
-    if (head & 0x400) {  // 0 1: repeat match or long match
-      p += 2;
+    if (HasCode(head, pack::kMatchCode)) {  // repeat match or long match
+      p += pack::kMatchCode.width;
       uint32_t selector;
       RQ_GAMMA(selector, p + kGammaPeekBits <= word_count * 32, RQ_CHECKED_PEEK12(), RQ_CHECKED_SKIP,
                RQ_CHECKED_PAIR, return DecodeStatus::kMalformed);
       uint64_t distance = last_offset;
-      if (selector >= 3) {
+      if (selector >= pack::kLongSelectorBase) {
         RQ_NEED(offset_bits);
         const uint32_t low = RQ_TAKE(offset_bits);
-        distance = (static_cast<uint64_t>(selector - 3) << offset_bits) | low;
+        distance = (static_cast<uint64_t>(selector - pack::kLongSelectorBase) << offset_bits) | low;
       }
       uint32_t gamma_length;
       RQ_GAMMA(gamma_length, p + kGammaPeekBits <= word_count * 32, RQ_CHECKED_PEEK12(), RQ_CHECKED_SKIP,
                RQ_CHECKED_PAIR, return DecodeStatus::kMalformed);
       if (distance == 0) return DecodeStatus::kMalformed;
       uint64_t length = gamma_length;
-      if (selector >= 3) {
+      if (selector >= pack::kLongSelectorBase) {
         length += pack::LongMatchBonus(distance);
         last_offset = static_cast<uint32_t>(distance);
       }
@@ -497,12 +538,12 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
       continue;
     }
 
-    if ((head & 0x200) == 0) {  // 0 0 0: short match, end marker, offset width
-      p += 12;
-      const uint32_t offset = (head >> 2) & 0x7F;
-      const uint32_t field = head & 3;
+    if (HasCode(head, pack::kShortCode)) {  // short match, end marker, offset width
+      p += pack::kShortTokenBits;
+      const uint32_t offset = (head >> pack::kShortFieldBits) & LowMask(pack::kShortOffsetBits);
+      const uint32_t field = head & LowMask(pack::kShortFieldBits);
       if (offset != 0) {
-        const uint32_t length = field + 2;
+        const uint32_t length = field + pack::kShortMatchMinLength;
         last_offset = offset;
         if (offset > pos || length > out.capacity - pos) {
           if (!out.FarCopy(&pos, offset, length)) return DecodeStatus::kMalformed;
@@ -514,7 +555,7 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
         continue;
       }
       if (field == 0) break;  // end marker
-      const uint32_t width_bits = field + 3;
+      const uint32_t width_bits = field + pack::kWidthFieldBase;
       RQ_NEED(width_bits);
       const uint32_t width = RQ_TAKE(width_bits);
       if (width == 0 || width > pack::kMaxOffsetBits) return DecodeStatus::kMalformed;
@@ -522,21 +563,22 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
       continue;
     }
 
-    // 0 0 1: zero byte, near copy, raw run, literal format change
-    p += 7;
-    const uint32_t code = (head >> 5) & 0xF;
-    if (code == 1) {
+    // kByteCode, the one left: zero byte, near copy, raw run, literal format change
+    p += pack::kByteTokenBits;
+    const uint32_t code = (head >> (kHeadBits - pack::kByteTokenBits)) & LowMask(pack::kByteCodeBits);
+    if (code == pack::kZeroByteCode) {
       RQ_ROOM(1);
       output[pos++] = 0;
-    } else if (code >= 2) {
+    } else if (code != pack::kControlByteCode) {
       // A window moved on keeps far more than 14 bytes behind it, so a near
       // copy reaches behind the window only at the output's start.
-      const uint32_t distance = code - 1;
+      const uint32_t distance = code - pack::kNearCopyCodeBase;
       RQ_ROOM(1);
       if (distance > pos) return DecodeStatus::kMalformed;
       NearCopy(output, pos, distance);
       ++pos;
-    } else if (head & 0x10) {  // raw run: 256 bytes at a time, while a 1 bit follows
+    } else if (HeadBit(head, pack::kByteTokenBits) == pack::kRawRunFlag) {
+      // raw run: 256 bytes at a time, while a 1 bit follows
       p += 1;
       uint32_t more;
       do {
@@ -554,10 +596,10 @@ DecodeStatus DecodeTokens(const uint8_t* next, const uint8_t* end, TokenSource& 
         pos += pack::kRawRunLength;
         RQ_NEED(1);
         more = RQ_TAKE(1);
-      } while (more != 0);
+      } while (more == pack::kRawRunMore);
     } else {  // literal format change
       p += 2;
-      if (head & 0x8) {
+      if (HeadBit(head, pack::kByteTokenBits + 1) == pack::kEightBitLiterals) {
         literal_width = 8;
         literal_base = 0;
       } else {

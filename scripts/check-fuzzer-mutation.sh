@@ -12,6 +12,11 @@
 #   checksum_tail  the checksum's last, overlapping word starts one byte early,
 #                  so the stream's last byte is never summed
 #   lone_surrogate the UTF-8 decoder takes U+DFFF, the last surrogate, as text
+#   fast_margin    the fast loop runs until 2 words are left instead of 16, so
+#                  its longest tokens read past the stream's end (the sanitizers
+#                  see it; without them, the DecoderEdges unit tests' guard page)
+#   widened_five   a copy from 5 bytes back takes its later bytes from 11 back
+#                  instead of 10
 #
 # Usage: scripts/check-fuzzer-mutation.sh [SECONDS_PER_TARGET [MUTANT...]]
 # (default 60 s, every mutant). PARALLEL=N fuzzes N targets at a time (default:
@@ -30,6 +35,8 @@ mutants=(
   "copy_short|payload/pack_decoder.cpp|std::memcpy(dst, src, length);|std::memcpy(dst, src, length - 1);|$decoder_targets"
   "bonus_boundary|payload/pack_format.h|((0x27E - offset) >> 63)|((0x27F - offset) >> 63)|$decoder_targets"
   "checksum_tail|payload/pack_decoder.cpp|MixChecksum(&sum, ReadLittle32(tail - 4));|MixChecksum(&sum, ReadLittle32(tail - 5));|$decoder_targets"
+  "fast_margin|payload/pack_decoder.cpp|constexpr uint64_t kFastWords = 16;|constexpr uint64_t kFastWords = 2;|$decoder_targets"
+  "widened_five|payload/pack_decoder.cpp|{0, 0, 8, 9, 8, 10, 12, 14}|{0, 0, 8, 9, 8, 11, 12, 14}|$decoder_targets"
   "lone_surrogate|base/utf8.cpp|(cp >= 0xD800 && cp <= 0xDFFF)|(cp >= 0xD800 && cp < 0xDFFF)|$text_targets"
 )
 

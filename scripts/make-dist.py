@@ -9,23 +9,33 @@ Everything a developer needs on Windows or Linux, in one folder:
       stub.exe            the installer program the builders pack into
       uninstaller.exe     the built-in uninstaller
       languages/          the ready translations
-      guide.md            the user guide
+      cmake/              the CMake package: find_package(RqInstaller), cpack
+      guide.html          the user guide, a page to open with a double-click
+      guide-pictures/     the windows it shows
+      guide.md            the user guide as text
       README.txt          how to start
       sample/             the sample project, its program included
 
 Both builders find stub.exe, uninstaller.exe and languages/ beside
 themselves, so `mkinstaller build sample -o setup.exe` needs no options.
+The guide is docs/guide.md without its source-tree passages, and the page
+made from that by pandoc (release_guide.py).
 Entries carry a fixed date and are written in name order, so the same inputs
 give the same archives.
 
 Usage: make-dist.py NATIVE_BUILD WINDOWS_BUILD OUT_DIR
 """
+import gzip
 import io
 import os
 import subprocess
 import sys
 import tarfile
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cmake_package  # noqa: E402
+import release_guide  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXED_DATE = (2026, 1, 1, 0, 0, 0)
@@ -36,20 +46,32 @@ rq-installer {version}
 
 Builds a Windows installer (setup.exe) from a project folder.
 
-On Windows, in a command prompt in this folder:
+The guide: open guide.html (a double-click opens it in the browser). It shows
+the installer's windows and describes every setting, language text and
+command; guide.md is the same text.
 
-    mkinstaller.exe new C:\\path\\to\\my-project --name "My Tool" --program MyTool.exe
-    (put MyTool.exe and the files it needs into my-project\\files)
-    mkinstaller.exe build C:\\path\\to\\my-project -o setup.exe --strict
+On Windows, open a command prompt in this folder (in Explorer: type cmd into
+the address bar and press Enter). Try the sample first:
 
-or try the sample first:
+    mkinstaller.exe build sample -o hello-setup.exe --strict
+    mkinstaller.exe inspect hello-setup.exe
+    hello-setup.exe
 
-    mkinstaller.exe build sample -o hello-setup.exe
+Then your own program:
+
+    mkinstaller.exe new C:\\src\\my-tool-setup --name "My Tool" --program MyTool.exe
+    copy C:\\src\\my-tool\\release\\MyTool.exe C:\\src\\my-tool-setup\\files\\
+    mkinstaller.exe build C:\\src\\my-tool-setup -o C:\\src\\MyTool-setup.exe --strict
+
+"new" writes a project to start from: settings.txt (every setting, explained),
+lang\\ (empty: the ready translations serve), files\\ (empty) and a note,
+ABOUT-THIS-PROJECT.txt. Put your program and the files it needs into files\\,
+laid out as they are to be installed: everything in files\\ is installed.
 
 On Linux the same with ./mkinstaller. Both find stub.exe, uninstaller.exe and
 languages\\ beside themselves: keep the folder together. The ready translations
 in languages\\ serve every project that names them in "Languages" without a
-file of its own. guide.md describes everything.
+file of its own.
 """
 
 
@@ -71,10 +93,14 @@ def files_of(native, windows):
         ("mkinstaller", need(os.path.join(native, "mkinstaller")), True),
         ("stub.exe", need(os.path.join(windows, "stub.exe")), True),
         ("uninstaller.exe", need(os.path.join(windows, "uninstaller.exe")), True),
-        ("guide.md", need(os.path.join(ROOT, "docs", "guide.md")), False),
         ("README.txt", README.format(version=version).replace("\n", "\r\n").encode(), False),
         ("sample/files/hello.exe", need(os.path.join(windows, "examples", "hello", "hello.exe")), True),
     ]
+    try:
+        entries += [(name, data, False) for name, data in release_guide.archive_files(ROOT, version)]
+    except release_guide.GuideError as error:
+        fail(str(error))
+    entries += [(name, data, False) for name, data in cmake_package.archive_files(ROOT, version)]
     languages = os.path.join(ROOT, "languages")
     for name in sorted(os.listdir(languages)):
         entries.append(("languages/" + name, os.path.join(languages, name), False))
@@ -112,7 +138,11 @@ def main():
     os.replace(zip_path + ".part", zip_path)
 
     tar_path = os.path.join(out, top + ".tar.gz")
-    with tarfile.open(tar_path + ".part", "w:gz", format=tarfile.PAX_FORMAT) as archive:
+    # gzip's header carries a date and a file name of its own: the fixed date,
+    # and no name, or each run would write other bytes.
+    with open(tar_path + ".part", "wb") as raw, \
+            gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=FIXED_TIME) as packed, \
+            tarfile.open(fileobj=packed, mode="w", format=tarfile.PAX_FORMAT) as archive:
         for name, source, executable in entries:
             data = content(source)
             info = tarfile.TarInfo(top + "/" + name)

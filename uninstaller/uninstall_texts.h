@@ -10,8 +10,8 @@ namespace rq {
 
 enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog, kOtherFolder, kSkipped, kNoResult };
 
-const char16_t* UninstallTextKey(UninstallText which);
-const char16_t* BuiltInUninstallText(UninstallText which);
+Text UninstallTextKey(UninstallText which);
+Text BuiltInUninstallText(UninstallText which);
 Text LookUpUninstallText(const StringMap& texts, UninstallText which);
 
 }  // namespace rq

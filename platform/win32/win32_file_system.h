@@ -27,6 +27,12 @@ class Win32FileSystem : public FileSystem {
   bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
   bool IsReparsePoint(const Text& path) override;
+  // Acts below a held root (win32_checked_files.cpp).
+  Handle HoldRoot(const Text& root) override;
+  bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override;
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override;
+  bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override;
 };
 
 }  // namespace rq

@@ -170,7 +170,7 @@ main() {
   [[ -n $PYTHON ]] || give_up "python3 does not run"
   # The rig's own Python helpers, checked before anything runs on them.
   local check
-  for check in fixture_layout:fixture_test prefix_picture:prefix_picture_test; do
+  for check in fixture_layout:fixture_test prefix_picture:prefix_picture_test release_guide:release_guide_check_test; do
     if "$PYTHON" "$E2E_DIR/${check#*:}.py" >"$E2E_OUT/${check#*:}.log" 2>&1; then
       say "PASS ${check%%:*}"
       passed=$((passed + 1))

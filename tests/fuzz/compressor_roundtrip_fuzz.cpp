@@ -2,6 +2,9 @@
 // The first input byte picks the level, the rest is compressed. With its high
 // bit set, the second byte cuts the entry into segments of 16 to 1024 bytes
 // and picks 2 to 5 threads, whose stream must be the one of a single thread.
+// With bit 6 set, the rest is a recipe of runs (ExpandRuns), so that matches
+// copying from a few bytes back over themselves, which mutated bytes rarely
+// make, come often, with enough stream after them for the decoder's fast loop.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,15 +25,42 @@ constexpr size_t kMaxFastInput = 2048;
 constexpr size_t kMaxOptimalInput = 768;
 constexpr int kFirstOptimalLevel = 6;
 
+// A recipe of pieces, each a head byte and then 1 to 8 pattern bytes: the
+// head's low three bits give the pattern's length (1 to 8), its other bits
+// how many more bytes the pattern is repeated for (0 to 93, in steps of 3).
+// A piece with no repeat is plain bytes.
+std::vector<uint8_t> ExpandRuns(const uint8_t* recipe, size_t size, size_t limit) {
+  std::vector<uint8_t> out;
+  size_t at = 0;
+  while (at < size && out.size() < limit) {
+    const size_t period = 1 + (recipe[at] & 7);
+    const size_t more = (recipe[at] >> 3) * size_t{3};
+    ++at;
+    const size_t start = out.size();
+    for (size_t i = 0; i < period && at < size; ++i) out.push_back(recipe[at++]);
+    const size_t taken = out.size() - start;
+    for (size_t i = 0; i < more && taken != 0; ++i) out.push_back(out[out.size() - taken]);
+  }
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const int level = rq::kMinLevel + data[0] % (rq::kMaxLevel - rq::kMinLevel + 1);
   const bool cut = data[0] >= 0x80 && size >= 2;
+  const bool runs = (data[0] & 0x40) != 0;
+  const size_t limit = level >= kFirstOptimalLevel ? kMaxOptimalInput : kMaxFastInput;
   const uint8_t* input = data + (cut ? 2 : 1);
-  const size_t length =
-      std::min(size - (cut ? 2 : 1), level >= kFirstOptimalLevel ? kMaxOptimalInput : kMaxFastInput);
+  size_t length = std::min(size - (cut ? 2 : 1), limit);
+  std::vector<uint8_t> expanded;
+  if (runs) {
+    expanded = ExpandRuns(input, size - (cut ? 2 : 1), limit);
+    input = expanded.empty() ? data : expanded.data();
+    length = expanded.size();
+  }
 
   rq::CompressOptions options;
   if (cut) {

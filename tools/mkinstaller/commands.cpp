@@ -1,9 +1,11 @@
 #include "tools/mkinstaller/commands.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -15,8 +17,11 @@
 #include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/output_identity.h"
+#include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
+#include "tools/mkinstaller/readback/build_report.h"
+#include "tools/mkinstaller/readback/inspect_json.h"
 #include "tools/mkinstaller/readback/inspect_report.h"
 #include "tools/mkinstaller/readback/installer_check.h"
 #include "tools/mkinstaller/readback/installer_extractor.h"
@@ -51,8 +56,9 @@ const char kNewHelp[] =
     "\n"
     "Writes a project to start from into DIR (new or empty): settings.txt with every\n"
     "key, each explained in a comment; lang/, empty, as the builder's ready\n"
-    "translations serve every language that \"Languages\" names; and files/, with a\n"
-    "note of what goes there.\n"
+    "translations serve every language that \"Languages\" names; files/, empty, since\n"
+    "everything in it is installed; and beside them ABOUT-THIS-PROJECT.txt, a note of\n"
+    "what goes where, which is not installed.\n"
     "\n"
     "options:\n"
     "  --name NAME            the product's name: the window titles, the installation\n"
@@ -65,20 +71,23 @@ const char kNewHelp[] =
 const char kBuildHelp[] =
     "usage: mkinstaller build PROJECT_DIR -o OUT.exe [--stub STUB.exe] [--icon FILE.ico]\n"
     "                         [--uninstaller UNINSTALLER.exe] [-l LEVEL] [-j JOBS]\n"
-    "                         [--memory SIZE] [--strict]\n"
+    "                         [--memory SIZE] [--strict] [--report FILE.json]\n"
     "\n"
     "PROJECT_DIR holds settings.txt, lang/ID.lng for every identifier of \"Languages\"\n"
     "that the ready translations (languages/ beside the stub) don't serve, files/ with\n"
     "the application's files, and optionally its own uninstaller.exe.\n"
     "When settings.txt has no \"[files]\" section, one is generated from files/ (sorted\n"
-    "by path, sizes, and modification dates in this machine's local time).\n"
+    "by path, sizes, and modification dates in this machine's local time). With\n"
+    "SOURCE_DATE_EPOCH set (seconds since 1970, such as the commit's time) no date is\n"
+    "later than it and dates are taken in UTC, so that every checkout of one commit\n"
+    "builds the same installer.\n"
     "\n"
     "options:\n"
     "  -o, --output OUT.exe   the installer to write\n"
     "  --stub STUB.exe        the installer program to carry the payload; default:\n"
     "                         $RQ_STUB when set, else stub.exe beside this program,\n"
-    "                         else ../windows/stub.exe beside its build folder\n"
-    "                         (build/windows/stub.exe for build/native/mkinstaller)\n"
+    "                         as the release zip has it (the Linux builder of the\n"
+    "                         source tree also takes build/windows/stub.exe)\n"
     "  --icon FILE.ico        the setup file's icon, also shown by its dialogs;\n"
     "                         default: the stub's own\n"
     "  --uninstaller PATH     the uninstaller to carry; default: the project's\n"
@@ -93,6 +102,9 @@ const char kBuildHelp[] =
     "                         machine's memory. Fewer pieces then run side by side;\n"
     "                         one that alone needs more still runs, alone\n"
     "  --strict               refuse the project when it draws any warning\n"
+    "  --report FILE.json     also write a JSON report of the build: what inspect --json\n"
+    "                         gives for the output, the warnings and the time of each\n"
+    "                         step (written only when the build succeeds)\n"
     "\n"
     "The project is checked before it is packed: keys the installer would never read,\n"
     "shortcut records it can't use, texts missing from a language or too long for\n"
@@ -106,14 +118,19 @@ const char kBuildHelp[] =
     "and SIZE.\n";
 
 const char kInspectHelp[] =
-    "usage: mkinstaller inspect INSTALLER.exe\n"
+    "usage: mkinstaller inspect INSTALLER.exe [--json]\n"
     "\n"
     "Shows the stub's size, whether the file is signed, each payload block and each\n"
     "entry (unpacked size U, packed size P, ratio, stored or compressed, and the file\n"
     "it installs), says whether the uninstaller is the built-in one or the project's\n"
     "own, and verifies every entry: it must decode to U bytes and match its\n"
     "checksum. Exits with 1, naming what is wrong and where, when anything is. A\n"
-    "signature is not checked here (use the signing tool's verify command).\n";
+    "signature is not checked here (use the signing tool's verify command). It also\n"
+    "gives the setup file's icon sizes and the fields of its version resource.\n"
+    "\n"
+    "options:\n"
+    "  --json                 print one JSON object instead, for scripts (its fields\n"
+    "                         are described in the guide; \"format\" is 1)\n";
 
 const char kExtractHelp[] =
     "usage: mkinstaller extract INSTALLER.exe DIR\n"
@@ -243,24 +260,52 @@ uint64_t ParseMemorySize(const std::string& option, const std::string& text) {
   return static_cast<uint64_t>(value) << shift;
 }
 
-// $RQ_STUB, else stub.exe beside this program (as the release archive has it),
-// else ../windows/stub.exe (as the build tree has it).
-fs::path DefaultStub(const std::string& own_path) {
-  const std::string from_environment = host::EnvironmentValue("RQ_STUB");
-  if (!from_environment.empty()) return host::PathFromUtf8(from_environment);
+// This program's folder.
+fs::path OwnFolder(const std::string& own_path) {
   fs::path own = own_path.empty() ? fs::path("mkinstaller") : host::PathFromUtf8(own_path);
   std::error_code ec;
   fs::path resolved = fs::canonical(own, ec);
   if (ec) resolved = fs::absolute(own, ec);
-  const fs::path beside = resolved.parent_path() / "stub.exe";
-  if (fs::is_regular_file(beside, ec)) return beside;
-  return (resolved.parent_path() / ".." / "windows" / "stub.exe").lexically_normal();
+  return resolved.parent_path();
+}
+
+// $RQ_STUB, else stub.exe beside this program (as the release archive has it),
+// else, for a builder built in the source tree, the stub of that build.
+fs::path DefaultStub(const std::string& own_path) {
+  const std::string from_environment = host::EnvironmentValue("RQ_STUB");
+  if (!from_environment.empty()) return host::PathFromUtf8(from_environment);
+  const fs::path folder = OwnFolder(own_path);
+  const fs::path beside = folder / "stub.exe";
+  std::error_code ec;
+  const fs::path build_tree = host::BuildTreeStub(folder);
+  if (fs::is_regular_file(beside, ec) || build_tree.empty()) return beside;
+  return build_tree;
+}
+
+// What a builder copied away from the rest of the release needs back.
+std::string WhatStandsBeside(const std::string& own_path) {
+  const fs::path folder = OwnFolder(own_path);
+  const fs::path build_tree = host::BuildTreeStub(folder);
+  return "mkinstaller needs stub.exe, uninstaller.exe and the languages folder beside it (in " + Shown(folder) +
+         "), as they come in the release zip: unpack the whole zip and run mkinstaller from its folder, or "
+         "copy those three beside it" +
+         (build_tree.empty() ? std::string()
+                             : " (a builder of the source tree's build also looks in " +
+                                   Shown(build_tree.parent_path()) + ", where make build puts them)") +
+         "; or pass --stub STUB.exe, or set RQ_STUB";
+}
+
+// Whether two paths, made absolute and normal, are spelled alike: the report
+// and the output before either exists.
+bool SamePath(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
 int Build(const std::vector<std::string>& args, CommandContext& context) {
   Arguments parsed = Parse(args, 1,
                            {"-o", "--output", "--stub", "--icon", "--uninstaller", "-l", "--level", "-j",
-                            "--jobs", "--memory"},
+                            "--jobs", "--memory", "--report"},
                            {"--strict"});
   if (parsed.help) {
     context.out << kBuildHelp;
@@ -287,6 +332,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
       options.jobs = static_cast<unsigned>(ParseNumber(name, value, 1, 1024));
     }
     if (name == "--memory") options.memory = ParseMemorySize(name, value);
+    if (name == "--report") options.report = host::PathFromUtf8(value);
   }
   // Each refusal names the first thing to change.
   if (parsed.positional.empty()) throw UsageError("build takes one PROJECT_DIR: write the project folder after build");
@@ -303,20 +349,38 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
     options.stub = DefaultStub(context.own_path);
     std::error_code ec;
     if (!fs::is_regular_file(options.stub, ec)) {
-      throw BuildError(Shown(options.stub) + ": no stub there (nor beside mkinstaller); build it, "
-                       "pass --stub STUB.exe or set RQ_STUB");
+      const bool from_environment = !host::EnvironmentValue("RQ_STUB").empty();
+      throw BuildError(Shown(from_environment ? options.stub : OwnFolder(context.own_path) / "stub.exe") +
+                       ": missing; " +
+                       (from_environment ? std::string("RQ_STUB names it: set it to the stub")
+                                         : WhatStandsBeside(context.own_path)));
     }
   }
   for (const std::string& flag : parsed.flags) {
     if (flag == "--strict") options.strict = true;
   }
   options.progress = context.err_is_terminal;
-  BuildInstaller(options, context.out, context.err);
+  if (!options.report.empty() && SamePath(options.report, options.output)) {
+    throw UsageError("--report and -o name the same file: write the report elsewhere");
+  }
+  options.dates = DateRuleFrom(host::EnvironmentValue("SOURCE_DATE_EPOCH"));
+  const auto start = std::chrono::steady_clock::now();
+  BuildRecord record;
+  BuildInstaller(options, context.out, context.err, &record);
+  if (!options.report.empty()) {
+    InstallerCheck check = CheckInstaller(ReadInstallerImage(options.output));
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ostringstream report;
+    PrintBuildReport(Shown(options.output), check, record, options, total, report);
+    const std::string text = report.str();
+    WriteFileBytes(options.report, Bytes(text.begin(), text.end()));
+    context.out << "report: " << Shown(options.report) << "\n";
+  }
   return kExitOk;
 }
 
 int Inspect(const std::vector<std::string>& args, CommandContext& context) {
-  Arguments parsed = Parse(args, 1, {});
+  Arguments parsed = Parse(args, 1, {}, {"--json"});
   if (parsed.help) {
     context.out << kInspectHelp;
     return kExitOk;
@@ -324,7 +388,12 @@ int Inspect(const std::vector<std::string>& args, CommandContext& context) {
   ExpectArguments(parsed, 1, "inspect", "one INSTALLER.exe", "inspect INSTALLER.exe");
   fs::path path = host::PathFromUtf8(parsed.positional[0]);
   InstallerCheck check = CheckInstaller(ReadInstallerImage(path));
-  bool ok = PrintInspectReport(Shown(path), check, context.out);
+  bool ok = check.problems.empty();
+  if (parsed.flags.empty()) {
+    ok = PrintInspectReport(Shown(path), check, context.out);
+  } else {
+    PrintInspectJson(Shown(path), check, context.out);
+  }
   for (const std::string& problem : check.problems) {
     context.err << "mkinstaller: " << Shown(path) << ": " << problem << '\n';
   }
@@ -428,8 +497,9 @@ int New(const std::vector<std::string>& args, CommandContext& context) {
   const fs::path ready = ReadyTranslationsDir(DefaultStub(context.own_path));
   project.languages = ListReadyTranslations(ready);
   if (project.languages.empty()) {
-    throw BuildError(Shown(ready) + ": no ready translations there (they come beside the stub); "
-                     "set RQ_STUB to the stub that has them");
+    throw BuildError(Shown(ready) + ": no ready translations there; " +
+                     (host::EnvironmentValue("RQ_STUB").empty() ? WhatStandsBeside(context.own_path)
+                                                                : std::string("set RQ_STUB to a stub that has them beside it")));
   }
   WriteNewProject(project, context.out);
   return kExitOk;
@@ -485,6 +555,25 @@ int RunCommand(const std::vector<std::string>& args, CommandContext& context) {
   throw UsageError("unknown command \"" + command + "\"");
 }
 
+// Windows splits its command line by a rule under which a backslash before a
+// quote makes the quote part of the argument: "C:\My Setup\" -o x.exe comes
+// as the one argument C:\My Setup" -o x.exe. No Windows path holds a quote, so
+// one in an argument is that mistake: said here, with the fix, before the
+// command misreads what is left.
+void RefuseQuoteSwallowedByBackslash(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    const std::size_t quote = arg.find('"');
+    if (quote == std::string::npos) continue;
+    const std::string before = arg.substr(0, quote);
+    const std::string after = arg.substr(quote + 1);
+    throw UsageError("the argument '" + arg + "' holds a quote" +
+                     (after.empty() ? std::string(" at its end") : " with more text after it") +
+                     ": Windows reads a backslash before a closing quote (\\\") as a quote inside the argument" +
+                     (after.empty() ? std::string() : ", so the rest of the line joined it") +
+                     "; drop the trailing backslash: \"" + before + "\"" + after);
+  }
+}
+
 }  // namespace
 
 int RunReportingErrors(const std::vector<std::string>& args, CommandContext& context,
@@ -516,11 +605,21 @@ int RunReportingErrors(const std::vector<std::string>& args, CommandContext& con
     context.err << "mkinstaller: internal fault: " << error.what()
                 << "; this is a fault of mkinstaller, not of the input: please report it\n";
     return kExitFault;
+  } catch (const std::exception& error) {
+    // Every failure the builder expects is one of the above: whatever else
+    // comes this far is its own fault too, and gets one line, not the
+    // runtime's end of the program.
+    context.err << "mkinstaller: internal fault: " << error.what()
+                << "; this is a fault of mkinstaller, not of the input: please report it\n";
+    return kExitFault;
   }
 }
 
 int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
-  return RunReportingErrors(args, context, [&] { return RunCommand(args, context); });
+  return RunReportingErrors(args, context, [&] {
+    if (context.windows_command_line) RefuseQuoteSwallowedByBackslash(args);
+    return RunCommand(args, context);
+  });
 }
 
 }  // namespace rq

@@ -70,6 +70,24 @@ stored=${checksum%% *}
 [[ ${stored#stored=} == "${checksum##*computed=}" ]] || fail "PE checksum: $checksum"
 
 "$MKINSTALLER" inspect "$setup" >"$work/inspect.txt" || fail "inspect refuses the setup file"
+# inspect gives the same icon sizes and version fields as the readers above
+# (icotool for the sizes and depths), on any system, in its text report and in
+# its JSON.
+icons=$(icotool -l "$work/vendor.ico" | sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2 (\3-bit)/' |
+  paste -sd, | sed 's/,/, /g')
+for line in "icon: $icons" "version: file 3.1.4.0, product 3.1.4.0" \
+  "  ProductName: Minimal Sample" "  CompanyName: Example Vendor Ltd" "  ProductVersion: 3.1.4"; do
+  grep -qxF "$line" "$work/inspect.txt" || fail "inspect does not say \"$line\": $(cat "$work/inspect.txt")"
+done
+"$MKINSTALLER" inspect --json "$setup" >"$work/inspect.json" || fail "inspect --json refuses the setup file"
+"$PYTHON" - "$work/inspect.json" <<'PY' || fail "inspect --json: $(cat "$work/inspect.json")"
+import json, sys
+report = json.load(open(sys.argv[1]))
+assert report["format"] == 1 and report["ok"], "not ok"
+assert [(i["width"], i["height"]) for i in report["icon"]["images"]] == [(16, 16), (32, 32)], report["icon"]
+assert report["version"]["file_version"] == "3.1.4.0", report["version"]
+assert report["version"]["texts"]["CompanyName"] == "Example Vendor Ltd", report["version"]
+PY
 
 # Both dialogs show the vendor's icon: its 16-pixel image, all of one red,
 # stands in the caption Wine draws at the window's top left.

@@ -32,6 +32,11 @@ class RefusingFileSystem : public PosixFileSystem {
     if (refuse_open && disposition != Disposition::kOpenExisting) return nullptr;
     return PosixFileSystem::Open(path, access, share, disposition, flags);
   }
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override {
+    if (refuse_open && disposition != Disposition::kOpenExisting) return nullptr;
+    return PosixFileSystem::OpenBelow(root, root_path, path, access, share, disposition);
+  }
   // Every directory made, and whether it was asked to be protected.
   std::vector<std::pair<std::string, bool>> made;
   bool MakeDirectory(const Text& path) override {

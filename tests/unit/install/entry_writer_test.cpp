@@ -31,6 +31,7 @@ class RefusingFileSystem : public PosixFileSystem {
 
 class EntryWriter : public ::testing::Test, protected test::SessionFixture<RefusingFileSystem> {
  protected:
+  EntryWriter() { session_.settings.Set(u"InstallDirectoryName", Utf8ToText(temp_.path())); }
   void OpenArchive(const std::vector<std::string>& entries) {
     test::WriteBytes(temp_.PosixJoin("temp.pack"), test::StoredArchive(entries));
     ASSERT_TRUE(session_.pack.OpenPack(temp_.Join("temp.pack")));

@@ -38,7 +38,13 @@ class FullDriveFileSystem : public test::RecordingFileSystem {
  public:
   Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
               unsigned flags) override {
-    Handle h = RecordingFileSystem::Open(path, access, share, disposition, flags);
+    return OnDrive(path, RecordingFileSystem::Open(path, access, share, disposition, flags));
+  }
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override {
+    return OnDrive(path, RecordingFileSystem::OpenBelow(root, root_path, path, access, share, disposition));
+  }
+  Handle OnDrive(const Text& path, Handle h) {
     if (h != nullptr && !full_directory.empty() && path.compare(0, full_directory.size(), full_directory) == 0) {
       on_full_drive_.push_back(h);
     }

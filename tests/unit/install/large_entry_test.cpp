@@ -63,6 +63,7 @@ std::vector<std::string> Listing(const std::string& dir) {
 
 class LargeEntry : public ::testing::Test {
  protected:
+  LargeEntry() { session_.settings.Set(u"InstallDirectoryName", Utf8ToText(temp_.path())); }
   // The archive in its own directory, so that the target's directory holds
   // nothing but what the writer leaves there.
   void OpenArchive(const std::string& archive) {

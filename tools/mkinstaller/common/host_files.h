@@ -32,6 +32,10 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 struct FileFacts {
   uint64_t size = 0;
   std::time_t modified = 0;
+  // The modification time as finely as the system keeps it (nanoseconds, or
+  // Windows' 100-nanosecond ticks): a file rewritten within the same second
+  // still tells.
+  int64_t stamp = 0;
 };
 // The size and modification time of the file a path names (links followed).
 bool ReadFileFacts(const std::filesystem::path& path, FileFacts* facts, std::string* error);
@@ -55,6 +59,11 @@ enum class OutputKind {
 // `what` says what was found, for a refusal.
 OutputKind KindOfOutput(const std::filesystem::path& path, std::string* what);
 
+// Whether an existing `file` can't be replaced now because a program holds it
+// (a setup still running, on Windows); `error` then says why. Linux replaces a
+// running program's file as any other.
+bool OutputIsHeld(const std::filesystem::path& file, std::string* error);
+
 // Writes `bytes` into a new file beside `file` and moves it over `file` only
 // when it is whole, so that a failed or stopped write leaves the earlier file
 // as it was and no half-written one under its name.
@@ -62,6 +71,12 @@ bool WriteByReplacing(const std::filesystem::path& file, const std::vector<uint8
 
 // Writes `bytes` into the pipe or device `path` names.
 bool WriteIntoStream(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error);
+
+// Where a builder built in the source tree finds the stub of the same build
+// (build/windows/stub.exe for build/native/mkinstaller), given the builder's
+// folder; empty where the builder looks beside itself only (on Windows, where
+// it ships in the release archive and is run from there or copied).
+std::filesystem::path BuildTreeStub(const std::filesystem::path& own_folder);
 
 // This program's own file; `argv0` when the system can't say.
 std::string OwnProgramPath(const std::string& argv0);

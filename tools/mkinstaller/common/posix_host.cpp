@@ -62,6 +62,7 @@ bool ReadFileFacts(const fs::path& path, FileFacts* facts, std::string* error) {
   if (stat(path.c_str(), &st) != 0) return Failed(error);
   facts->size = static_cast<uint64_t>(st.st_size);
   facts->modified = st.st_mtime;
+  facts->stamp = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
 }
 
@@ -95,6 +96,10 @@ OutputKind KindOfOutput(const fs::path& path, std::string* what) {
                                  : "not a regular file";
   return OutputKind::kRefused;
 }
+
+bool OutputIsHeld(const fs::path&, std::string*) { return false; }
+
+fs::path BuildTreeStub(const fs::path& own_folder) { return (own_folder / ".." / "windows" / "stub.exe").lexically_normal(); }
 
 bool WriteByReplacing(const fs::path& file, const std::vector<uint8_t>& bytes, std::string* error) {
   fs::path folder = file.parent_path();

@@ -3,12 +3,30 @@
 #include <stdexcept>
 
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/compressor/token_cost.h"
 
 namespace rq::compressor {
+namespace {
+
+// Every code below comes from the token table in payload/pack_format.h.
+using pack::ByteToken;
+using pack::kByteTokenBits;
+
+void PutCode(BitWriter& bits, pack::TokenCode code) { bits.Put(code.prefix, code.width); }
+
+// The 0 0 0 token with offset 0 and a field: the end marker (field 0) or an
+// offset-width change.
+void PutShortControl(BitWriter& bits, uint32_t field) {
+  PutCode(bits, pack::kShortCode);
+  bits.Put(0, pack::kShortOffsetBits);
+  bits.Put(field, pack::kShortFieldBits);
+}
+
+}  // namespace
 
 void StreamWriter::CloseRawRun() {
   if (raw_open_) {
-    bits_.PutBit(0);
+    bits_.PutBit(pack::kRawRunEnd);
     raw_open_ = false;
   }
 }
@@ -16,13 +34,13 @@ void StreamWriter::CloseRawRun() {
 void StreamWriter::SetLiteralFormat(LiteralFormat format) {
   if (has_format_ && format == format_) return;
   CloseRawRun();
-  bits_.Put(0b0010000, 7);
-  bits_.PutBit(0);
+  bits_.Put(ByteToken(pack::kControlByteCode), kByteTokenBits);
+  bits_.PutBit(pack::kLiteralFormatFlag);
   if (format.width == 7) {
-    bits_.PutBit(0);
+    bits_.PutBit(pack::kSevenBitLiterals);
     bits_.Put(format.base, 8);
   } else {
-    bits_.PutBit(1);
+    bits_.PutBit(pack::kEightBitLiterals);
     format.base = 0;
   }
   format_ = format;
@@ -35,14 +53,9 @@ void StreamWriter::SetOffsetBits(uint32_t offset_bits) {
     throw std::logic_error("offset width out of range");
   }
   CloseRawRun();
-  bits_.Put(0, 3 + 7);
-  if (offset_bits < 16) {
-    bits_.Put(1, 2);
-    bits_.Put(offset_bits, 4);
-  } else {
-    bits_.Put(2, 2);
-    bits_.Put(offset_bits, 5);
-  }
+  const uint32_t field = OffsetWidthField(offset_bits);
+  PutShortControl(bits_, field);
+  bits_.Put(offset_bits, field + pack::kWidthFieldBase);
   offset_bits_ = offset_bits;
   offset_known_ = true;
 }
@@ -50,12 +63,12 @@ void StreamWriter::SetOffsetBits(uint32_t offset_bits) {
 void StreamWriter::WriteByte(size_t pos, uint32_t near_offset) {
   uint8_t byte = data_[pos];
   if (byte == 0) {
-    bits_.Put(0b0010001, 7);
+    bits_.Put(ByteToken(pack::kZeroByteCode), kByteTokenBits);
   } else if (near_offset != 0) {
-    bits_.Put(0b0010000 | (near_offset + 1), 7);
+    bits_.Put(ByteToken(near_offset + pack::kNearCopyCodeBase), kByteTokenBits);
   } else {
     if (!format_.Codes(byte)) throw std::logic_error("literal outside the literal window");
-    bits_.PutBit(1);
+    PutCode(bits_, pack::kLiteralCode);
     bits_.Put(static_cast<uint8_t>(byte - format_.base), format_.width);
   }
 }
@@ -65,10 +78,10 @@ void StreamWriter::Write(size_t pos, const TokenList& tokens) {
   for (const Token& token : tokens) {
     if (token.kind == TokenKind::kRawGroup) {
       if (raw_open_) {
-        bits_.PutBit(1);
+        bits_.PutBit(pack::kRawRunMore);
       } else {
-        bits_.Put(0b0010000, 7);
-        bits_.PutBit(1);
+        bits_.Put(ByteToken(pack::kControlByteCode), kByteTokenBits);
+        bits_.PutBit(pack::kRawRunFlag);
       }
       for (uint32_t i = 0; i < pack::kRawRunLength; ++i) bits_.Put(data_[pos + i], 8);
       raw_open_ = true;
@@ -89,18 +102,18 @@ void StreamWriter::Write(size_t pos, const TokenList& tokens) {
         WriteByte(pos, token.offset);
         break;
       case TokenKind::kRepeatMatch:
-        bits_.Put(0b01, 2);
-        bits_.PutGamma(2);
+        PutCode(bits_, pack::kMatchCode);
+        bits_.PutGamma(pack::kRepeatSelector);
         bits_.PutGamma(token.length);
         break;
       case TokenKind::kShortMatch:
-        bits_.Put(0, 3);
-        bits_.Put(token.offset, 7);
-        bits_.Put(token.length - 2, 2);
+        PutCode(bits_, pack::kShortCode);
+        bits_.Put(token.offset, pack::kShortOffsetBits);
+        bits_.Put(token.length - pack::kShortMatchMinLength, pack::kShortFieldBits);
         break;
       case TokenKind::kLongMatch:
-        bits_.Put(0b01, 2);
-        bits_.PutGamma((token.offset >> offset_bits_) + 3);
+        PutCode(bits_, pack::kMatchCode);
+        bits_.PutGamma((token.offset >> offset_bits_) + pack::kLongSelectorBase);
         bits_.Put(token.offset, offset_bits_);
         bits_.PutGamma(token.length - pack::LongMatchBonus(token.offset));
         break;
@@ -114,13 +127,13 @@ void StreamWriter::Write(size_t pos, const TokenList& tokens) {
 
 void StreamWriter::Finish() {
   CloseRawRun();
-  bits_.Put(0, 3 + 7 + 2);
+  PutShortControl(bits_, 0);
   bits_.Finish();
 }
 
 void StreamWriter::EndSegment(bool last, BitRun& run) {
   CloseRawRun();
-  if (last) bits_.Put(0, 3 + 7 + 2);
+  if (last) PutShortControl(bits_, 0);
   bits_.TakeTail(run);
 }
 

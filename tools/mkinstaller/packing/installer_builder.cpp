@@ -1,11 +1,13 @@
 #include "tools/mkinstaller/packing/installer_builder.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/output_identity.h"
 #include "tools/mkinstaller/packing/parallel_packer.h"
 #include "tools/mkinstaller/packing/progress_bar.h"
@@ -73,7 +75,7 @@ std::vector<uint8_t> Assemble(const std::vector<uint8_t>& stub, const Blocks& bl
 // Reads and checks the project; its warnings go to `err`, its notes to `out`.
 // Under --strict a warning refuses the build.
 Project LoadProjectAndReport(const BuildOptions& options, std::ostream& out, std::ostream& err) {
-  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub));
+  Project project = LoadProject(options.project_dir, ReadyTranslationsDir(options.stub), {}, options.dates);
   for (const std::string& warning : project.warnings) {
     err << "mkinstaller: warning: " << warning << '\n';
   }
@@ -116,17 +118,20 @@ Blocks PackBlocks(const BuildOptions& options, const Project& project, const Uni
   // Every entry in payload order, and the block it goes to.
   std::vector<PackJob> jobs;
   std::vector<int> block_of;
-  jobs.push_back({"settings.txt", project.settings, {}, 0});
+  jobs.push_back({"settings.txt", project.settings, {}, 0, std::nullopt});
   block_of.push_back(pack::kSettingsBlock);
   for (const ProjectLanguage& language : project.languages) {
-    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0});
+    jobs.push_back({Shown(language.source), language.file.bytes, {}, 0, std::nullopt});
     block_of.push_back(pack::kLanguagesBlock);
   }
   for (const ProjectEntryFile& file : project.files) {
-    jobs.push_back({Shown(file.source), {}, file.source, file.size});
+    jobs.push_back({Shown(file.source), {}, file.source, file.size, file.stamp});
     block_of.push_back(pack::kFilesBlock);
   }
-  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size});
+  // The built-in uninstaller at the best level whatever the build's: every
+  // setup carries it, and it is small enough to pack in a moment.
+  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size, std::nullopt,
+                  uninstaller.built_in ? kMaxLevel : 0});
   block_of.push_back(pack::kUninstallerBlock);
 
   uint64_t total = 0;
@@ -167,25 +172,64 @@ void ReportWritten(const BuildOptions& options, std::size_t stub_size, std::size
   }
 }
 
+// What the setup costs besides the project's files, which every setup of it
+// pays however few its files are: the stub, the uninstaller, the settings and
+// language texts, and the length fields, entry headers and padding.
+void ReportFixedCost(std::size_t installer_size, std::size_t stub_size, const Blocks& blocks, std::ostream& out) {
+  uint64_t data[pack::kBlockCount] = {};
+  for (int b = 0; b < pack::kBlockCount; ++b) {
+    for (const PackedEntry& entry : blocks[b]) data[b] += entry.data.size();
+  }
+  const uint64_t files = data[pack::kFilesBlock];
+  const uint64_t fixed = installer_size - files;
+  out << "fixed cost besides the project's files: " << fixed << " bytes (stub " << stub_size << ", uninstaller "
+      << data[pack::kUninstallerBlock] << ", settings " << data[pack::kSettingsBlock] << ", languages "
+      << data[pack::kLanguagesBlock] << ", headers, trailer and padding "
+      << fixed - stub_size - data[pack::kUninstallerBlock] - data[pack::kSettingsBlock] - data[pack::kLanguagesBlock]
+      << "); the project's files " << files << " bytes\n";
+}
+
 }  // namespace
 
 std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub, const Blocks& blocks) {
   return Assemble(stub, blocks, PayloadSize(blocks));
 }
 
-void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err) {
+// Seconds since `start`.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err, BuildRecord* record) {
+  BuildRecord local;
+  BuildRecord& times = record == nullptr ? local : *record;
+  auto step = std::chrono::steady_clock::now();
+  // A missing folder or a setup still running is named now, not after the packing.
+  CheckOutputPlace(options.output);
   const Project project = LoadProjectAndReport(options, out, err);
+  times.warnings = project.warnings;
   const PreparedStub stub = PrepareBrandedStub(options, project);
   const UninstallerChoice uninstaller = ChooseUninstaller(options.uninstaller, project.uninstaller, options.stub);
   out << "uninstaller: " << Shown(uninstaller.path) << " (" << uninstaller.why << ")\n";
-  RefuseOutputThatIsAnInput(options.output, InputsOf(options, project, uninstaller));
+  std::vector<fs::path> inputs = InputsOf(options, project, uninstaller);
+  RefuseOutputThatIsAnInput(options.output, inputs);
+  if (!options.report.empty()) {
+    inputs.push_back(options.output);
+    RefuseOutputThatIsAnInput(options.report, inputs);
+  }
+  times.check_seconds = SecondsSince(step);
 
+  step = std::chrono::steady_clock::now();
   const Blocks blocks = PackBlocks(options, project, uninstaller, out, err);
+  times.pack_seconds = SecondsSince(step);
+  step = std::chrono::steady_clock::now();
   const uint64_t payload_size = PayloadSize(blocks);
   std::vector<uint8_t> installer = Assemble(stub.bytes, blocks, payload_size);
   SetChecksum(stub, installer);
   WriteFileBytes(options.output, installer);
+  times.write_seconds = SecondsSince(step);
   ReportWritten(options, stub.bytes.size(), installer.size(), payload_size, blocks, out);
+  ReportFixedCost(installer.size(), stub.bytes.size(), blocks, out);
 }
 
 }  // namespace rq

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "tools/mkinstaller/packing/pack_writer.h"
+#include "tools/mkinstaller/project/files_section.h"
 
 namespace rq {
 
@@ -23,6 +25,19 @@ struct BuildOptions {
   uint64_t memory = 0;  // what the packing may plan to hold at once; 0 for no limit
   bool progress = false;  // draw a progress bar on `err`
   bool strict = false;    // a project that draws warnings is refused
+  DateRule dates;         // how a generated "[files]" section dates the files
+  // A report to write after the build (by the caller): refused, as the output
+  // is, when it is one of the build's inputs or the output itself.
+  std::filesystem::path report;
+};
+
+// What a finished build leaves for its report: the project's warnings and
+// the time each step took, in seconds.
+struct BuildRecord {
+  std::vector<std::string> warnings;
+  double check_seconds = 0;
+  double pack_seconds = 0;
+  double write_seconds = 0;
 };
 
 // The stub, zero bytes that make the whole a multiple of 8 bytes long, the
@@ -36,6 +51,7 @@ std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub,
 
 // Reads and checks the project, packs it and writes the installer; reports on
 // `out`, warnings on `err`. Throws BuildError.
-void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err);
+void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream& err,
+                    BuildRecord* record = nullptr);
 
 }  // namespace rq

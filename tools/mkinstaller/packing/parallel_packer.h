@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct PackJob {
   std::vector<uint8_t> bytes;         // the entry, when it is already in memory
   std::filesystem::path source;       // otherwise read from here by the worker
   uint64_t expected_size = 0;         // the size the source must still have
+  // The modification time (host::FileFacts::stamp) it must still have after
+  // the read, when known: a file rewritten at the same size tells by it.
+  std::optional<int64_t> expected_stamp;
+  int level = 0;  // its own compression level; 0 for the packing's
 };
 
 struct PackBudget {

@@ -1,6 +1,8 @@
 #include "tools/mkinstaller/project/files_section.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <tuple>
 
 #include "base/date.h"
@@ -31,6 +33,35 @@ int32_t LocalDateValue(std::time_t moment, bool* in_range) {
   return DateFromFields(fields);
 }
 
+int32_t FileDateValue(std::time_t moment, const DateRule& rule, bool* in_range) {
+  if (!rule.source_date_epoch) return LocalDateValue(moment, in_range);
+  // On the UTC wall clock the seconds since 1970 are the moment itself.
+  const std::time_t clamped = std::min(moment, *rule.source_date_epoch);
+  *in_range = clamped >= 0 && clamped <= INT32_MAX;
+  return *in_range ? static_cast<int32_t>(clamped) : 0;
+}
+
+DateRule DateRuleFrom(const std::string& source_date_epoch) {
+  DateRule rule;
+  // Spaces around the number are let pass: cmd's "set X=1 && ..." keeps the
+  // space before "&&" in the value.
+  const std::size_t first = source_date_epoch.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return rule;
+  const std::string digits =
+      source_date_epoch.substr(first, source_date_epoch.find_last_not_of(" \t\r\n") - first + 1);
+  std::time_t seconds = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9' || seconds > (INT64_MAX - 9) / 10) {
+      throw BuildError("SOURCE_DATE_EPOCH is \"" + source_date_epoch +
+                       "\", not a count of seconds since 1970-01-01 00:00:00 UTC: set it to one "
+                       "(such as the commit's time, git log -1 --format=%ct), or unset it");
+    }
+    seconds = seconds * 10 + (c - '0');
+  }
+  rule.source_date_epoch = seconds;
+  return rule;
+}
+
 namespace {
 
 // The "[files]" line's path of a file below `files_dir`: its names joined by "\".
@@ -51,7 +82,7 @@ std::string RelativePathOf(const fs::path& files_dir, const fs::path& source) {
   return relative;
 }
 
-ProjectFile ReadProjectFile(const fs::path& files_dir, const fs::path& source,
+ProjectFile ReadProjectFile(const fs::path& files_dir, const fs::path& source, const DateRule& rule,
                             std::vector<std::string>* warnings) {
   ProjectFile file;
   file.relative_path = RelativePathOf(files_dir, source);
@@ -66,8 +97,9 @@ ProjectFile ReadProjectFile(const fs::path& files_dir, const fs::path& source,
   }
   file.source = source;
   file.size = facts.size;
+  file.stamp = facts.stamp;
   bool in_range = false;
-  file.date = LocalDateValue(facts.modified, &in_range);
+  file.date = FileDateValue(facts.modified, rule, &in_range);
   if (!in_range) {
     warnings->push_back(Shown(source) + ": modification time outside 1970 to 2038; written "
                         "with no date (0)");
@@ -77,8 +109,8 @@ ProjectFile ReadProjectFile(const fs::path& files_dir, const fs::path& source,
 
 }  // namespace
 
-std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
-                                          std::vector<std::string>* warnings) {
+std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir, std::vector<std::string>* warnings,
+                                          const DateRule& rule) {
   std::error_code ec;
   if (!fs::is_directory(files_dir, ec)) {
     throw BuildError(Shown(files_dir) + ": missing (settings.txt has no \"[files]\" section, so "
@@ -116,7 +148,7 @@ std::vector<ProjectFile> ListProjectFiles(const fs::path& files_dir,
       } else if (!fs::is_regular_file(status)) {
         warnings->push_back(Shown(source) + ": not a regular file; left out");
       } else {
-        files.push_back(ReadProjectFile(files_dir, source, warnings));
+        files.push_back(ReadProjectFile(files_dir, source, rule, warnings));
       }
     }
     if (list_error) throw BuildError(Shown(folder) + ": can't be listed: " + list_error.message());

@@ -17,15 +17,16 @@ namespace {
 struct KeyPlace {
   int line_number = 0;
   Text value;
+  bool added = false;  // a line the builder added, not one of the file's own
 };
 
 // Section name ("install", "uninstall") → key → where the file defines it.
 using LanguageKeys = std::map<std::string, std::map<std::string, KeyPlace>>;
 
-LanguageKeys ReadLanguageKeys(const std::vector<uint8_t>& bytes) {
+LanguageKeys ReadLanguageKeys(const LanguageFileBytes& language) {
   LanguageKeys keys;
   std::string section;
-  std::vector<Text> lines = ReadNumberedLines(bytes);
+  std::vector<Text> lines = ReadNumberedLines(language.bytes);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     Text line = TrimSpaces(lines[i]);
     if (line == u"[install]" || line == u"[uninstall]") {
@@ -36,7 +37,12 @@ LanguageKeys ReadLanguageKeys(const std::vector<uint8_t>& bytes) {
     Text key;
     Text value;
     if (section.empty() || !ParseKeyValueLine(line, &key, &value) || key.empty()) continue;
-    keys[section].emplace(TextToUtf8(key), KeyPlace{static_cast<int>(i) + 1, value});
+    KeyPlace place{static_cast<int>(i) + 1, value};
+    const int added_end = language.added_first_line + language.added_line_count;
+    if (language.added_line_count > 0 && place.line_number >= added_end) place.line_number -= language.added_line_count;
+    place.added = language.added_line_count > 0 && place.line_number >= language.added_first_line &&
+                  place.line_number < added_end;
+    keys[section].emplace(TextToUtf8(key), place);
   }
   return keys;
 }
@@ -98,10 +104,10 @@ void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
     for (std::size_t other = 0; other < keys.size(); ++other) {
       const auto found = keys[other].find(section);
       if (found != keys[other].end() && found->second.count(key) != 0) continue;
+      const std::string owner_place = place.added ? languages[owner].shown_name + " (from " + languages[owner].added_from + ")"
+                                                  : languages[owner].shown_name + ":" + std::to_string(place.line_number);
       warnings->push_back(languages[other].shown_name + ": \"[" + section + "]\" lacks \"" + key +
-                          "\", which " + languages[owner].shown_name + ":" +
-                          std::to_string(place.line_number) +
-                          " has; in this language the text would be missing or left from "
+                          "\", which " + owner_place + " has; in this language the text would be missing or left from "
                           "another language: add it");
     }
   }
@@ -204,7 +210,7 @@ int EstimatedTextWidth(const std::u16string& text) {
 
 std::vector<std::string> CheckLanguageSet(const std::vector<LanguageFileBytes>& languages) {
   std::vector<LanguageKeys> keys;
-  for (const LanguageFileBytes& language : languages) keys.push_back(ReadLanguageKeys(language.bytes));
+  for (const LanguageFileBytes& language : languages) keys.push_back(ReadLanguageKeys(language));
   std::vector<std::string> warnings;
   WarnAboutMissingKeys(languages, keys, &warnings);
   WarnAboutKeysNoLanguageHas(languages, keys, &warnings);

@@ -11,6 +11,12 @@ namespace rq {
 struct LanguageFileBytes {
   std::string shown_name;
   std::vector<uint8_t> bytes;
+  // Lines the builder added to the file (texts it lacked, from `added_from`):
+  // from `added_first_line` on, `added_line_count` of them. Warnings name the
+  // file's own lines by their numbers in the file as written.
+  int added_first_line = 0;
+  int added_line_count = 0;
+  std::string added_from;
 };
 
 std::vector<std::string> CheckLanguageSet(const std::vector<LanguageFileBytes>& languages);

@@ -13,6 +13,8 @@
 #include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/project/missing_uninstall_texts.h"
+#include "tools/mkinstaller/project/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/relative_path_check.h"
 #include "tools/mkinstaller/project/settings_check.h"
@@ -20,6 +22,7 @@
 #include "tools/mkinstaller/project/target_clashes.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
 #include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/project/text_encoding.h"
 
 namespace rq {
 
@@ -53,11 +56,13 @@ std::vector<uint8_t> WithFilesSection(std::vector<uint8_t> settings,
   return settings;
 }
 
-void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
-                     const fs::path& files_dir, Project* project) {
+// `listed` holds, for a generated section, the file of each line as files/ was listed.
+void CheckFilesLines(const SettingsView& view, const fs::path& settings_path, const fs::path& files_dir,
+                     const std::vector<ProjectFile>& listed, Project* project) {
   const std::string executable_file_name = TextToUtf8(view.settings.Get(kExecutableFileNameKey));
   TargetClashes clashes;
-  for (const FilesLine& line : view.files) {
+  for (std::size_t index = 0; index < view.files.size(); ++index) {
+    const FilesLine& line = view.files[index];
     std::string where = Shown(settings_path) + ":" + std::to_string(line.line_number) + ": ";
     fs::path source = SourceOf(files_dir, line.path);
     // First, so that a name the installer writes for itself is named as such
@@ -106,8 +111,10 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
       if (project->files_section_generated) throw changed("no regular file");
       throw BuildError(where + Shown(source) + " is not a regular file: put the file itself there");
     }
-    uint64_t size = fs::file_size(source, ec);
-    if (ec) throw BuildError(where + Shown(source) + ": can't be read: " + ec.message());
+    host::FileFacts facts;
+    std::string error;
+    if (!host::ReadFileFacts(source, &facts, &error)) throw BuildError(where + Shown(source) + ": can't be read: " + error);
+    const uint64_t size = facts.size;
     try {
       CheckReadable(source);
     } catch (const BuildError& error) {
@@ -123,7 +130,13 @@ void CheckFilesLines(const SettingsView& view, const fs::path& settings_path,
                        " bytes, but the line gives the size " + std::to_string(line.entry.size) + ": write " +
                        std::to_string(size) + ", or remove the \"[files]\" section to have it generated");
     }
-    project->files.push_back({line.path, source, size});
+    // Rewritten at the same size since it was listed: its line would carry the
+    // date of the bytes that are gone.
+    if (project->files_section_generated && index < listed.size() && facts.stamp != listed[index].stamp) {
+      throw BuildError(Shown(source) + ": changed while the build read it (written again at the same size "
+                       "since files/ was listed): build again once nothing writes to files/");
+    }
+    project->files.push_back({line.path, source, size, facts.stamp});
   }
 }
 
@@ -226,17 +239,51 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
 }
 
 
+std::string ConvertedNote(const fs::path& file, const ProjectText& text) {
+  return Shown(file) + ": read as " + text.converted_from + " and packed as UTF-8, which the installer reads";
+}
+
 // The project's lang/ID.lng, or else the builder's ready translation of that
 // identifier with the product's name filled in.
 ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& ready_translations,
-                                       const std::string& id, const SettingsStore& settings) {
+                                       const std::string& id, const SettingsStore& settings,
+                                       std::vector<std::string>* notes) {
   ProjectLanguage language;
   language.identifier = id;
   std::error_code ec;
   const fs::path own = dir / "lang" / host::PathFromUtf8(id + ".lng");
   if (fs::is_regular_file(own, ec)) {
     language.source = own;
-    language.file = PrepareLanguageFile(Shown(own), ReadFileBytes(own));
+    ProjectText text = ReadProjectText(Shown(own), ReadFileBytes(own));
+    if (!text.converted_from.empty()) notes->push_back(ConvertedNote(own, text));
+    // The installer itself fills the name into three texts only; written
+    // anywhere else the user would see the braces.
+    const std::string title = TextToUtf8(settings.Get(kApplicationTitleKey));
+    int filled = 0;
+    std::string named = FillProductName(std::string(text.bytes.begin(), text.bytes.end()), title, &filled);
+    if (filled > 0) {
+      notes->push_back(Shown(own) + ": the product's name filled in for \"{{ApplicationTitle}}\" (" +
+                       std::to_string(filled) + (filled == 1 ? " place)" : " places)"));
+    }
+    // Texts of the built-in uninstaller that the file lacks (it may be from
+    // before they were added) come from the ready translation of its language.
+    const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
+    if (!ready_translations.empty() && fs::is_regular_file(ready, ec)) {
+      const std::vector<uint8_t> ready_bytes = FillReadyTranslation(id, ReadFileBytes(ready), title);
+      AddedUninstallTexts added =
+          AddMissingUninstallTexts(named, std::string(ready_bytes.begin(), ready_bytes.end()));
+      if (!added.keys.empty()) {
+        std::string keys;
+        for (const std::string& key : added.keys) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        notes->push_back(Shown(own) + ": \"[uninstall]\" lacks " + keys + "; taken from the ready translation " +
+                         Shown(ready));
+        named = std::move(added.text);
+        language.added_from = ready;
+        language.added_first_line = added.first_line;
+        language.added_line_count = added.line_count;
+      }
+    }
+    language.file = PrepareLanguageFile(Shown(own), std::vector<uint8_t>(named.begin(), named.end()));
     return language;
   }
   const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
@@ -252,14 +299,14 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
   language.ready = true;
   language.file = PrepareLanguageFile(
       "the ready translation " + Shown(ready),
-      FillReadyTranslation(id, ReadFileBytes(ready), TextToUtf8(settings.Get(u"ApplicationTitle"))));
+      FillReadyTranslation(id, ReadFileBytes(ready), TextToUtf8(settings.Get(kApplicationTitleKey))));
   return language;
 }
 
 }  // namespace
 
 Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
-                    const std::function<void()>& after_listing) {
+                    const std::function<void()>& after_listing, const DateRule& dates) {
   Project project;
   project.dir = dir;
   std::error_code ec;
@@ -270,7 +317,9 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
 
   const fs::path settings_path = dir / "settings.txt";
   const fs::path files_dir = dir / "files";
-  project.settings = ToCrLf(ReadFileBytes(settings_path));
+  ProjectText settings_text = ReadProjectText(Shown(settings_path), ReadFileBytes(settings_path));
+  if (!settings_text.converted_from.empty()) project.notes.push_back(ConvertedNote(settings_path, settings_text));
+  project.settings = ToCrLf(settings_text.bytes);
   SettingsView view = ReadSettingsView(project.settings);
   if (!view.has_settings_section) {
     throw BuildError(Shown(settings_path) + ": no \"[settings]\" section: write \"[settings]\" on a line of "
@@ -291,8 +340,9 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
   }
   for (std::string& warning : settings_warnings) project.warnings.push_back(std::move(warning));
 
+  std::vector<ProjectFile> files;
   if (!view.has_files_section) {
-    std::vector<ProjectFile> files = ListProjectFiles(files_dir, &project.warnings);
+    files = ListProjectFiles(files_dir, &project.warnings, dates);
     if (after_listing) after_listing();
     project.settings = WithFilesSection(std::move(project.settings), files);
     project.files_section_generated = true;
@@ -304,7 +354,13 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
     }
   }
   project.version = ReadVersionInfo(view.settings, settings_path, project.settings);
-  CheckFilesLines(view, settings_path, files_dir, &project);
+  CheckFilesLines(view, settings_path, files_dir, files, &project);
+  for (const ProjectEntryFile& file : project.files) {
+    if (file.size < 4096 && IsOldProjectNote(file.relative_path, ReadFileBytes(file.source))) {
+      project.warnings.push_back(Shown(file.source) + ": the note that \"mkinstaller new\" wrote; everything in "
+                                 "files/ is installed, so it would be too: delete it");
+    }
+  }
   WarnAboutTargets(view, settings_path, &project);
 
   for (const std::string& id : view.languages) {
@@ -315,7 +371,7 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
       throw BuildError(Shown(settings_path) + ": the language identifier \"" + id +
                        "\" in \"Languages\" " + problem);
     }
-    ProjectLanguage language = ProjectOrReadyLanguage(dir, ready_translations, id, view.settings);
+    ProjectLanguage language = ProjectOrReadyLanguage(dir, ready_translations, id, view.settings, &project.notes);
     for (const std::string& warning : language.file.warnings) project.warnings.push_back(warning);
     if (language.ready) {
       project.notes.push_back("language \"" + id + "\": the builder's ready translation " +
@@ -330,7 +386,8 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
   }
   std::vector<LanguageFileBytes> language_files;
   for (const ProjectLanguage& language : project.languages) {
-    language_files.push_back({Shown(language.source), language.file.bytes});
+    language_files.push_back({Shown(language.source), language.file.bytes, language.added_first_line,
+                              language.added_line_count, Shown(language.added_from)});
   }
   for (std::string& warning : CheckLanguageSet(language_files)) {
     project.warnings.push_back(std::move(warning));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/mkinstaller/pe/version_resource.h"
+#include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/language_file_check.h"
 
 namespace rq {
@@ -19,12 +20,18 @@ struct ProjectLanguage {
   std::filesystem::path source;
   bool ready = false;  // the builder's ready translation, not a file of the project
   PreparedLanguageFile file;
+  // Lines of uninstaller texts the project's file lacked, taken from the ready
+  // translation `added_from`: `added_line_count` lines from `added_first_line` on.
+  std::filesystem::path added_from;
+  int added_first_line = 0;
+  int added_line_count = 0;
 };
 
 struct ProjectEntryFile {
   std::string relative_path;  // as the "[files]" line gives it
   std::filesystem::path source;
   uint64_t size = 0;
+  int64_t stamp = 0;  // its modification time when checked, which the packing must find again
 };
 
 struct Project {
@@ -45,8 +52,9 @@ struct Project {
 // has no lang/ID.lng for is taken from `ready_translations` (ID.lng there),
 // the folder of the builder's ready translations, when it has one.
 // `after_listing`, when given, runs between the listing of files/ and the
-// check of each file it found: where another program may change them.
+// check of each file it found: where another program may change them. A
+// generated "[files]" section dates the files by `dates`.
 Project LoadProject(const std::filesystem::path& dir, const std::filesystem::path& ready_translations = {},
-                    const std::function<void()>& after_listing = {});
+                    const std::function<void()>& after_listing = {}, const DateRule& dates = {});
 
 }  // namespace rq

@@ -1,5 +1,6 @@
 #include "tools/mkinstaller/project/project_template.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tools/mkinstaller/common/build_error.h"
@@ -57,14 +58,29 @@ const char* const kSettingsLines[] = {
     "CompanyName =",
 };
 
-const char kFilesNote[] =
-    "Put the files of your program into this folder, laid out as they are to be\r\n"
-    "installed: the program named by \"ExecutableFileName\" in settings.txt, and\r\n"
-    "whatever it needs beside it, in subfolders too.\r\n"
-    "\r\n"
-    "Everything here is installed, this note included: delete it.\r\n";
+// The note beside settings.txt, not in files/: everything in files/ is
+// installed, and a note there would ship with the program.
+const char* const kProjectNoteLines[] = {
+    "This folder is an installer project for mkinstaller:",
+    "",
+    "  settings.txt   what to install and how; each key is explained in it",
+    "  lang           language files of your own (none are needed: the ready",
+    "                 translations serve every language that \"Languages\" names)",
+    "  files          the files to install, laid out as they are to be installed:",
+    "                 @PROGRAM@ and whatever it needs beside it, in subfolders",
+    "                 too. Everything in files is installed, and nothing else.",
+    "",
+    "Put the program into files, then build the installer with",
+    "  mkinstaller build @DIR@ -o setup.exe --strict",
+    "",
+    "This note is not installed; delete it or keep it as you like.",
+};
 
-constexpr char kNoteName[] = "ABOUT-THIS-FOLDER.txt";
+constexpr char kNoteName[] = "ABOUT-THIS-PROJECT.txt";
+
+// What `new` of the last release wrote into files/, where it was installed.
+constexpr char kOldNoteName[] = "ABOUT-THIS-FOLDER.txt";
+constexpr char kOldNoteStart[] = "Put the files of your program into this folder, laid out as they are to be";
 
 // Fills in the @WORD@ placeholders in one pass, so that a name that happens to
 // hold such a word stays as it is.
@@ -101,6 +117,12 @@ std::string NewSettingsText(const NewProject& project) {
             "\r\n";
   }
   return text;
+}
+
+bool IsOldProjectNote(const std::string& relative_path, const std::vector<uint8_t>& bytes) {
+  const std::string start = kOldNoteStart;
+  return relative_path == kOldNoteName && bytes.size() >= start.size() &&
+         std::equal(start.begin(), start.end(), bytes.begin());
 }
 
 std::string CheckProductName(const std::string& name) {
@@ -141,11 +163,15 @@ void WriteNewProject(const NewProject& project, std::ostream& out) {
   }
   const std::string settings = NewSettingsText(project);
   WriteFileBytes(project.dir / "settings.txt", Bytes(settings.begin(), settings.end()));
-  const std::string note = kFilesNote;
-  WriteFileBytes(project.dir / "files" / kNoteName, Bytes(note.begin(), note.end()));
-  out << "wrote " << Shown(project.dir) << ": settings.txt for \"" << project.name << "\", files/, lang/\n"
+  std::string note;
+  for (const char* line : kProjectNoteLines) {
+    note += Filled(line, {{"@PROGRAM@", project.program}, {"@DIR@", Quoted(Shown(project.dir))}}) + "\r\n";
+  }
+  WriteFileBytes(project.dir / kNoteName, Bytes(note.begin(), note.end()));
+  out << "wrote " << Shown(project.dir) << ": settings.txt for \"" << project.name << "\", files/ (empty), lang/ and "
+      << kNoteName << "\n"
       << "next: put " << project.program << " and the files it needs into "
-      << Shown(project.dir / "files") << " (and delete " << kNoteName << "), then run\n"
+      << Shown(project.dir / "files") << ", then run\n"
       << "  mkinstaller build " << Quoted(Shown(project.dir)) << " -o setup.exe --strict\n";
 }
 

@@ -1,8 +1,10 @@
 // `mkinstaller new DIR`: a project to start from. settings.txt with every key,
 // each explained in a comment; lang/ empty, as the ready translations serve;
-// files/ with a note of what goes there.
+// files/ empty, since all it holds is installed; beside them a note of what
+// goes where.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -19,6 +21,10 @@ struct NewProject {
 
 // The settings.txt of a new project, CR LF line ends.
 std::string NewSettingsText(const NewProject& project);
+
+// Whether a file of files/ is the note that `new` of the last release put
+// there (the one it said to delete), which would be installed.
+bool IsOldProjectNote(const std::string& relative_path, const std::vector<uint8_t>& bytes);
 
 // Why `name` can't be a product's name (it names a folder and shortcuts), or "".
 std::string CheckProductName(const std::string& name);

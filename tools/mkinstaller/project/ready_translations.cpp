@@ -45,16 +45,23 @@ std::vector<uint8_t> FillReadyTranslation(const std::string& identifier, const s
     const std::size_t end = text.find('\n');
     text.erase(0, end == std::string::npos ? text.size() : end + 1);
   }
-  std::string filled = kMark + kCommentHead + identifier + kCommentTail;
-  for (std::size_t from = 0;;) {
+  const std::string filled = kMark + kCommentHead + identifier + kCommentTail + FillProductName(text, title);
+  // CR LF throughout, as the installer's loader expects its language files.
+  return ToCrLf(std::vector<uint8_t>(filled.begin(), filled.end()));
+}
+
+std::string FillProductName(const std::string& text, const std::string& title, int* count) {
+  std::string filled;
+  int replaced = 0;
+  for (std::size_t from = 0;; ++replaced) {
     std::size_t at = text.find(kPlaceholder, from);
     filled.append(text, from, at == std::string::npos ? std::string::npos : at - from);
     if (at == std::string::npos) break;
     filled += title;
     from = at + kPlaceholder.size();
   }
-  // CR LF throughout, as the installer's loader expects its language files.
-  return ToCrLf(std::vector<uint8_t>(filled.begin(), filled.end()));
+  if (count != nullptr) *count = replaced;
+  return filled;
 }
 
 std::string ReadyTranslationOf(const std::vector<uint8_t>& packed) {

@@ -25,6 +25,10 @@ std::vector<std::string> ListReadyTranslations(const std::filesystem::path& dir)
 std::vector<uint8_t> FillReadyTranslation(const std::string& identifier, const std::vector<uint8_t>& bytes,
                                           const std::string& title);
 
+// `text` with every "{{ApplicationTitle}}" replaced by `title` (both UTF-8),
+// left to right, the replacements not looked at again; `*count` says how many.
+std::string FillProductName(const std::string& text, const std::string& title, int* count = nullptr);
+
 // The identifier that a packed language file names as a ready translation, or
 // "" for a file of the project's own.
 std::string ReadyTranslationOf(const std::vector<uint8_t>& packed);

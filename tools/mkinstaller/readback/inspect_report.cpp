@@ -1,12 +1,10 @@
 #include "tools/mkinstaller/readback/inspect_report.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "payload/pack_format.h"
-#include "tools/mkinstaller/pe/pe_image.h"
-#include "tools/mkinstaller/project/ready_translations.h"
-#include "tools/mkinstaller/project/uninstaller_choice.h"
+#include "tools/mkinstaller/readback/installer_facts.h"
+#include "tools/mkinstaller/readback/setup_resources.h"
 
 namespace rq {
 
@@ -22,6 +20,26 @@ std::string Row(std::size_t index, const CheckedEntry& entry) {
                 e.packed, ratio, kind);
   return line + (entry.name.empty() ? std::string("?") : entry.name) +
          (entry.ok ? "" : "  FAILED: " + entry.problem);
+}
+
+// What Explorer shows of the setup file: its icon's sizes and its version.
+void PrintResources(const SetupResources& resources, std::ostream& out) {
+  if (!resources.readable) {
+    out << "resources: can't be read (" << resources.problem << ")\n";
+    return;
+  }
+  if (resources.has_icon) {
+    out << "icon: " << IconSizesText(resources.icons) << "\n";
+  } else {
+    out << "icon: none\n";
+  }
+  if (!resources.has_version) {
+    out << "version: none\n";
+    return;
+  }
+  out << "version: file " << resources.version.file_version << ", product " << resources.version.product_version
+      << "\n";
+  for (const auto& [key, value] : resources.version.texts) out << "  " << key << ": " << value << "\n";
 }
 
 }  // namespace
@@ -43,19 +61,11 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
   if (!image.blocks.empty()) {
     // The builder pads the stub with up to 7 zero bytes, so that the finished
     // file's length is a multiple of 8; the stub's own size is what build says.
-    PeLayout layout;
-    std::string problem;
-    uint64_t padding = 0;
-    if (ReadPeLayout(image.bytes, &layout, &problem) && layout.sections_end <= image.stub_size &&
-        image.stub_size - layout.sections_end < 8 &&
-        std::all_of(image.bytes.begin() + static_cast<std::ptrdiff_t>(layout.sections_end),
-                    image.bytes.begin() + static_cast<std::ptrdiff_t>(image.stub_size),
-                    [](uint8_t byte) { return byte == 0; })) {
-      padding = image.stub_size - layout.sections_end;
-    }
+    const uint64_t padding = StubPadding(image);
     out << "stub: " << image.stub_size - padding << " bytes";
     if (padding != 0) out << ", then " << padding << " byte" << (padding == 1 ? "" : "s") << " of padding";
     out << "\n";
+    PrintResources(ReadSetupResources(image.bytes), out);
     out << "payload: " << image.trailer << " bytes at offset " << image.stub_size
         << ", trailer at offset " << image.content_end - pack::kLengthFieldSize << "\n";
   }
@@ -75,16 +85,11 @@ bool PrintInspectReport(const std::string& shown_path, const InstallerCheck& che
       if (!check.blocks[b][i].has_checksum && check.blocks[b][i].where.unpacked > 0) ++unchecked;
     }
   }
-  if (check.blocks.size() > 3 && check.blocks[3].size() == 1 && check.blocks[3][0].ok) {
-    out << "uninstaller: " << (IsBuiltInUninstaller(check.blocks[3][0].content) ? "the built-in one" : "the project's own")
-        << '\n';
-  }
+  const std::string uninstaller = UninstallerKind(check);
+  if (!uninstaller.empty()) out << "uninstaller: " << uninstaller << '\n';
   std::string ready;
-  if (check.blocks.size() > 1) {
-    for (const CheckedEntry& entry : check.blocks[1]) {
-      const std::string id = entry.ok ? ReadyTranslationOf(entry.content) : "";
-      if (!id.empty()) ready += " " + id;
-    }
+  for (const PackedLanguage& language : PackedLanguages(check)) {
+    if (!language.ready_translation.empty()) ready += " " + language.ready_translation;
   }
   if (!ready.empty()) out << "languages from the builder's ready translations:" << ready << '\n';
   if (check.problems.empty()) {

@@ -4,6 +4,7 @@
 // budget bounds what is planned at once.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "payload/pack_decoder.h"
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/parallel_packer.h"
 
@@ -135,6 +137,35 @@ TEST(ParallelPackerTest, ReportsTheFirstFailingJobInOrder) {
     } catch (const BuildError& error) {
       EXPECT_NE(std::string(error.what()).find("file1"), std::string::npos) << error.what();
     }
+  }
+}
+
+// A file rewritten at the same size after its check is found by its date when
+// it is read, and refused as a file whose size changed is.
+TEST(ParallelPackerTest, AFileRewrittenAtTheSameSizeIsRefused) {
+  TempDir dir;
+  const std::string path = dir.path() + "/readme.txt";
+  std::ofstream(path) << "Read me.\n";
+  host::FileFacts checked;
+  std::string error;
+  ASSERT_TRUE(host::ReadFileFacts(path, &checked, &error)) << error;
+  PackJob job;
+  job.name = "readme.txt";
+  job.source = path;
+  job.expected_size = checked.size;
+  job.expected_stamp = checked.stamp;
+  std::vector<PackJob> jobs = {job};
+  EXPECT_EQ(PackAll(jobs, kMinLevel, {1, 0}, nullptr).size(), 1u) << "unchanged, it packs";
+
+  std::ofstream(path) << "Read it.\n";
+  // A clock tick may pass unseen between two writes; this one is a second later.
+  host::SetModificationTime(path, checked.modified + 1);
+  try {
+    PackAll(jobs, kMinLevel, {1, 0}, nullptr);
+    ADD_FAILURE() << "the rewritten file was packed";
+  } catch (const BuildError& error) {
+    EXPECT_EQ(std::string(error.what()), path + ": changed while the installer was built (written again at the "
+                                                "same size since it was checked)");
   }
 }
 

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "install/file_ops.h"
 #include "tests/unit/mkinstaller/project_fixture.h"
+#include "tools/mkinstaller/commands.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/project/project.h"
@@ -158,22 +161,30 @@ TEST_F(FilesSectionTest, ALinkToNothingIsRefusedAndWhatIsNoFileIsLeftOutWithAWar
 }
 
 // A file that another program changes between the listing of files/ and its
-// check is named as having changed; the generated line it no longer fits is
-// not pointed to, as the user never wrote it.
+// check is named as having changed, also when it keeps its size; the
+// generated line it no longer fits is not pointed to, as the user never wrote it.
 TEST_F(FilesSectionTest, AFileChangedWhileTheBuildReadItIsNamedAsSuch) {
   const struct {
     const char* name;
     std::function<void(const ProjectFixture&)> change;
     const char* now;
   } cases[] = {
-      {"emptied", [](const ProjectFixture& p) { p.Write("files/readme.txt", ""); }, "0 bytes now"},
-      {"removed", [](const ProjectFixture& p) { p.Remove("files/readme.txt"); }, "missing now"},
+      {"emptied", [](const ProjectFixture& p) { p.Write("files/readme.txt", ""); },
+       "a file of 9 bytes when files/ was listed, 0 bytes now"},
+      {"removed", [](const ProjectFixture& p) { p.Remove("files/readme.txt"); },
+       "a file of 9 bytes when files/ was listed, missing now"},
       {"replaced by a folder",
        [](const ProjectFixture& p) {
          p.Remove("files/readme.txt");
          p.Write("files/readme.txt/inside", "x");
        },
-       "a folder now"},
+       "a file of 9 bytes when files/ was listed, a folder now"},
+      {"rewritten at the same size",
+       [](const ProjectFixture& p) {
+         p.Write("files/readme.txt", "Read it.\n");
+         SetModificationTime(p.dir() / "files/readme.txt", std::time(nullptr) + 60);
+       },
+       "written again at the same size since files/ was listed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,11 +195,89 @@ TEST_F(FilesSectionTest, AFileChangedWhileTheBuildReadItIsNamedAsSuch) {
     } catch (const BuildError& error) {
       const std::string message = error.what();
       EXPECT_EQ(message.find((project.dir() / "files/readme.txt").string() +
-                             ": changed while the build read it (a file of 9 bytes when files/ was listed, " + c.now),
+                             ": changed while the build read it (" + c.now),
                 0u)
           << message;
       EXPECT_EQ(message.find("settings.txt"), std::string::npos) << message;
     }
+  }
+}
+
+// Two checkouts of one commit: the same files, stamped at different moments
+// after the commit, built in different time zones.
+class SourceDateEpochTest : public FilesSectionTest {
+ protected:
+  void TearDown() override {
+    unsetenv("SOURCE_DATE_EPOCH");
+    FilesSectionTest::TearDown();
+  }
+
+  // `mkinstaller build` of `project` with every file of files/ dated
+  // `moment`, in the time zone `zone`; its exit code, the output in `bytes`.
+  int BuildAt(const ProjectFixture& project, std::time_t moment, const char* zone, std::vector<uint8_t>* bytes) {
+    for (const auto& entry : fs::recursive_directory_iterator(project.dir() / "files")) {
+      if (entry.is_regular_file()) SetModificationTime(entry.path(), moment);
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+    std::ostringstream out;
+    err_.str("");
+    CommandContext context{out, err_, false, ""};
+    const fs::path output = project.Out("setup.exe");
+    const int code = RunMkinstaller({"build", project.dir().string(), "-o", output.string(), "--stub",
+                                     project.stub().string()},
+                                    context);
+    if (code == kExitOk) *bytes = FileBytes(output);
+    return code;
+  }
+
+  std::ostringstream err_;
+};
+
+TEST_F(SourceDateEpochTest, TwoCheckoutsInTwoTimeZonesGiveTheSameBytes) {
+  const std::time_t commit = 1700000000;
+  ProjectFixture first, second;
+  std::vector<uint8_t> first_bytes, second_bytes;
+  ASSERT_EQ(BuildAt(first, commit + 3600, "RQT-3", &first_bytes), kExitOk) << err_.str();
+  ASSERT_EQ(BuildAt(second, commit + 86400 * 40, "RQU+5", &second_bytes), kExitOk) << err_.str();
+  EXPECT_NE(first_bytes, second_bytes) << "without SOURCE_DATE_EPOCH the dates differ";
+
+  setenv("SOURCE_DATE_EPOCH", std::to_string(commit).c_str(), 1);
+  ASSERT_EQ(BuildAt(first, commit + 3600, "RQT-3", &first_bytes), kExitOk) << err_.str();
+  ASSERT_EQ(BuildAt(second, commit + 86400 * 40, "RQU+5", &second_bytes), kExitOk) << err_.str();
+  EXPECT_EQ(first_bytes, second_bytes);
+}
+
+// A file older than the commit keeps its own time, counted in UTC; a time
+// after 2038 is brought back to the commit's, so it draws no warning.
+TEST_F(SourceDateEpochTest, OlderFilesKeepTheirTimeInUtc) {
+  DateRule rule = DateRuleFrom("1400000000");
+  const struct {
+    std::time_t moment;
+    int32_t date;
+  } cases[] = {{1300000000, 1300000000}, {1400000001, 1400000000}, {2208988800, 1400000000}, {-5, 0}};
+  for (const auto& c : cases) {
+    bool in_range = false;
+    EXPECT_EQ(FileDateValue(c.moment, rule, &in_range), c.date) << c.moment;
+    EXPECT_EQ(in_range, c.moment >= 0) << c.moment;
+  }
+  ProjectFixture project;
+  SetModificationTime(project.dir() / "files/readme.txt", 1300000000);
+  EXPECT_NE(FilesSection(LoadProject(project.dir(), {}, {}, rule)).find("readme.txt\t9\t1300000000"),
+            std::string::npos);
+  EXPECT_FALSE(DateRuleFrom("").source_date_epoch.has_value()) << "empty counts as not set";
+  EXPECT_EQ(DateRuleFrom("1400000000 \r\n").source_date_epoch, std::optional<std::time_t>(1400000000));
+}
+
+TEST_F(SourceDateEpochTest, AValueThatIsNoCountOfSecondsIsRefused) {
+  ProjectFixture project;
+  for (const char* value : {"yesterday", "-1", "17e8", "17 00", "99999999999999999999"}) {
+    setenv("SOURCE_DATE_EPOCH", value, 1);
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(BuildAt(project, 1000000000, "RQT-3", &bytes), kExitBadInput) << value;
+    EXPECT_NE(err_.str().find("SOURCE_DATE_EPOCH is \"" + std::string(value) + "\", not a count of seconds"),
+              std::string::npos)
+        << err_.str();
   }
 }
 

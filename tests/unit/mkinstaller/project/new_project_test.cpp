@@ -10,6 +10,7 @@
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/commands.h"
 #include "tools/mkinstaller/project/settings_view.h"
+#include "tools/mkinstaller/readback/installer_check.h"
 
 namespace rq::test {
 namespace {
@@ -42,7 +43,8 @@ TEST_F(NewProjectTest, WritesEveryKeyAndBuildsStrictOnceTheProgramIsThere) {
   ASSERT_EQ(Run({"new", dir.string(), "--program", "bin\\phototool.exe"}), kExitOk) << err_.str();
   EXPECT_TRUE(fs::is_directory(dir / "lang"));
   EXPECT_TRUE(fs::is_empty(dir / "lang"));
-  EXPECT_FALSE(fs::is_empty(dir / "files"));
+  EXPECT_TRUE(fs::is_empty(dir / "files")) << "all that files/ holds is installed";
+  EXPECT_TRUE(fs::is_regular_file(dir / "ABOUT-THIS-PROJECT.txt"));
 
   const std::vector<uint8_t> bytes = FileBytes(dir / "settings.txt");
   SettingsView view = ReadSettingsView(bytes);
@@ -64,6 +66,38 @@ TEST_F(NewProjectTest, WritesEveryKeyAndBuildsStrictOnceTheProgramIsThere) {
   fixture_.Write("../Photo Tool/files/bin/phototool.exe", Pseudorandom(3000, 5));
   EXPECT_EQ(Run({"build", dir.string(), "-o", setup, "--strict"}), kExitOk) << err_.str();
   EXPECT_EQ(err_.str(), "");
+  // The setup installs the program and nothing else.
+  InstallerCheck check = CheckInstaller(ReadInstallerImage(setup));
+  ASSERT_TRUE(check.problems.empty()) << check.problems.front();
+  EXPECT_EQ(check.settings.files.size(), 1u);
+  ASSERT_EQ(Run({"extract", setup, fixture_.Out("extracted").string()}), kExitOk) << err_.str();
+  std::vector<std::string> installed;
+  for (const auto& entry : fs::recursive_directory_iterator(fixture_.Out("extracted") / "files")) {
+    if (entry.is_regular_file()) installed.push_back(entry.path().lexically_relative(fixture_.Out("extracted") / "files").string());
+  }
+  EXPECT_EQ(installed, std::vector<std::string>{"bin/phototool.exe"});
+}
+
+// A project from the last release's `new` may still hold its note in files/,
+// which it said to delete: it would be installed, so it is warned of.
+TEST_F(NewProjectTest, TheLastReleasesNoteInFilesIsWarnedOf) {
+  const fs::path dir = fixture_.Out("Old Tool");
+  ASSERT_EQ(Run({"new", dir.string()}), kExitOk) << err_.str();
+  fixture_.Write("../Old Tool/files/OldTool.exe", Pseudorandom(3000, 5));
+  fixture_.Write("../Old Tool/files/ABOUT-THIS-FOLDER.txt",
+                 "Put the files of your program into this folder, laid out as they are to be\r\n"
+                 "installed: the program named by \"ExecutableFileName\" in settings.txt, and\r\n"
+                 "whatever it needs beside it, in subfolders too.\r\n\r\n"
+                 "Everything here is installed, this note included: delete it.\r\n");
+  const std::string setup = fixture_.Out("old.exe").string();
+  EXPECT_EQ(Run({"build", dir.string(), "-o", setup, "--strict"}), kExitBadInput);
+  EXPECT_NE(err_.str().find("files/ABOUT-THIS-FOLDER.txt: the note that \"mkinstaller new\" wrote; everything in "
+                            "files/ is installed, so it would be too: delete it"),
+            std::string::npos)
+      << err_.str();
+  // A file of that name with the vendor's own text is theirs to ship.
+  fixture_.Write("../Old Tool/files/ABOUT-THIS-FOLDER.txt", "Our own notes.\r\n");
+  EXPECT_EQ(Run({"build", dir.string(), "-o", setup, "--strict"}), kExitOk) << err_.str();
 }
 
 struct NewCall {

@@ -71,7 +71,14 @@ TEST_P(ProjectCheckTest, WarnsNamingTheFileAndLine) {
   project.Write("lang/de.lng", c.german);
 
   const Project loaded = LoadProject(project.dir());
-  for (const auto& [said, expected] : {std::make_pair(&loaded.warnings, &c.expected), std::make_pair(&loaded.notes, &c.notes)}) {
+  // Every project whose texts name the product draws a note of the name
+  // filled in; the cases here are about other notes.
+  std::vector<std::string> other_notes;
+  for (const std::string& note : loaded.notes) {
+    if (note.find("the product's name filled in") == std::string::npos) other_notes.push_back(note);
+  }
+  const std::vector<std::string>& notes = other_notes;
+  for (const auto& [said, expected] : {std::make_pair(&loaded.warnings, &c.expected), std::make_pair(&notes, &c.notes)}) {
     std::string all;
     for (const std::string& line : *said) all += "  " + line + "\n";
     EXPECT_EQ(said->size(), expected->size()) << all;

@@ -106,6 +106,31 @@ TEST(ReadyTranslations, TheProductsNameIsFilledInEverywhere) {
   EXPECT_EQ(std::count(packed.begin(), packed.end(), '\n'), std::count(source.begin(), source.end(), '\n'));
 }
 
+// The installer fills the name into three texts itself; the builder fills it
+// into every text of the project's own files as into the ready ones, and says so.
+TEST(ReadyTranslations, TheProductsNameIsFilledIntoTheProjectsOwnTextsToo) {
+  ProjectFixture project;
+  std::string english = AsText(FileBytes(project.dir() / "lang/en.lng"));
+  english.replace(english.find("Message_Result_OK = t"), 21, "Message_Result_OK = Start {{ApplicationTitle}} now?");
+  project.Write("lang/en.lng", english);
+  Project loaded = LoadProject(project.dir(), kLanguages);
+  ASSERT_EQ(loaded.languages.size(), 2u);
+  const std::string packed = AsText(loaded.languages[0].file.bytes);
+  EXPECT_EQ(packed.find("{{ApplicationTitle}}"), std::string::npos) << packed;
+  EXPECT_NE(packed.find("InstallTitle = Sample Tool Setup\r\n"), std::string::npos) << packed;
+  EXPECT_NE(packed.find("Message_Result_OK = Start Sample Tool now?\r\n"), std::string::npos) << packed;
+  EXPECT_NE(packed.find("UninstallTitle = Sample Tool Removal\r\n"), std::string::npos) << packed;
+  std::vector<std::string> named;
+  for (const std::string& note : loaded.notes) {
+    if (note.find("the product's name filled in") != std::string::npos) named.push_back(note);
+  }
+  ASSERT_EQ(named.size(), 2u);
+  EXPECT_EQ(named[0], (project.dir() / "lang/en.lng").string() +
+                          ": the product's name filled in for \"{{ApplicationTitle}}\" (3 places)");
+  EXPECT_NE(named[1].find("de.lng: the product's name filled in for \"{{ApplicationTitle}}\" (1 place)"),
+            std::string::npos);
+}
+
 TEST(ReadyTranslations, TheProjectsOwnFileWins) {
   ProjectFixture project;
   Project loaded = LoadWithReady(project, "en de", "Sample Tool");

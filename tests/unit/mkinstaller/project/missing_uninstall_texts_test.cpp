@@ -1,0 +1,142 @@
+// A project from before the uninstaller's newer texts: its language files
+// lack them. For a language the builder has a ready translation of, they come
+// from there, with a note and no warning; a warning only where neither has one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "config/language.h"
+#include "config/string_map.h"
+#include "tests/unit/mkinstaller/project_fixture.h"
+#include "tools/mkinstaller/project/memory_file_system.h"
+#include "tools/mkinstaller/project/missing_uninstall_texts.h"
+#include "tools/mkinstaller/project/project.h"
+
+namespace rq::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kLanguages = fs::path(RQ_SOURCE_DIR) / "languages";
+
+// The six texts the last release did not have.
+const std::vector<std::string> kNewer = {"Message_UninstallDone",        "Message_UninstallPartial",
+                                         "Message_UninstallNoLog",       "Message_UninstallOtherFolder",
+                                         "Message_UninstallSkipped",     "Message_UninstallNoResult"};
+
+std::string OldLanguage(const std::string& name, const std::string& after_uninstall = "") {
+  return "[header]\r\nLanguage = " + name + "\r\n\r\n[install]\r\n" + OtherLanguageTexts("install", {}) +
+         "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\nMessage_UninstallConfirm = Weg?\r\n" +
+         after_uninstall;
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string All(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "  " + line + "\n";
+  return all;
+}
+
+// What the installer hands the uninstaller from a packed language file.
+Text UninstallLines(const std::vector<uint8_t>& packed) {
+  MemoryFileSystem files;
+  files.AddFile(u"work\\de.lng", packed);
+  SettingsStore settings;
+  LanguageStrings strings;
+  Text uninstall;
+  LoadLanguageFile(files, u"work\\de.lng", settings, strings, uninstall);
+  return uninstall;
+}
+
+TEST(MissingUninstallTexts, ComeFromTheReadyTranslationWithANoteAndNoWarning) {
+  ProjectFixture project;
+  project.Write("lang/en.lng", OldLanguage("English"));
+  project.Write("lang/de.lng", OldLanguage("Deutsch"));
+  const Project loaded = LoadProject(project.dir(), kLanguages);
+  EXPECT_TRUE(loaded.warnings.empty()) << All(loaded.warnings);
+  ASSERT_EQ(loaded.languages.size(), 2u);
+
+  const std::string german = AsText(loaded.languages[1].file.bytes);
+  // The file's own texts stay; the ready ones follow them in the section.
+  std::string own = OldLanguage("Deutsch");
+  own.replace(own.find("{{ApplicationTitle}}"), 20, "Sample Tool");
+  EXPECT_EQ(german.find(own), 0u) << german;
+  EXPECT_NE(german.find("Message_UninstallConfirm = Weg?\r\nMessage_UninstallDone = Sample Tool wurde entfernt.\r\n"),
+            std::string::npos)
+      << german;
+  const Text passed_on = UninstallLines(loaded.languages[1].file.bytes);
+  for (const std::string& key : kNewer) {
+    EXPECT_NE(passed_on.find(Utf8ToText(key + " = ")), Text::npos) << key;
+  }
+  EXPECT_EQ(passed_on.find(u"{{ApplicationTitle}}"), Text::npos);
+
+  std::string keys;
+  for (const std::string& key : kNewer) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+  const std::string note = (project.dir() / "lang/de.lng").string() + ": \"[uninstall]\" lacks " + keys +
+                           "; taken from the ready translation " + (kLanguages / "de.lng").string();
+  bool noted = false;
+  for (const std::string& said : loaded.notes) noted = noted || said == note;
+  EXPECT_TRUE(noted) << note << "\n" << All(loaded.notes);
+}
+
+// A language the builder has no translation of still lacks them: only it is
+// warned of, and the text it lacks is said to come from the ready translation.
+TEST(MissingUninstallTexts, AreWarnedOfOnlyWhereNeitherGivesThem) {
+  ProjectFixture project;
+  std::string settings = ProjectFixture::kSettings;
+  settings.replace(settings.find("en  de "), 7, "en tlh");
+  project.Write("settings.txt", settings);
+  project.Remove("lang/de.lng");
+  project.Write("lang/en.lng", OldLanguage("English"));
+  project.Write("lang/tlh.lng", OldLanguage("tlhIngan Hol"));
+  const Project loaded = LoadProject(project.dir(), kLanguages);
+  ASSERT_EQ(loaded.warnings.size(), kNewer.size()) << All(loaded.warnings);
+  for (const std::string& warning : loaded.warnings) {
+    EXPECT_NE(warning.find("tlh.lng: \"[uninstall]\" lacks \"Message_Uninstall"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("en.lng (from " + (kLanguages / "en.lng").string() + ") has"), std::string::npos)
+        << warning;
+  }
+
+  // Without ready translations, the project is as it was: refused under --strict.
+  const Project alone = LoadProject(project.dir());
+  EXPECT_NE(All(alone.warnings).find("no language gives \"Message_UninstallDone\""), std::string::npos)
+      << All(alone.warnings);
+}
+
+// Where the lines go: at the end of the section, before a blank line and a
+// section after it, or in a new section; a file the installer would misread
+// is left for the project check to warn of.
+TEST(MissingUninstallTexts, StandAtTheEndOfTheSection) {
+  const std::string ready = "; ready\r\n[header]\r\nLanguage = R\r\n[install]\r\nInstallTitle = R\r\n[uninstall]\r\n"
+                            "UninstallTitle = R\r\nMessage_UninstallDone = Done.\r\nNotOfTheUninstaller = x\r\n";
+  const struct {
+    const char* name;
+    std::string own;
+    std::string expected;  // "" when the file stays as it is
+    int first_line;
+  } cases[] = {
+      {"section last, no line end", "[install]\nA = a\n[uninstall]\nUninstallTitle = O",
+       "[install]\nA = a\n[uninstall]\nUninstallTitle = O\r\nMessage_UninstallDone = Done.\r\n", 5},
+      {"another section after it", "[install]\n[uninstall]\nUninstallTitle = O\n\n[mine]\nk = v\n",
+       "[install]\n[uninstall]\nUninstallTitle = O\nMessage_UninstallDone = Done.\r\n\n[mine]\nk = v\n", 4},
+      {"no section", "\xEF\xBB\xBF[install]\r\nA = a",
+       "\xEF\xBB\xBF[install]\r\nA = a\r\n\r\n[uninstall]\r\nUninstallTitle = R\r\nMessage_UninstallDone = Done.\r\n", 5},
+      {"all there", "[install]\n[uninstall]\nUninstallTitle = O\nMessage_UninstallDone = D\n", "", 0},
+      {"no [install]", "[uninstall]\nUninstallTitle = O\n", "", 0},
+      {"[uninstall] first", "[uninstall]\nUninstallTitle = O\n[install]\n", "", 0},
+      {"spaces after the bracket", "[install]\n[uninstall]  \nUninstallTitle = O\n", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AddedUninstallTexts added = AddMissingUninstallTexts(c.own, ready);
+    EXPECT_EQ(added.text, c.expected.empty() ? c.own : c.expected);
+    EXPECT_EQ(added.first_line, c.first_line);
+    EXPECT_EQ(added.line_count, c.expected.empty() ? 0 : static_cast<int>(added.keys.size()));
+  }
+}
+
+}  // namespace
+}  // namespace rq::test
