@@ -1,3 +1,6 @@
+// Files and folders through the wide Win32 calls (CreateFileW, MoveFileExW,
+// FindFirstFileW, ...): the core's access, sharing modes and dispositions
+// become their Win32 flags one for one.
 #pragma once
 
 #include "platform/file_system.h"
