@@ -289,8 +289,9 @@ std::string WhatStandsBeside(const std::string& own_path) {
   return "mkinstaller needs stub.exe, uninstaller.exe and the languages folder beside it (in " + Shown(folder) +
          "), as they come in the release zip: unpack the whole zip and run mkinstaller from its folder, or "
          "copy those three beside it" +
-         (build_tree.empty() ? std::string() : " (in the source tree, make build puts them into " +
-                                                   Shown(build_tree.parent_path()) + ")") +
+         (build_tree.empty() ? std::string()
+                             : " (a builder of the source tree's build also looks in " +
+                                   Shown(build_tree.parent_path()) + ", where make build puts them)") +
          "; or pass --stub STUB.exe, or set RQ_STUB";
 }
 
@@ -348,9 +349,11 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
     options.stub = DefaultStub(context.own_path);
     std::error_code ec;
     if (!fs::is_regular_file(options.stub, ec)) {
-      throw BuildError(Shown(options.stub) + ": missing; " +
-                       (host::EnvironmentValue("RQ_STUB").empty() ? WhatStandsBeside(context.own_path)
-                                                                  : std::string("RQ_STUB names it: set it to the stub")));
+      const bool from_environment = !host::EnvironmentValue("RQ_STUB").empty();
+      throw BuildError(Shown(from_environment ? options.stub : OwnFolder(context.own_path) / "stub.exe") +
+                       ": missing; " +
+                       (from_environment ? std::string("RQ_STUB names it: set it to the stub")
+                                         : WhatStandsBeside(context.own_path)));
     }
   }
   for (const std::string& flag : parsed.flags) {
@@ -599,6 +602,13 @@ int RunReportingErrors(const std::vector<std::string>& args, CommandContext& con
   } catch (const std::logic_error& error) {
     // The compressor's checks of its own work (and of arguments the builder
     // should never pass it): no input is to blame.
+    context.err << "mkinstaller: internal fault: " << error.what()
+                << "; this is a fault of mkinstaller, not of the input: please report it\n";
+    return kExitFault;
+  } catch (const std::exception& error) {
+    // Every failure the builder expects is one of the above: whatever else
+    // comes this far is its own fault too, and gets one line, not the
+    // runtime's end of the program.
     context.err << "mkinstaller: internal fault: " << error.what()
                 << "; this is a fault of mkinstaller, not of the input: please report it\n";
     return kExitFault;
