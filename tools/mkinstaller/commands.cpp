@@ -605,6 +605,13 @@ int RunReportingErrors(const std::vector<std::string>& args, CommandContext& con
     context.err << "mkinstaller: internal fault: " << error.what()
                 << "; this is a fault of mkinstaller, not of the input: please report it\n";
     return kExitFault;
+  } catch (const std::exception& error) {
+    // Every failure the builder expects is one of the above: whatever else
+    // comes this far is its own fault too, and gets one line, not the
+    // runtime's end of the program.
+    context.err << "mkinstaller: internal fault: " << error.what()
+                << "; this is a fault of mkinstaller, not of the input: please report it\n";
+    return kExitFault;
   }
 }
 

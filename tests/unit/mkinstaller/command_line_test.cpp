@@ -296,6 +296,8 @@ TEST(CommandLineTest, CompressorFaultIsReportedAsTheBuildersOwn) {
       {"LevelOutOfRange", [&] { CompressPackStream(&byte, 1, 0); }, "compression level out of range"},
       {"NoInputBytes", [&] { CompressPackStream(nullptr, 1, 6); }, "no input bytes"},
       {"SegmentsOfNoBytes", [&] { CompressPackStream(&byte, 1, 6, no_segments); }, "segments of no bytes"},
+      {"AnyOtherException", [] { throw std::runtime_error("a failure of no kind listed"); },
+       "a failure of no kind listed"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;

@@ -17,8 +17,11 @@ namespace {
 // it is one of ours, damaged.
 std::string WhyNoInstaller(const InstallerImage& image) {
   PeLayout layout;
-  std::string problem;
-  if (!ReadPeLayout(image.bytes, &layout, &problem)) return problem;
+  try {
+    layout = ReadPeLayout(image.bytes);
+  } catch (const BuildError& error) {
+    return error.what();
+  }
   if (layout.sections_end >= image.content_end) {
     return "nothing follows the program's sections, so it carries no payload";
   }

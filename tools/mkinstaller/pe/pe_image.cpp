@@ -1,5 +1,7 @@
 #include "tools/mkinstaller/pe/pe_image.h"
 
+#include "tools/mkinstaller/common/build_error.h"
+
 namespace rq {
 
 namespace {
@@ -19,8 +21,8 @@ const PeSection* PeLayout::SectionAt(uint32_t address) const {
   return nullptr;
 }
 
-bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
-  *layout = PeLayout{};
+PeLayout ReadPeLayout(const Bytes& file) {
+  PeLayout layout;
   const std::size_t size = file.size();
   const uint8_t* p = file.data();
   // The fixed header is read where the stub reads it (payload/pe_header.h);
@@ -30,54 +32,47 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
   PeHeader header;
   const PeHeaderRead read = ReadPeHeader(bytes, static_cast<int64_t>(size), &header);
   if (read == PeHeaderRead::kNoMzHeader) {
-    *problem = "not a Windows program (no \"MZ\" header)";
-    return false;
+    throw BuildError("not a Windows program (no \"MZ\" header)");
   }
   if (read == PeHeaderRead::kNoPeHeader) {
-    *problem = "not a Windows program (no PE header)";
-    return false;
+    throw BuildError("not a Windows program (no PE header)");
   }
   const std::size_t optional = static_cast<std::size_t>(header.optional_at);
   const uint16_t section_count = header.section_count;
   const uint16_t optional_size = header.optional_size;
   if (size - optional < optional_size || optional_size < 2) {
-    *problem = "its PE header is cut short";
-    return false;
+    throw BuildError("its PE header is cut short");
   }
   if (read == PeHeaderRead::kUnknownFormat) {
-    *problem = "its PE header has an unknown optional-header format";
-    return false;
+    throw BuildError("its PE header has an unknown optional-header format");
   }
   const uint16_t magic = header.magic;
   const std::size_t directories_count_at = header.directory_count_at;
   if (read == PeHeaderRead::kCutShort || optional_size < directories_count_at + 4) {
-    *problem = "its PE header is cut short";
-    return false;
+    throw BuildError("its PE header is cut short");
   }
-  layout->machine = header.machine;
-  layout->characteristics = header.characteristics;
-  layout->magic = magic;
-  layout->subsystem = ReadLittle16(p + optional + 68);
-  layout->section_alignment = ReadLittle32(p + optional + 32);
-  layout->file_alignment = ReadLittle32(p + optional + 36);
-  layout->size_of_image_at = optional + 56;
-  layout->checksum_at = optional + 64;
-  layout->initialized_data_at = optional + 8;
-  layout->directories_at = optional + directories_count_at + 4;
+  layout.machine = header.machine;
+  layout.characteristics = header.characteristics;
+  layout.magic = magic;
+  layout.subsystem = ReadLittle16(p + optional + 68);
+  layout.section_alignment = ReadLittle32(p + optional + 32);
+  layout.file_alignment = ReadLittle32(p + optional + 36);
+  layout.size_of_image_at = optional + 56;
+  layout.checksum_at = optional + 64;
+  layout.initialized_data_at = optional + 8;
+  layout.directories_at = optional + directories_count_at + 4;
   const uint32_t count = header.directory_count;
   if (count > 16 || directories_count_at + 4 + 8ull * count > optional_size) {
-    *problem = "its PE header names more data directories than it holds";
-    return false;
+    throw BuildError("its PE header names more data directories than it holds");
   }
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* entry = p + layout->directories_at + 8 * i;
-    layout->directories.push_back({ReadLittle32(entry), ReadLittle32(entry + 4)});
+    const uint8_t* entry = p + layout.directories_at + 8 * i;
+    layout.directories.push_back({ReadLittle32(entry), ReadLittle32(entry + 4)});
   }
 
   const std::size_t headers = optional + optional_size;
   if ((size - headers) / kSectionHeaderSize < section_count) {
-    *problem = "its section table is cut short";
-    return false;
+    throw BuildError("its section table is cut short");
   }
   for (uint16_t i = 0; i < section_count; ++i) {
     const std::size_t at = headers + kSectionHeaderSize * i;
@@ -91,15 +86,14 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
     if (section.raw_size > 0) {
       const uint64_t end = static_cast<uint64_t>(section.raw_offset) + section.raw_size;
       if (end > size) {
-        *problem = "its section " + section.name + " reaches past the file's end";
-        return false;
+        throw BuildError("its section " + section.name + " reaches past the file's end");
       }
-      if (end > layout->sections_end) layout->sections_end = end;
+      if (end > layout.sections_end) layout.sections_end = end;
     }
-    layout->sections.push_back(section);
+    layout.sections.push_back(section);
   }
-  if (layout->sections_end == 0) layout->sections_end = headers + kSectionHeaderSize * section_count;
-  return true;
+  if (layout.sections_end == 0) layout.sections_end = headers + kSectionHeaderSize * section_count;
+  return layout;
 }
 
 uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at) {

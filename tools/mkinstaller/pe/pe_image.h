@@ -59,9 +59,10 @@ struct PeLayout {
   }
 };
 
-// False with `problem` set ("not a Windows program", ...) when the headers
-// don't hold together.
-bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem);
+// The layout of a Windows program; a BuildError that says what is wrong ("not a
+// Windows program", ...) when the headers don't hold together. It names no
+// file: a caller that reports the error puts the file's name before it.
+PeLayout ReadPeLayout(const Bytes& file);
 
 // The PE checksum of the whole file, its own field counted as zero.
 uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at);

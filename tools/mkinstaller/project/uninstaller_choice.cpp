@@ -34,8 +34,11 @@ bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
 
 std::string UninstallerProgramProblem(const Bytes& program) {
   PeLayout layout;
-  std::string problem;
-  if (!ReadPeLayout(program, &layout, &problem)) return problem;
+  try {
+    layout = ReadPeLayout(program);
+  } catch (const BuildError& error) {
+    return error.what();
+  }
   if (layout.characteristics & kCharacteristicDll) return "a DLL, not a program";
   if (layout.machine != kMachineX8664 || layout.magic != kMagicPe32Plus) return "not a 64-bit (x86-64) Windows program";
   if (layout.subsystem != kSubsystemWindowsGui) {
