@@ -2,6 +2,12 @@
 
 namespace rq {
 
+Text AsciiText(const char* ascii) {
+  Text text;
+  for (; *ascii != 0; ++ascii) text.push_back(static_cast<char16_t>(*ascii));
+  return text;
+}
+
 Text ReplaceAll(const Text& text, const Text& from, const Text& to) {
   if (from.empty()) return text;
   Text out;

@@ -17,6 +17,10 @@ Text TrimSpaces(const Text& text);
 Text TrimLeadingSpaces(const Text& text);
 Text TrimTrailingSpaces(const Text& text);
 
+// Text of ASCII characters, from bytes: the programs keep their built-in
+// English texts this way, in half the room of UTF-16.
+Text AsciiText(const char* ascii);
+
 // Everything up to and including the last "\" or "/"; empty when there is none.
 Text DirectoryPart(const Text& path);
 

@@ -6,19 +6,25 @@
 
 namespace rq {
 
-std::vector<StringMap::Entry>::const_iterator StringMap::Find(const Text& key) const {
-  return std::lower_bound(entries_.begin(), entries_.end(), key,
-                          [](const Entry& entry, const Text& k) { return entry.key < k; });
+std::vector<StringMap::Entry>::const_iterator StringMap::LowerBound(const char16_t* key, std::size_t length) const {
+  return std::lower_bound(entries_.begin(), entries_.end(), key, [length](const Entry& entry, const char16_t* k) {
+    return entry.key.compare(0, Text::npos, k, length) < 0;
+  });
 }
 
-const Text& StringMap::Get(const Text& key) const {
+std::vector<StringMap::Entry>::const_iterator StringMap::Find(const char16_t* key, std::size_t length) const {
+  const auto found = LowerBound(key, length);
+  return found != entries_.end() && found->key.compare(0, Text::npos, key, length) == 0 ? found : entries_.end();
+}
+
+const Text& StringMap::Get(const char16_t* key, std::size_t length) const {
   static const Text kEmpty;
-  const auto found = Find(key);
-  return found != entries_.end() && found->key == key ? found->value : kEmpty;
+  const auto found = Find(key, length);
+  return found != entries_.end() ? found->value : kEmpty;
 }
 
 void StringMap::Set(const Text& key, const Text& value) {
-  const auto found = Find(key);
+  const auto found = LowerBound(key.data(), key.size());
   if (found != entries_.end() && found->key == key) {
     entries_[found - entries_.begin()].value = value;
   } else {
@@ -26,10 +32,7 @@ void StringMap::Set(const Text& key, const Text& value) {
   }
 }
 
-bool StringMap::Has(const Text& key) const {
-  const auto found = Find(key);
-  return found != entries_.end() && found->key == key;
-}
+bool StringMap::ReadFlag(const char16_t* key) const { return ParseInteger(Get(key)) != 0; }
 
 bool StringMap::ReadFlag(const Text& key) const { return ParseInteger(Get(key)) != 0; }
 

@@ -40,6 +40,12 @@ TextFile TextFile::ReadingHeldFile(FileSystem& files, FileSystem::Handle handle)
   return file;
 }
 
+TextFile TextFile::Owning(FileSystem& files, FileSystem::Handle handle) {
+  TextFile file;
+  if (handle != nullptr) file.handle_ = FileHandle(files, handle);
+  return file;
+}
+
 TextFile TextFile::Open(FileSystem& files, const Text& path, unsigned access, unsigned share,
                         Disposition disposition) {
   TextFile file;

@@ -27,6 +27,8 @@ class TextFile {
   // A file that someone else holds open, read from its start; the handle stays
   // open when this reader is done with it.
   static TextFile ReadingHeldFile(FileSystem& files, FileSystem::Handle handle);
+  // A file opened elsewhere (checked where it lies), owned from now on.
+  static TextFile Owning(FileSystem& files, FileSystem::Handle handle);
   // Any file, with the access, sharing and disposition given (the installation log).
   static TextFile Open(FileSystem& files, const Text& path, unsigned access, unsigned share,
                        Disposition disposition);

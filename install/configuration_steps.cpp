@@ -34,7 +34,7 @@ bool IsPlainIdentifier(const Text& identifier) {
 }  // namespace
 
 bool ExtractSettingsBlock(Session& session) {
-  NextBlock block(session, InWorkDirectory(session, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), InWorkDirectory(session, kPackCopyName));
   return block.IsOpen() && WriteWorkFile(session, kSettingsFileName);
 }
 
@@ -47,7 +47,7 @@ bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
   SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
 
-  NextBlock block(session, InWorkDirectory(session, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), InWorkDirectory(session, kPackCopyName));
   if (!block.IsOpen()) return false;
   // Entries pair with identifiers by position; a language whose file can't be
   // written is left out, and its entry is not offered to the next one.

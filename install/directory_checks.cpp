@@ -46,7 +46,9 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
       return false;
     }
     // The final separator makes every missing level, the last one included.
-    if (!CreatePath(files, directory + u"\\")) {
+    // The topmost new one is protected (when elevated), and the rest inherit:
+    // an existing folder keeps the permissions it has.
+    if (!CreatePath(files, directory + u"\\", nullptr, TopmostNew::kProtected)) {
       ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
                            MessageButtons::kOk);
       return false;
@@ -83,14 +85,16 @@ bool IsDirectoryEmpty(FileSystem& files, const Text& directory) {
 bool TestDirectoryWritable(FileSystem& files, Environment& env, const Text& directory) {
   const Text name = UniqueFileName(files, env, directory, u".txt", u"\\", kFreeNameLimitMs);
   if (name.empty()) return false;
-  FileSystem::Handle file = files.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
-  if (file == nullptr) file = files.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting, kFlagNone);
+  // Written and removed only in the directory itself, never through a link.
+  const RootFolder root(files, directory);
+  FileSystem::Handle file = root.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+  if (file == nullptr) file = root.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
   if (file == nullptr) return false;
   const uint8_t byte = 1;
   uint32_t written = 0;
   const bool wrote = files.Write(file, &byte, 1, &written) && written == 1;
   files.Close(file);
-  files.RemoveFile(name);
+  root.Remove(name);
   return wrote;
 }
 

@@ -1,6 +1,10 @@
 #include "install/entry_writer.h"
 
+#include <cstring>
+#include <vector>
+
 #include "config/installer_files.h"
+#include "install/install_directory.h"
 #include "install/stale_leftovers.h"
 #include "install/work_directory.h"
 
@@ -44,27 +48,50 @@ class PartialFileSink : public PackStreamSink {
 // written in place would be lost; so the new file is deleted instead, and the
 // target stays as it was. Nothing is recorded for the new file: it is either
 // renamed to the target, which is recorded as before, or gone.
-bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging) {
+// The new file is written, dated and renamed through the one handle that was
+// checked where it lies, below the installation directory: a folder swapped
+// meanwhile takes neither the data nor the name.
+bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging,
+                     FileHandle* hold) {
   FileSystem& files = session.files();
+  const RootFolder& root = InstallRoot(session);
   const Text partial = UniqueFileName(files, session.env(), target_path, kPartialFileSuffix, kPartialFileMiddle,
                                       kPartialNameLimitMs);
-  FileSystem::Handle file =
-      partial.empty() ? nullptr
-                      : files.Open(partial, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
-  if (file == nullptr) {
+  FileHandle file(files, partial.empty() ? nullptr
+                                         : root.Open(partial, kAccessReadWrite, kShareRead, Disposition::kCreateAlways));
+  if (!file.IsOpen()) {
     session.pack.SkipPackEntry();
     return false;
   }
-  PartialFileSink sink(files, file, session.progress);
+  PartialFileSink sink(files, file.Get(), session.progress);
   const bool whole = session.pack.StreamPackEntry(sink);
-  files.Close(file);
-  if (!whole || !files.MoveReplacing(partial, target_path)) {
-    files.RemoveFile(partial);
+  if (whole && date != 0) SetFileModifiedDate(files, session.env(), file.Get(), date);
+  if (!whole || !root.Rename(file.Get(), partial, target_path)) {
+    file.Close();
+    root.Remove(partial);
     return false;
   }
   if (logging == LogCreation::kAsCreated) LogCreated(session.install_log, CreatedKind::kFile, target_path);
-  if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
-  return true;
+  if (hold == nullptr) return true;
+  // Not compared: the entry was never in memory whole.
+  file.Close();
+  *hold = FileHandle(files, root.Open(target_path, kAccessRead, kShareRead, Disposition::kOpenExisting));
+  return hold->IsOpen();
+}
+
+// `path` opened below the installation directory for reading, shared only for
+// reading, when it holds exactly the `size` bytes at `bytes`; otherwise none.
+FileHandle HoldIfSame(Session& session, const Text& path, const uint8_t* bytes, uint32_t size) {
+  FileSystem& files = session.files();
+  FileHandle held(files, InstallRoot(session).Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting));
+  if (!held.IsOpen() || files.Size(held.Get()) != static_cast<int64_t>(size)) return FileHandle();
+  std::vector<uint8_t> again(size);
+  uint32_t got = 0;
+  if (size > 0 && (!files.Read(held.Get(), again.data(), size, &got) || got != size ||
+                   std::memcmp(again.data(), bytes, size) != 0)) {
+    return FileHandle();
+  }
+  return held;
 }
 
 }  // namespace
@@ -87,8 +114,7 @@ bool CreateRecordedPath(Session& session, const Text& directory) {
 }
 
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, WriteWhen when,
-                    LogCreation logging, bool* cut_short) {
-  if (cut_short != nullptr) *cut_short = false;
+                    LogCreation logging, FileHandle* hold) {
   FileSystem& files = session.files();
   // A large entry is only looked at here; it is read when it is written.
   uint32_t size = 0;
@@ -110,19 +136,22 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
     }
   }
 
-  if (when == WriteWhen::kUnlessSameSize && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
-    if (large) session.pack.SkipPackEntry();
-    return true;
+  if (when == WriteWhen::kUnlessSameBytes && !large &&
+      QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
+    FileHandle same = HoldIfSame(session, target_path, entry, size);
+    if (same.IsOpen()) {
+      if (hold != nullptr) *hold = std::move(same);
+      return true;
+    }
   }
   // What an earlier run that was ended while it wrote this target left beside it.
-  RemoveStalePartialFiles(files, target_path);
-  if (large) return WriteLargeEntry(session, target_path, date, logging);
+  RemoveStalePartialFiles(InstallRoot(session), files, target_path);
+  if (large) return WriteLargeEntry(session, target_path, date, logging, hold);
 
-  FileSystem::Handle file =
-      files.Open(target_path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways, kFlagNone);
-  if (file == nullptr) {
-    file = files.Open(target_path, kAccessWrite, kShareRead, Disposition::kTruncateExisting, kFlagNone);
-  }
+  // Opened and checked below the installation directory before a byte goes in.
+  const RootFolder& root = InstallRoot(session);
+  FileSystem::Handle file = root.Open(target_path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+  if (file == nullptr) file = root.Open(target_path, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
   if (file == nullptr) return false;
   // Recorded before the data, so that a file cut short by a full disk is still
   // removed by the uninstaller.
@@ -130,11 +159,12 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
 
   uint32_t written = 0;
   bool whole = files.Write(file, entry, size, &written) && written == size;
+  if (date != 0) SetFileModifiedDate(files, session.env(), file, date);
   files.Close(file);
-  if (cut_short != nullptr) *cut_short = !whole;
   if (session.progress != nullptr) session.progress->Advance(size);
-  if (date != 0) SetFileModifiedDate(files, session.env(), target_path, date);
-  return whole;
+  if (hold == nullptr || !whole) return whole;
+  *hold = HoldIfSame(session, target_path, entry, size);
+  return hold->IsOpen();
 }
 
 }  // namespace rq

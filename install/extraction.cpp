@@ -23,9 +23,15 @@ bool IsSafeTarget(Session& session, const Text& relative_path, const Text& targe
   return CheckFilesTarget(relative_path) == FilesTargetFault::kNone && IsFreeOfLinks(session, target);
 }
 
+// Whether `target` is the program the success question offers to start.
+bool IsProgramTarget(const Session& session, const Text& target) {
+  auto comparable = [](const Text& path) { return FoldAsciiCase(ReplaceAll(path, u"/", u"\\")); };
+  return comparable(target) == comparable(InInstallDirectory(session, session.settings.Get(kExecutableFileNameKey)));
+}
+
 }  // namespace
 
-bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date) {
+bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date, FileHandle* hold) {
   FileSystem& files = session.files();
   const int64_t existing = QueryPathSize(files, target_path);
   if (existing == kPathIsDirectory) return false;
@@ -34,7 +40,7 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   // compares with it as written, so an equal-sized file stands.
   const DateValue date_to_set = date > 0 ? date : 0;
   if (existing == kPathMissing) {
-    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated);
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated, hold);
   }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
@@ -50,9 +56,13 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
       consumed = static_cast<uint32_t>(session.pack.PackEntrySize());
     }
     if (session.progress != nullptr) session.progress->Advance(consumed);
+    if (hold != nullptr) {
+      *hold = FileHandle(files, InstallRoot(session).Open(target_path, kAccessRead, kShareRead,
+                                                          Disposition::kOpenExisting));
+    }
     return true;
   }
-  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged);
+  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged, hold);
 }
 
 bool ExtractFiles(Session& session) {
@@ -68,11 +78,11 @@ bool ExtractFiles(Session& session) {
   // directory in the way), a copy that can't be opened and a settings file that
   // can't be read fail the step: its files were not installed. Whatever the
   // outcome, the copy goes: it is not recorded, so nothing else would remove it.
-  NextBlock block(session, pack_copy);
+  NextBlock block(session, InstallRoot(session), pack_copy);
   if (!block.IsOpen()) {
     // With nothing to copy, a copy that an earlier run, ended midway, left
     // there would stay for good: no log names it.
-    if (block.IsEmpty()) session.files().RemoveFile(pack_copy);
+    if (block.IsEmpty()) InstallRoot(session).Remove(pack_copy);
     return block.IsEmpty();
   }
   if (session.progress != nullptr) session.progress->Begin(session.pack.UnpackedTotal());
@@ -87,8 +97,9 @@ bool ExtractFiles(Session& session) {
     const FileEntry entry = ParseFileEntry(line);
     const Text target = InInstallDirectory(session, entry.relative_path);
     if (session.progress != nullptr) session.progress->Item(entry.relative_path);
+    FileHandle* hold = IsProgramTarget(session, target) ? &session.program_hold : nullptr;
     if (!IsSafeTarget(session, entry.relative_path, target) ||
-        !ExtractFileEntry(session, target, entry.size, entry.date)) {
+        !ExtractFileEntry(session, target, entry.size, entry.date, hold)) {
       return false;
     }
   }
@@ -96,15 +107,15 @@ bool ExtractFiles(Session& session) {
 }
 
 bool ExtractUninstaller(Session& session) {
-  NextBlock block(session, JoinPath(session.work_directory, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), JoinPath(session.work_directory, kPackCopyName));
   if (!block.IsOpen()) return false;
   const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   // Reached through a link, it is neither written nor named for the roll-back,
   // which would start whatever the link leads to.
   if (!IsFreeOfLinks(session, uninstaller)) return false;
   session.uninstaller_path = uninstaller;
-  return WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
-                        &session.uninstaller_cut_short);
+  return WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameBytes, LogCreation::kAsCreated,
+                        &session.uninstaller_hold);
 }
 
 }  // namespace rq

@@ -57,7 +57,7 @@ int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
   return kPathMissing;
 }
 
-bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created) {
+bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created, TopmostNew topmost) {
   if (deepest_created != nullptr) deepest_created->clear();
   // A path that begins with a separator has an empty first prefix: the root of
   // the current drive (or "/" on POSIX), which exists. In a network path the
@@ -69,7 +69,10 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created) {
     const Text prefix = path.substr(0, at);
     if (prefix.empty() || at <= skip_until) continue;
     if (QueryPathSize(files, prefix) == kPathIsDirectory) continue;
-    if (!files.MakeDirectory(WithoutTrailing(prefix, u" /\\"))) return false;
+    const Text directory = WithoutTrailing(prefix, u" /\\");
+    const bool protect = topmost == TopmostNew::kProtected;
+    topmost = TopmostNew::kPlain;
+    if (!(protect ? files.MakeProtectedDirectory(directory) : files.MakeDirectory(directory))) return false;
     if (deepest_created != nullptr) *deepest_created = path.substr(0, at + 1);
   }
   return true;
@@ -86,10 +89,12 @@ DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& p
 bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date) {
   FileHandle file(files, files.Open(path, kAccessWrite, kShareRead | kShareWrite, Disposition::kOpenExisting,
                                     kFlagNone));
-  if (!file.IsOpen()) return false;
+  return file.IsOpen() && SetFileModifiedDate(files, env, file.Get(), date);
+}
+
+bool SetFileModifiedDate(FileSystem& files, Environment& env, FileSystem::Handle file, DateValue date) {
   FileTime time = 0;
-  if (!env.LocalFieldsToFileTime(FieldsFromDate(date), &time)) return false;
-  return files.SetLastWriteTime(file.Get(), time);
+  return env.LocalFieldsToFileTime(FieldsFromDate(date), &time) && files.SetLastWriteTime(file, time);
 }
 
 }  // namespace rq

@@ -9,6 +9,13 @@ Text InInstallDirectory(const Session& session, const Text& name) {
   return JoinPath(session.settings.Get(kInstallDirectoryNameKey), name);
 }
 
+const RootFolder& InstallRoot(Session& session) {
+  if (!session.install_root.IsHeld()) {
+    session.install_root = RootFolder(session.files(), session.settings.Get(kInstallDirectoryNameKey));
+  }
+  return session.install_root;
+}
+
 bool IsFreeOfLinks(Session& session, const Text& path) {
   return !HasReparsePointBelow(session.files(), session.settings.Get(kInstallDirectoryNameKey), path);
 }

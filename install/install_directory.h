@@ -17,4 +17,10 @@ Text InInstallDirectory(const Session& session, const Text& name);
 // folder). The directory itself was the user's choice and may be one.
 bool IsFreeOfLinks(Session& session, const Text& path);
 
+// The installation directory as the root that every write and removal of the
+// installation is checked against (see platform/root_folder.h): taken at its
+// first use, the log's opening at the start of the installation, and held to
+// the end of the run.
+const RootFolder& InstallRoot(Session& session);
+
 }  // namespace rq

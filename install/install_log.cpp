@@ -14,7 +14,8 @@ namespace rq {
 bool OpenInstallLog(Session& session) {
   const Text path = InInstallDirectory(session, InstallLogName(session.settings.Get(kExecutableFileNameKey)));
   if (!IsFreeOfLinks(session, path)) return false;
-  TextFile log = TextFile::Open(session.files(), path, kAccessReadWrite, kShareRead, Disposition::kOpenAlways);
+  TextFile log = TextFile::Owning(session.files(), InstallRoot(session).Open(path, kAccessReadWrite, kShareRead,
+                                                                             Disposition::kOpenAlways));
   if (!log.IsOpen()) return false;
 
   if (log.FileLength() == 0) {

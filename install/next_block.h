@@ -11,9 +11,10 @@ namespace rq {
 // first byte to its last read, shared only for reading, so that no other
 // program can change or replace it in between. When this goes, the reader is
 // closed and the copy is removed, if this run wrote it (also one cut short).
+// It is written and removed only where it is named below `root`.
 class NextBlock {
  public:
-  NextBlock(Session& session, const Text& copy_path);
+  NextBlock(Session& session, const RootFolder& root, const Text& copy_path);
   ~NextBlock();
   NextBlock(const NextBlock&) = delete;
   NextBlock& operator=(const NextBlock&) = delete;
@@ -25,6 +26,7 @@ class NextBlock {
 
  private:
   Session& session_;
+  const RootFolder& root_;
   Text copy_path_;
   bool written_ = false;
   bool open_ = false;

@@ -35,7 +35,7 @@ bool IsPartialFileName(const Text& name, const Text& target_name) {
   return true;
 }
 
-void RemoveStalePartialFiles(FileSystem& files, const Text& target_path) {
+void RemoveStalePartialFiles(const RootFolder& root, FileSystem& files, const Text& target_path) {
   const std::size_t separator = target_path.find_last_of(u"/\\");
   if (separator == Text::npos) return;
   const Text directory = target_path.substr(0, separator + 1);
@@ -46,7 +46,7 @@ void RemoveStalePartialFiles(FileSystem& files, const Text& target_path) {
   std::vector<FoundEntry> entries;
   if (!files.List(target_path + kPartialFileMiddle + u"*" + kPartialFileSuffix, &entries)) return;
   for (const FoundEntry& entry : entries) {
-    if (!entry.is_directory && IsPartialFileName(entry.name, target_name)) files.RemoveFile(directory + entry.name);
+    if (!entry.is_directory && IsPartialFileName(entry.name, target_name)) root.Remove(directory + entry.name);
   }
 }
 

@@ -5,13 +5,15 @@
 
 #include "base/text.h"
 #include "platform/file_system.h"
+#include "platform/root_folder.h"
 
 namespace rq {
 
 // Removes the new files of large entries, "<target>.rq<ticks>.part", that an
-// earlier run left beside `target_path`. One that a running installer still
-// writes is held open without delete sharing: its removal fails, and it stays.
-void RemoveStalePartialFiles(FileSystem& files, const Text& target_path);
+// earlier run left beside `target_path`, each through the checked removal
+// below `root`. One that a running installer still writes is held open
+// without delete sharing: its removal fails, and it stays.
+void RemoveStalePartialFiles(const RootFolder& root, FileSystem& files, const Text& target_path);
 
 // Whether `name` is one that an entry's new file for `target_name` gets.
 bool IsPartialFileName(const Text& name, const Text& target_name);

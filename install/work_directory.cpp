@@ -61,14 +61,14 @@ bool CreateOneDirectory(FileSystem& files, const Text& path) {
 
 // The directory is not listed: a listing would take whatever someone put in
 // it, or in its place, for the run's own files.
-bool DeleteWorkDirectory(FileSystem& files, const Text& path, const std::vector<Text>& names) {
+bool DeleteWorkDirectory(const RootFolder& root, const Text& path, const std::vector<Text>& names) {
   Text directory = path;
   while (!directory.empty() && IsPathSeparator(directory.back())) directory.pop_back();
-  if (directory.empty() || files.IsReparsePoint(directory)) return false;
+  if (directory.empty()) return false;
   // A read-only file stays, and so does anything else, which keeps the
   // directory itself in place.
-  for (const Text& name : names) files.RemoveFile(JoinPath(directory, name));
-  return files.RemoveEmptyDirectory(directory);
+  for (const Text& name : names) root.Remove(JoinPath(directory, name));
+  return root.Remove(directory, kRemoveFolder);
 }
 
 }  // namespace rq

@@ -20,14 +20,19 @@ Session::WorkFile* FindWorkFile(Session& session, const Text& name) {
 
 }  // namespace
 
+const RootFolder& WorkRoot(Session& session) {
+  if (!session.work_root.IsHeld()) session.work_root = RootFolder(session.files(), DirectoryPart(session.work_directory));
+  return session.work_root;
+}
+
 bool MakeWorkDirectory(Session& session) {
   FileSystem& files = session.files();
-  if (!CreateOneDirectory(files, session.work_directory)) return false;
+  if (!WorkRoot(session).IsHeld() || !CreateOneDirectory(files, session.work_directory)) return false;
   session.work_directory_hold = FileHandle(files, files.HoldDirectory(session.work_directory));
   if (session.work_directory_hold.IsOpen()) return true;
-  // Whatever stands there now is not held; only an empty directory (or a
-  // link itself) can be removed by name.
-  files.RemoveEmptyDirectory(session.work_directory);
+  // Whatever stands there now is not held; only an empty directory of this
+  // name in the temporary folder is removed.
+  session.work_root.Remove(session.work_directory, kRemoveFolder);
   return false;
 }
 
@@ -38,12 +43,11 @@ bool WriteWorkFile(Session& session, const Text& name) {
   // Held without write sharing, the earlier file would refuse this write.
   if (Session::WorkFile* earlier = FindWorkFile(session, name)) earlier->file.Close();
 
-  FileSystem& files = session.files();
-  FileHandle file(files, files.Open(JoinPath(session.work_directory, name), kAccessReadWrite, kShareRead,
-                                    Disposition::kCreateAlways, kFlagNone));
+  FileHandle file(session.files(), WorkRoot(session).Open(JoinPath(session.work_directory, name), kAccessReadWrite,
+                                                           kShareRead, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
   uint32_t written = 0;
-  const bool whole = files.Write(file.Get(), entry, size, &written) && written == size;
+  const bool whole = session.files().Write(file.Get(), entry, size, &written) && written == size;
   // Named for the clean-up even when it came out short.
   if (Session::WorkFile* earlier = FindWorkFile(session, name)) {
     earlier->file = std::move(file);
@@ -68,7 +72,7 @@ void RemoveWorkDirectory(Session& session) {
   // A block's copy goes with the step that read it; one that stayed goes now.
   names.push_back(kPackCopyName);
   session.work_directory_hold.Close();
-  DeleteWorkDirectory(session.files(), session.work_directory, names);
+  DeleteWorkDirectory(WorkRoot(session), session.work_directory, names);
 }
 
 }  // namespace rq

@@ -22,6 +22,11 @@ bool MakeWorkDirectory(Session& session);
 // can't be written whole.
 bool WriteWorkFile(Session& session, const Text& name);
 
+// The folder the work directory is made in, as the root that the run's work
+// files are written and removed below: taken when the directory is made (or at
+// its first use), and held to the end of the run.
+const RootFolder& WorkRoot(Session& session);
+
 // A reader of the held file `name`, from its start; closed when the run holds
 // no such file.
 TextFile ReadWorkFile(Session& session, const Text& name);

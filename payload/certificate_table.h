@@ -6,16 +6,9 @@
 
 #include <cstdint>
 
+#include "payload/pe_header.h"
+
 namespace rq {
-
-// Reads bytes of a file by position; false when fewer than `count` came.
-class ByteSource {
- public:
-  virtual bool ReadAt(int64_t position, uint8_t* out, uint32_t count) = 0;
-
- protected:
-  ~ByteSource() = default;
-};
 
 struct CertificateTable {
   bool present = false;      // the security data directory names one

@@ -67,7 +67,8 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer) {
 }
 
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
-                      const Text& target_path, bool* empty_block, Progress* progress, FileHandle* kept) {
+                      const Text& target_path, bool* empty_block, Progress* progress, FileHandle* kept,
+                      const RootFolder* root) {
   if (empty_block != nullptr) *empty_block = false;
   if (AtEnd(files, installer, end)) return false;
   // A length field cut by the end is a short read: nothing behind the end
@@ -98,13 +99,13 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
   // write error stops the copy, and the target then stays as far as it came.
   uint8_t* chunk = static_cast<uint8_t*>(std::malloc(length < kCopyChunkSize ? length : kCopyChunkSize));
   if (chunk == nullptr) return false;
-  FileSystem::Handle target = files.Open(target_path, kAccessReadWrite, kShareRead,
-                                         Disposition::kCreateAlways, kFlagNone);
-  if (target == nullptr) {
-    // A copy that is kept is read through this handle as well.
-    target = files.Open(target_path, kept != nullptr ? kAccessReadWrite : kAccessWrite, kShareRead,
-                        Disposition::kTruncateExisting, kFlagNone);
-  }
+  auto open = [&](unsigned access, Disposition disposition) {
+    return root != nullptr ? root->Open(target_path, access, kShareRead, disposition)
+                           : files.Open(target_path, access, kShareRead, disposition, kFlagNone);
+  };
+  FileSystem::Handle target = open(kAccessReadWrite, Disposition::kCreateAlways);
+  // A copy that is kept is read through this handle as well.
+  if (target == nullptr) target = open(kept != nullptr ? kAccessReadWrite : kAccessWrite, Disposition::kTruncateExisting);
   if (target == nullptr) {
     // A target that can't be created leaves the position right after the
     // block, as if the block had been read first.

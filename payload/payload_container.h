@@ -7,6 +7,7 @@
 #include "base/progress.h"
 #include "base/text.h"
 #include "platform/file_system.h"
+#include "platform/root_folder.h"
 
 namespace rq {
 
@@ -23,10 +24,11 @@ int64_t LocatePayload(FileSystem& files, FileSystem::Handle installer);
 // at work, without counting its bytes. Given `kept`, the target is not closed
 // but handed over, open for reading and writing and shared only for reading,
 // whenever it was created (also when the copy came up short), so that nobody
-// can change it before it is read.
+// can change it before it is read. Given `root`, the target is opened through
+// it, and only where it is named below that folder (RootFolder::Open).
 bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end,
                       const Text& target_path, bool* empty_block = nullptr, Progress* progress = nullptr,
-                      FileHandle* kept = nullptr);
+                      FileHandle* kept = nullptr, const RootFolder* root = nullptr);
 
 // Moves past the next block without reading it (no further than `end`); false
 // when there is no whole block.

@@ -14,6 +14,9 @@ enum FileAccess : unsigned { kAccessRead = 1, kAccessWrite = 2, kAccessReadWrite
 enum FileShare : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
 enum class Disposition { kCreateAlways, kOpenExisting, kOpenAlways, kTruncateExisting };
 enum FileFlag : unsigned { kFlagNone = 0, kFlagSequentialScan = 1 };
+// What RemoveBelow takes away: a file (one that is read-only only when asked),
+// or an empty folder.
+enum RemoveFlag : unsigned { kRemoveFile = 0, kRemoveReadOnly = 1, kRemoveFolder = 2 };
 enum class SeekFrom { kBegin, kCurrent, kEnd };
 
 // Drive types as GetDriveTypeW reports them; only "greater than no root" matters.
@@ -62,6 +65,11 @@ class FileSystem {
   // A new directory, as MakeDirectory, that other users can't enter: when this
   // program runs elevated, only the system and the administrators may.
   virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
+  // A new directory, as MakeDirectory, that only the system and the
+  // administrators may change when this program runs elevated: they have full
+  // control, the users read and execute, and everything made below inherits
+  // that. Unelevated, it is a plain new directory.
+  virtual bool MakeProtectedDirectory(const Text& path) { return MakeDirectory(path); }
   // Opens the directory itself (not a link in its place) so that, while the
   // handle is held, the directory can be neither renamed nor removed nor
   // replaced; what is inside may still change. Closed with Close. Null when
@@ -86,6 +94,42 @@ class FileSystem {
   // a junction, a mount point), looked at without following it; false when
   // nothing is there. Parts before the last one are followed as usual.
   virtual bool IsReparsePoint(const Text& path) = 0;
+
+  // Acting below a folder the caller chose (the root), safe against a program
+  // that swaps a folder on the way for a link, or renames one away, between a
+  // check and the act: each object is opened itself (never what a link in its
+  // place leads to), where its handle really lies is checked against the root,
+  // and the act goes through that handle. Paths are full paths at or below
+  // the root's path, spelt as the root's path begins them.
+
+  // Holds the folder `root` as the anchor of the calls below (links on its own
+  // path followed: it is the caller's choice); closed with Close. Null when it
+  // can't be opened.
+  virtual Handle HoldRoot(const Text& /*root*/) { return nullptr; }
+  // Removes the file (kRemoveFolder: the empty folder) `path` through a handle
+  // of its own. Refused (false, nothing changed) when it is a reparse point or
+  // of the other kind, can't be opened (a folder that can't be opened is not
+  // inside the root), or does not lie where `path` names it below `root`. With
+  // kRemoveReadOnly a read-only file is made writable through that handle
+  // first; otherwise it stays.
+  virtual bool RemoveBelow(Handle /*root*/, const Text& /*root_path*/, const Text& /*path*/, unsigned /*flags*/) {
+    return false;
+  }
+  // Opens the file `path` as Open does, or null when it is a reparse point or
+  // does not lie where `path` names it below `root`. A file is truncated only
+  // once that was checked, and one made in the wrong place is removed again.
+  // The handle may rename its file (RenameBelow).
+  virtual Handle OpenBelow(Handle /*root*/, const Text& /*root_path*/, const Text& /*path*/, unsigned /*access*/,
+                           unsigned /*share*/, Disposition /*disposition*/) {
+    return nullptr;
+  }
+  // Gives `file` (opened by OpenBelow from `from`) the name `to` in the same
+  // folder through its handle, replacing a file of that name; false, nothing
+  // changed, when `from` no longer lies where it is named below `root`.
+  virtual bool RenameBelow(Handle /*root*/, const Text& /*root_path*/, Handle /*file*/, const Text& /*from*/,
+                           const Text& /*to*/) {
+    return false;
+  }
 
   // Whether `path` names the same place whatever the current directory and
   // drive are. Windows: a drive letter and colon, alone or followed by a
@@ -117,6 +161,32 @@ inline bool HasReparsePointBelow(FileSystem& files, const Text& root, const Text
     if (files.Attributes(part) == kAttributesInvalid) return false;  // nothing below it exists either
   }
   return false;
+}
+
+// The part of `path` below the folder `root`, from its separator on ("" for
+// the root itself; "/" as "\\", one for a run of them, none at the end),
+// letters compared without regard to ASCII case; false when `path` is neither
+// the root nor below it.
+inline bool PartBelow(const Text& root, const Text& path, Text* part) {
+  auto separator = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  std::size_t base = root.size();
+  while (base > 0 && separator(root[base - 1])) --base;
+  if (base == 0 || path.size() < base) return false;
+  for (std::size_t i = 0; i < base; ++i) {
+    if (FoldAsciiLetter(path[i]) != FoldAsciiLetter(root[i]) && !(separator(path[i]) && separator(root[i]))) {
+      return false;
+    }
+  }
+  if (path.size() > base && !separator(path[base])) return false;
+  part->clear();
+  for (std::size_t i = base; i < path.size(); ++i) {
+    if (!separator(path[i])) {
+      part->push_back(path[i]);
+    } else if (i + 1 < path.size() && !separator(path[i + 1])) {
+      part->push_back(u'\\');
+    }
+  }
+  return true;
 }
 
 // Owns an open file and closes it when it goes out of scope.

@@ -50,6 +50,7 @@ void ProgressWindow::Item(const Text& name) {
     shown = shown.substr(root.size());
   }
   item_ = shown;
+  shown_percent_ = -1;
   if (window_ != nullptr) ShowLine(false);
 }
 
@@ -94,7 +95,7 @@ void ProgressWindow::Open() {
   bar_ = windowing_->CreateControl(window_, ControlKind::kProgressBar, 0, 0, 0, 0, title_);
   LayOut(true);
   shown_position_ = -1;
-  shown_line_.clear();
+  shown_percent_ = -1;
   ShowLine(true);
   windowing_->ShowWindow(window_);
 }
@@ -123,12 +124,11 @@ void ProgressWindow::LayOut(bool place_window) {
 void ProgressWindow::ShowLine(bool now) {
   if (line_control_ == nullptr) return;
   const int32_t percent = total_ == 0 || done_ >= total_ ? 100 : static_cast<int32_t>(done_ * 100 / total_);
-  const Text text = ProgressLineText(line_, item_, percent);
-  if (text == shown_line_) return;
+  if (percent == shown_percent_) return;  // and the item is the one shown
   const uint32_t ticks = env_.TickCount();
   if (!now && static_cast<int32_t>(ticks - line_ticks_) < static_cast<int32_t>(kLineEveryMs)) return;
-  windowing_->SetControlText(line_control_, text);
-  shown_line_ = text;
+  windowing_->SetControlText(line_control_, ProgressLineText(line_, item_, percent));
+  shown_percent_ = percent;
   line_ticks_ = ticks;
 }
 

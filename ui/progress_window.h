@@ -70,7 +70,7 @@ class ProgressWindow : public Progress {
   ControlHandle bar_ = nullptr;
   LayoutMetrics metrics_;
   int32_t shown_position_ = -1;
-  Text shown_line_;
+  int32_t shown_percent_ = -1;  // -1: the line is to be set anew
   uint32_t line_ticks_ = 0;
 };
 

@@ -29,27 +29,53 @@ bool LinkAbove(FileSystem& files, const RemovalScope& scope, const Text& path) {
   return parent.size() > root && HasReparsePointBelow(files, path.substr(0, root), parent);
 }
 
-// Removes a file; one that is read-only is made writable first (Windows
-// refuses to delete it otherwise). A link is removed as the link.
-bool RemoveOneFile(FileSystem& files, const Text& file) {
-  if (files.RemoveFile(file)) return true;
-  const uint32_t attributes = files.Attributes(file);
-  if (attributes == kAttributesInvalid) return true;  // gone all the same
-  if ((attributes & kAttributeReadOnly) != 0 && (attributes & kAttributeDirectory) == 0 &&
-      !files.IsReparsePoint(file) && files.SetAttributes(file, attributes & ~kAttributeReadOnly)) {
-    if (files.RemoveFile(file)) return true;
+// The scope's roots, each held from its first use to the end of the removal:
+// every removal goes through the checked removal below its root, so the first
+// attempt and every retry alike land only where they are named, whatever was
+// renamed or linked meanwhile.
+class HeldRoots {
+ public:
+  HeldRoots(FileSystem& files, const RemovalScope& scope) : files_(files), scope_(scope) {}
+
+  // False, nothing done, for a path below no root.
+  bool Remove(const Text& path, unsigned flags) {
+    const Text comparable = ComparablePath(path);
+    std::size_t length = scope_.RootLength(comparable);
+    if (length == 0 && scope_.MayRemoveEmptyFolder(comparable)) length = path.size();  // the installation folder
+    if (length == 0) return false;
+    const Text root = path.substr(0, length);
+    std::size_t at = 0;
+    while (at < count_ && FoldAsciiCase(held_[at].path()) != FoldAsciiCase(root)) ++at;
+    if (at == count_) {
+      if (count_ == kMostRoots) return false;
+      held_[count_++] = RootFolder(files_, root);
+    }
+    return held_[at].Remove(path, flags);
   }
-  return !PathExists(files, file);
+
+ private:
+  // The installation folder and the four shortcut folders.
+  static constexpr std::size_t kMostRoots = 5;
+  FileSystem& files_;
+  const RemovalScope& scope_;
+  RootFolder held_[kMostRoots];
+  std::size_t count_ = 0;
+};
+
+// Removes a file; one that is read-only is made writable first (Windows
+// refuses to delete it otherwise).
+bool RemoveOneFile(HeldRoots& held, FileSystem& files, const Text& file) {
+  return held.Remove(file, kRemoveReadOnly) || !PathExists(files, file);
 }
 
 // Removes the now empty parents of a removed directory, walking up while they
 // lie in the scope, until a known root or a folder that still holds something.
-void RemoveEmptyParents(FileSystem& files, const Text& directory, const KnownRoots& roots,
+void RemoveEmptyParents(HeldRoots& held, const Text& directory, const KnownRoots& roots,
                         const RemovalScope& scope) {
   for (Text parent = ParentDirectory(directory);
        !parent.empty() && scope.MayRemoveEmptyFolder(ComparablePath(parent)) && !roots.Contains(parent);
        parent = ParentDirectory(parent)) {
-    if (files.IsReparsePoint(parent) || !files.RemoveEmptyDirectory(parent)) return;
+    if (!held.Remove(parent, kRemoveFolder)) return;
   }
 }
 
@@ -59,10 +85,10 @@ bool PathExists(FileSystem& files, const Text& path) {
   return files.Attributes(WithoutTrailingSeparators(path)) != kAttributesInvalid;
 }
 
-bool RemoveDirectoryIfEmpty(FileSystem& files, const Text& directory) {
+bool RemoveDirectoryIfEmpty(const RootFolder& root, FileSystem& files, const Text& directory) {
   const Text bare = WithoutTrailingSeparators(directory);
   if (!PathExists(files, bare)) return true;
-  return files.RemoveEmptyDirectory(bare) || !PathExists(files, bare);
+  return root.Remove(bare, kRemoveFolder) || !PathExists(files, bare);
 }
 
 RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const RemovalPlan& plan,
@@ -73,29 +99,25 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   Progress& shown = progress != nullptr ? *progress : none;
   shown.Begin(plan.files.size() + plan.directories.size());
 
+  HeldRoots held(files, scope);
   std::vector<Text> stuck;
   for (const Text& file : plan.files) {
     shown.Item(file);
     shown.Advance(1);
-    // The file itself may be a link (it goes as one); its folders may not.
-    if (LinkAbove(files, scope, file)) {
+    // A link on the way, or in the file's place, is counted as skipped rather
+    // than left; the removal would refuse it all the same.
+    if (LinkAbove(files, scope, file) || files.IsReparsePoint(file)) {
       ++outcome.skipped;
       continue;
     }
-    if (files.IsReparsePoint(file)) {
-      // Removed as the link; where the system can't do that without touching
-      // what it points at, it stays and is counted.
-      if (!files.RemoveFile(file) && files.Attributes(file) != kAttributesInvalid) ++outcome.skipped;
-      continue;
-    }
-    if (!RemoveOneFile(files, file)) stuck.push_back(file);
+    if (!RemoveOneFile(held, files, file)) stuck.push_back(file);
   }
   for (int round = 0; round < retry.rounds && !stuck.empty(); ++round) {
     processes.Pause(retry.pause_ms);
     shown.Advance(0);
     std::vector<Text> still;
     for (const Text& file : stuck) {
-      if (!RemoveOneFile(files, file)) still.push_back(file);
+      if (!RemoveOneFile(held, files, file)) still.push_back(file);
     }
     stuck.swap(still);
   }
@@ -109,7 +131,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
       ++outcome.skipped;
       continue;
     }
-    if (PathExists(files, bare) && !files.RemoveEmptyDirectory(bare) && PathExists(files, bare)) {
+    if (PathExists(files, bare) && !held.Remove(bare, kRemoveFolder) && PathExists(files, bare)) {
       if (IsEmptyDirectory(files, bare)) {
         outcome.left.push_back(directory);
       } else {
@@ -117,7 +139,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
       }
       continue;
     }
-    RemoveEmptyParents(files, bare, roots, scope);
+    RemoveEmptyParents(held, bare, roots, scope);
   }
   return outcome;
 }

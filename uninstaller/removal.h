@@ -4,9 +4,11 @@
 // the installation wrote is made writable first. A directory goes only when it
 // is empty, never with its contents; after each removed directory its parents
 // go too while they are empty, inside the scope and up to a known root.
-// Nothing is done through a link: an item below a scope root with a link
-// (reparse point) on its way is skipped, a recorded file that is a link is
-// removed as the link, and a recorded folder that is one stays.
+// Nothing is done through a link: every item goes through the checked
+// removal below its scope root (FileSystem::RemoveBelow), first attempt and
+// retries alike, so one that does not lie where it is named by then (a folder
+// on its way renamed away and a link put in its place) stays. An item with a
+// link on its way, or that is a link itself, is skipped and counted.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "base/text.h"
 #include "platform/file_system.h"
 #include "platform/processes.h"
+#include "platform/root_folder.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/removal_plan.h"
 #include "uninstaller/removal_scope.h"
@@ -46,6 +49,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
 
 bool PathExists(FileSystem& files, const Text& path);
 // Removes the directory when it is empty; true when it is gone afterwards.
-bool RemoveDirectoryIfEmpty(FileSystem& files, const Text& directory);
+// `root` is the directory itself or a folder above it.
+bool RemoveDirectoryIfEmpty(const RootFolder& root, FileSystem& files, const Text& directory);
 
 }  // namespace rq

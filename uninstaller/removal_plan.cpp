@@ -10,25 +10,44 @@ namespace {
 struct Candidate {
   Text clean;
   Text comparable;
-  std::size_t order;  // place in the removal order as collected
+  std::size_t order;      // place in the removal order as collected
+  std::size_t depth = 0;  // separators in a directory's clean path
 };
 
-// The candidates in their order, each path once (its first place kept): sorted
-// by path to find the repeats, so that a log of many entries is planned in
-// n log n rather than by comparing every pair.
-std::vector<Text> InOrderWithoutRepeats(std::vector<Candidate> candidates) {
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    return a.comparable != b.comparable ? a.comparable < b.comparable : a.order < b.order;
-  });
-  std::vector<const Candidate*> kept;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (i == 0 || candidates[i].comparable != candidates[i - 1].comparable) kept.push_back(&candidates[i]);
+// The orders the plan sorts pointers to candidates in. One comparison type for
+// all of them gives one copy of the library's sort, where a comparison of its
+// own for each would give each a copy (and a stable sort a merge sort besides).
+struct Before {
+  enum Order { kPathThenOrder, kOrder, kDeepestFirst } order;
+  bool operator()(const Candidate* a, const Candidate* b) const {
+    switch (order) {
+      case kPathThenOrder:
+        if (a->comparable != b->comparable) return a->comparable < b->comparable;
+        break;
+      case kDeepestFirst:  // among equals as collected, so the newest first
+        if (a->depth != b->depth) return a->depth > b->depth;
+        break;
+      case kOrder:
+        break;
+    }
+    return a->order < b->order;
   }
-  std::sort(kept.begin(), kept.end(), [](const Candidate* a, const Candidate* b) { return a->order < b->order; });
-  std::vector<Text> out;
-  out.reserve(kept.size());
-  for (const Candidate* c : kept) out.push_back(c->clean);
-  return out;
+};
+
+// The candidates each path once (its first place kept), in the order `before`
+// gives: sorted by path to find the repeats, so that a log of many entries is
+// planned in n log n rather than by comparing every pair.
+std::vector<const Candidate*> WithoutRepeats(const std::vector<Candidate>& candidates, Before before) {
+  std::vector<const Candidate*> sorted;
+  sorted.reserve(candidates.size());
+  for (const Candidate& c : candidates) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(), Before{Before::kPathThenOrder});
+  std::vector<const Candidate*> kept;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i == 0 || sorted[i]->comparable != sorted[i - 1]->comparable) kept.push_back(sorted[i]);
+  }
+  std::sort(kept.begin(), kept.end(), before);
+  return kept;
 }
 
 }  // namespace
@@ -59,23 +78,12 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
       if (!entry->is_directory && candidate.comparable == uninstaller) continue;
       std::vector<Candidate>& list = entry->is_directory ? directories : files;
       candidate.order = list.size();
+      if (entry->is_directory) candidate.depth = std::count(candidate.clean.begin(), candidate.clean.end(), u'\\');
       list.push_back(std::move(candidate));
     }
   }
-  plan.files = InOrderWithoutRepeats(std::move(files));
-  plan.directories = InOrderWithoutRepeats(std::move(directories));
-  // Deepest first; among equals the newest first, as collected.
-  std::vector<std::pair<std::size_t, Text>> by_depth;
-  by_depth.reserve(plan.directories.size());
-  for (Text& dir : plan.directories) {
-    const std::size_t depth = std::count(dir.begin(), dir.end(), u'\\');
-    by_depth.emplace_back(depth, std::move(dir) + u"\\");
-  }
-  std::stable_sort(by_depth.begin(), by_depth.end(),
-                   [](const std::pair<std::size_t, Text>& a, const std::pair<std::size_t, Text>& b) {
-                     return a.first > b.first;
-                   });
-  for (std::size_t i = 0; i < by_depth.size(); ++i) plan.directories[i] = std::move(by_depth[i].second);
+  for (const Candidate* c : WithoutRepeats(files, Before{Before::kOrder})) plan.files.push_back(c->clean);
+  for (const Candidate* c : WithoutRepeats(directories, Before{Before::kDeepestFirst})) plan.directories.push_back(c->clean + u"\\");
   return plan;
 }
 

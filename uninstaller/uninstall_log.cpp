@@ -95,10 +95,12 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
   return true;
 }
 
-bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
-  // Written anew, never through a link that took the log's place.
-  if (files.IsReparsePoint(path) && !files.RemoveFile(path)) return false;
-  TextFile file = TextFile::Open(files, path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep,
+                         const RootFolder* folder) {
+  // Written anew, never through a link on the way or in the log's place.
+  const RootFolder now(files, folder != nullptr ? Text() : ParentDirectory(path));
+  const RootFolder& root = folder != nullptr ? *folder : now;
+  TextFile file = TextFile::Owning(files, root.Open(path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();
   file.WriteTextLine(FormatLogSectionLine());

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "config/string_map.h"
 #include "platform/file_system.h"
+#include "platform/root_folder.h"
 
 namespace rq {
 
@@ -45,6 +46,10 @@ class EntryFilter {
  protected:
   ~EntryFilter() = default;
 };
-bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep);
+// Written only where `path` is named below `folder` (its installation folder,
+// held since the removal was planned; when none is given, the log's folder as
+// it is now), through no link.
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep,
+                         const RootFolder* folder = nullptr);
 
 }  // namespace rq

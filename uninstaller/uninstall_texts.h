@@ -13,8 +13,8 @@ namespace rq {
 // that lacks the line shows the English one without a warning.
 enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog, kOtherFolder, kSkipped, kNoResult, kProgressLine };
 
-const char16_t* UninstallTextKey(UninstallText which);
-const char16_t* BuiltInUninstallText(UninstallText which);
+Text UninstallTextKey(UninstallText which);
+Text BuiltInUninstallText(UninstallText which);
 Text LookUpUninstallText(const StringMap& texts, UninstallText which);
 
 }  // namespace rq

@@ -5,6 +5,7 @@
 #include "base/path.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
+#include "platform/root_folder.h"
 #include "uninstaller/path_rules.h"
 #include "uninstaller/removal.h"
 
@@ -75,13 +76,16 @@ bool UninstallerCopy::WriteAndHold(const Text& program, const std::vector<uint8_
   return true;
 }
 
+// The folder is taken as the root while it is still held: nothing put in its
+// place after that is removed.
 void UninstallerCopy::Remove() {
+  const RootFolder root(files_, folder_.empty() ? Text() : folder_);
   Release();
   if (folder_.empty()) return;
-  files_.RemoveFile(JoinPath(folder_, kCopyResultName));
-  files_.RemoveFile(JoinPath(folder_, kCopyResultTakenName));
-  if (!program_.empty()) files_.RemoveFile(program_);
-  files_.RemoveEmptyDirectory(folder_);
+  root.Remove(JoinPath(folder_, kCopyResultName));
+  root.Remove(JoinPath(folder_, kCopyResultTakenName));
+  if (!program_.empty()) root.Remove(program_);
+  root.Remove(folder_, kRemoveFolder);
 }
 
 bool IsUninstallerCopy(const Text& temp, const Text& program) {
@@ -124,21 +128,23 @@ bool CopyResultTaken(FileSystem& files, const Text& copy_program) {
 void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
   std::vector<FoundEntry> entries;
   if (temp.empty() || !files.List(temp + u"*.*", &entries)) return;
+  // Every removal is checked below the temporary folder: a copy's folder that
+  // is a link, or becomes one between two removals, loses nothing behind it.
+  const RootFolder root(files, temp);
   for (const FoundEntry& entry : entries) {
     if (!StartsWithPrefix(entry.name)) continue;
     const Text path = temp + entry.name;
-    if (files.IsReparsePoint(path)) continue;
     if (!entry.is_directory) {
-      if (EndsWithIgnoringCase(entry.name, u".exe")) files.RemoveFile(path);
+      if (EndsWithIgnoringCase(entry.name, u".exe")) root.Remove(path);
       continue;
     }
     // The program first: while a copy runs, its file can't go, and its
     // folder stays as it is.
     const Text program = JoinPath(path, kCopyProgramName);
-    if (!files.RemoveFile(program) && PathExists(files, program)) continue;
-    files.RemoveFile(JoinPath(path, kCopyResultName));
-    files.RemoveFile(JoinPath(path, kCopyResultTakenName));
-    files.RemoveEmptyDirectory(path);
+    if (!root.Remove(program) && PathExists(files, program)) continue;
+    root.Remove(JoinPath(path, kCopyResultName));
+    root.Remove(JoinPath(path, kCopyResultTakenName));
+    root.Remove(path, kRemoveFolder);
   }
 }
 

@@ -23,11 +23,12 @@ constexpr uint32_t kOriginalEndTimeoutMs = 60000;
 constexpr int kResultTakenTimeoutMs = 20000;
 constexpr int kResultTakenPollMs = 50;
 
-constexpr char16_t kUsage[] =
-    u"Removes what the installation recorded in its log, then itself.\r\n\r\n"
-    u"/S or --quiet:  remove without questions or messages\r\n"
-    u"/?:  this text\r\n\r\n"
-    u"Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
+// ASCII, as bytes: half the room of UTF-16 in the program.
+constexpr char kUsage[] =
+    "Removes what the installation recorded in its log, then itself.\r\n\r\n"
+    "/S or --quiet:  remove without questions or messages\r\n"
+    "/?:  this text\r\n\r\n"
+    "Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
 // What the rewritten log keeps: the recorded items in the removal's scope
 // that are still there, the uninstaller's own line among them (it stays for
@@ -80,6 +81,7 @@ class Run {
   Text log_path_;
   UninstallLog log_;
   RemovalScope scope_;
+  RootFolder folder_;  // the installation folder, held from the planning on
   KnownRoots roots_;
   RemovalPlan plan_;
   bool reports_to_original_ = false;  // the removing copy
@@ -113,7 +115,7 @@ int Run::Finish(int exit_code, UninstallText which, const Text& details) {
 int Run::Refuse(bool quiet) {
   if (!quiet) {
     const Text caption = BuiltInUninstallText(UninstallText::kTitle);
-    p_.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+    p_.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
   }
   return kUninstallIncomplete;
 }
@@ -142,6 +144,7 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
 
 bool Run::Plan(const Text& original) {
   scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
+  folder_ = RootFolder(p_.files, ParentDirectory(log_path_));
   roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
   plan_ = PlanRemoval(log_, original, scope_, roots_);
   return !plan_.has_lines || plan_.names_installation_folder;
@@ -165,6 +168,9 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
 
   if (outcome.left.empty()) {
+    // Held until the last step has taken the folder as its root (it marks the
+    // result read then), so that it can't be renamed away before.
+    const FileHandle folder_held(p_.files, in_place ? nullptr : p_.files.HoldDirectory(ParentDirectory(original)));
     Finish(kUninstallComplete, UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has ended.
     if (!in_place && processes_.Run(p_.env.ModulePath(),
@@ -179,7 +185,7 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   }
 
   StillThere still_there(p_.files, scope_);
-  RewriteUninstallLog(p_.files, log_path_, log_, still_there);
+  RewriteUninstallLog(p_.files, log_path_, log_, still_there, &folder_);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
     if (i > 0) listed += u"\r\n";
@@ -232,18 +238,22 @@ int Run::FinishingCopy() {
       !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
     return Refuse(true);  // the last step shows nothing, even when it refuses
   }
+  // The installation folder is taken while the removing copy, which waits for
+  // the mark below, still holds it; whatever is put in its place later, the
+  // three removals below land only in it.
+  const Text folder = ParentDirectory(args_.original);
+  const RootFolder root(p_.files, folder);
   MarkCopyResultTaken(p_.files, own);
   processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
   // Windows may hold on to a program's file for a moment after it ended.
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (p_.files.RemoveFile(args_.original) || !PathExists(p_.files, args_.original)) break;
+    if (root.Remove(args_.original) || !PathExists(p_.files, args_.original)) break;
     processes_.Pause(250);
   }
   const Text log_path = LogPathForUninstaller(args_.original);
-  if (!log_path.empty()) p_.files.RemoveFile(log_path);
-  const Text folder = ParentDirectory(args_.original);
+  if (!log_path.empty()) root.Remove(log_path);
   if (!folder.empty() && !KnownRoots::OfThisMachine(p_.env, p_.shell).Contains(folder)) {
-    RemoveDirectoryIfEmpty(p_.files, folder);
+    RemoveDirectoryIfEmpty(root, p_.files, folder);
   }
   return kUninstallComplete;
 }
@@ -262,7 +272,7 @@ int UninstallerMain(Platform& platform, Processes& processes, const std::vector<
   if (args.usage) {
     if (!args.unknown || !args.quiet) {
       const Text caption = BuiltInUninstallText(UninstallText::kTitle);
-      platform.desktop.ShowMessage(&caption, kUsage, MessageButtons::kOk);
+      platform.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
     }
     return args.unknown ? kUninstallIncomplete : kUninstallComplete;
   }

@@ -4,7 +4,9 @@
 # files/, runs the builder on it and hands NAME-VERSION-setup.exe back to CPack,
 # which copies it into the build folder.
 
-function(rq_fail text)
+# Stops cpack with the message, given in one or more pieces.
+function(rq_fail)
+  string(JOIN "" text ${ARGV})
   message(FATAL_ERROR "rq_installer_cpack: ${text}")
 endfunction()
 
@@ -21,9 +23,13 @@ function(rq_program_path name files_dir out)
   endforeach()
   file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${files_dir}" "${files_dir}/*/${name}.exe")
   list(LENGTH found count)
-  if(NOT count EQUAL 1)
-    rq_fail("CPACK_PACKAGE_EXECUTABLES names ${name}, but the install tree holds ${count} files named ${name}.exe "
-            "(${found}); install it to bin/ or to the top")
+  if(count EQUAL 0)
+    rq_fail("CPACK_PACKAGE_EXECUTABLES names ${name}, but the install tree holds no ${name}.exe: "
+            "install it to bin/ or to the top")
+  elseif(count GREATER 1)
+    list(JOIN found ", " shown)
+    rq_fail("CPACK_PACKAGE_EXECUTABLES names ${name}, and the install tree holds ${count} files of that name "
+            "(${shown}): install the program to bin/ or to the top")
   endif()
   string(REPLACE "/" "\\" found "${found}")
   set(${out} "${found}" PARENT_SCOPE)

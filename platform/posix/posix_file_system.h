@@ -31,6 +31,14 @@ class PosixFileSystem : public FileSystem {
   bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
   bool IsReparsePoint(const Text& path) override;  // a symbolic link
+  // Acts below a held root (posix_checked_files.cpp): each part of the path
+  // is opened from the root's descriptor with O_NOFOLLOW, so a symbolic link
+  // on the way is refused, and a folder renamed away is not followed.
+  Handle HoldRoot(const Text& root) override;
+  bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override;
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override;
+  bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override;
   // From the root: "/" (or "\\", which the backend maps to "/") first.
   bool IsFullPath(const Text& path) const override;
 };

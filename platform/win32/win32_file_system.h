@@ -1,3 +1,6 @@
+// Files and folders through the wide Win32 calls (CreateFileW, MoveFileExW,
+// FindFirstFileW, ...): the core's access, sharing modes and dispositions
+// become their Win32 flags one for one.
 #pragma once
 
 #include "platform/file_system.h"
@@ -18,6 +21,7 @@ class Win32FileSystem : public FileSystem {
   bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;
+  bool MakeProtectedDirectory(const Text& path) override;
   Handle HoldDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
@@ -26,6 +30,12 @@ class Win32FileSystem : public FileSystem {
   bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
   bool IsReparsePoint(const Text& path) override;
+  // Acts below a held root (win32_checked_files.cpp).
+  Handle HoldRoot(const Text& root) override;
+  bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override;
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override;
+  bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override;
 };
 
 }  // namespace rq

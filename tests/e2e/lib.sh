@@ -438,14 +438,16 @@ release_small_drive() {
 
 # ------------------------------------------------------------------ held files
 
-# hold_open WINDOWS_PATH: another Wine program holds the file open with no
-# sharing until release_hold; it signals through files outside drive C:.
-# HOLDER is its process id while it runs (release it from the EXIT trap too).
+# hold_open WINDOWS_PATH [--hold-read]: another Wine program holds the file
+# open with no sharing (--hold-read: reading it, shared only for reading, so
+# that it can still be read and run) until release_hold; it signals through
+# files outside drive C:. HOLDER is its process id while it runs (release it
+# from the EXIT trap too).
 HOLDER=
 hold_open() {
   rm -f "$SCENARIO_DIR/ready" "$SCENARIO_DIR/stop"
   local windows_scenario_dir="Z:${SCENARIO_DIR//\//\\}" deadline=$((SECONDS + E2E_TIMEOUT))
-  wine "$PLATFORM_CHECKS" --hold-open "$1" "$windows_scenario_dir\\ready" \
+  wine "$PLATFORM_CHECKS" "${2:---hold-open}" "$1" "$windows_scenario_dir\\ready" \
     "$windows_scenario_dir\\stop" >>"$SCENARIO_DIR/holder.log" 2>&1 &
   HOLDER=$!
   until [[ -f $SCENARIO_DIR/ready ]]; do

@@ -35,7 +35,7 @@ PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)
 export E2E_DIR E2E_OUT STUB RQDRIVER SAMPLES MKINSTALLER PLATFORM_CHECKS PROJECTS PYTHON
 # The display, the prefix and their stop, shared with make demo and the
 # installer benchmark.
-source "$E2E_DIR/wine_session.sh"
+source "$E2E_ROOT/scripts/wine_session.sh"
 wine_environment
 export WINEPREFIX=$E2E_OUT/prefix
 export E2E_TIMEOUT=${E2E_TIMEOUT:-30}
@@ -170,7 +170,7 @@ main() {
   [[ -n $PYTHON ]] || give_up "python3 does not run"
   # The rig's own Python helpers, checked before anything runs on them.
   local check
-  for check in fixture_layout:fixture_test prefix_picture:prefix_picture_test; do
+  for check in fixture_layout:fixture_test prefix_picture:prefix_picture_test release_guide:release_guide_check_test; do
     if "$PYTHON" "$E2E_DIR/${check#*:}.py" >"$E2E_OUT/${check#*:}.log" 2>&1; then
       say "PASS ${check%%:*}"
       passed=$((passed + 1))

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a finished installer through the builder's readers, as
-// "mkinstaller inspect" and "extract" take an installer from anyone. Every
+// "mkinstaller inspect" (text and JSON) and "extract" take an installer from
+// anyone. The JSON report must parse as one object agreeing on "ok". Every
 // entry's verdict and bytes are compared with the reference decoder; a
 // well-formed payload must be laid out as a separate walk of the layout finds
 // it; and an installer that extracts must have written exactly its entries, all
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/fuzz/archive_model.h"
 #include "tests/fuzz/content_end_model.h"
 #include "tests/fuzz/pack_repair.h"
@@ -22,6 +25,7 @@
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
 #include "tools/mkinstaller/packing/installer_image.h"
+#include "tools/mkinstaller/readback/inspect_json.h"
 #include "tools/mkinstaller/readback/inspect_report.h"
 #include "tools/mkinstaller/readback/installer_check.h"
 #include "tools/mkinstaller/readback/installer_extractor.h"
@@ -131,6 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ostringstream report;
   const bool verified = rq::PrintInspectReport("setup.exe", check, report);
   Check(verified == check.problems.empty());
+  // The JSON report of any file is one valid object that says the same.
+  std::ostringstream json_report;
+  rq::PrintInspectJson("setup.exe", check, json_report);
+  const nlohmann::json parsed = nlohmann::json::parse(json_report.str(), nullptr, false);
+  Check(parsed.is_object() && parsed.value("ok", !verified) == verified &&
+        parsed.value("format", 0) == rq::kReportFormat);
   if (!verified) return 0;
   Check(check.blocks.size() == 4 && check.blocks[0].size() == 1 && check.blocks[3].size() == 1);
   Check(check.blocks[1].size() == check.settings.languages.size());

@@ -208,6 +208,35 @@ class MemoryDisk : public FileSystem {
   unsigned DriveType(const Text& root) override {
     return drives_.count(Normal(root)) != 0 ? kDriveFixed : kDriveNoRootDir;
   }
+  // No links here: below a held root a path lies where it is named.
+  Handle HoldRoot(const Text& root) override { return HoldDirectory(root); }
+  bool RemoveBelow(Handle, const Text& root_path, const Text& path, unsigned flags) override {
+    Text part;
+    if (!PartBelow(root_path, path, &part)) return false;
+    return (flags & kRemoveFolder) != 0 ? RemoveEmptyDirectory(path) : RemoveFile(path);
+  }
+  Handle OpenBelow(Handle, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override {
+    Text part;
+    return PartBelow(root_path, path, &part) ? Open(path, access, share, disposition, kFlagNone) : nullptr;
+  }
+  bool RenameBelow(Handle, const Text& root_path, Handle file, const Text& from, const Text& to) override {
+    Text part;
+    OpenFile* f = Get(file);
+    const Text t = Normal(to);
+    if (f == nullptr || f->path != Normal(from) || !PartBelow(root_path, to, &part) || IsDirectory(t) ||
+        !IsDirectory(Parent(t))) {
+      return false;
+    }
+    for (const auto& [h, other] : open_) {
+      if (h != file && (other->path == f->path || other->path == t)) return false;
+    }
+    Node moved = std::move(nodes_[f->path]);
+    nodes_.erase(f->path);
+    nodes_[t] = std::move(moved);
+    f->path = t;
+    return true;
+  }
 
  private:
   struct OpenFile {

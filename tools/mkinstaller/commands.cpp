@@ -86,8 +86,8 @@ const char kBuildHelp[] =
     "  -o, --output OUT.exe   the installer to write\n"
     "  --stub STUB.exe        the installer program to carry the payload; default:\n"
     "                         $RQ_STUB when set, else stub.exe beside this program,\n"
-    "                         else ../windows/stub.exe beside its build folder\n"
-    "                         (build/windows/stub.exe for build/native/mkinstaller)\n"
+    "                         as the release zip has it (the Linux builder of the\n"
+    "                         source tree also takes build/windows/stub.exe)\n"
     "  --icon FILE.ico        the setup file's icon, also shown by its dialogs;\n"
     "                         default: the stub's own\n"
     "  --uninstaller PATH     the uninstaller to carry; default: the project's\n"
@@ -260,18 +260,39 @@ uint64_t ParseMemorySize(const std::string& option, const std::string& text) {
   return static_cast<uint64_t>(value) << shift;
 }
 
-// $RQ_STUB, else stub.exe beside this program (as the release archive has it),
-// else ../windows/stub.exe (as the build tree has it).
-fs::path DefaultStub(const std::string& own_path) {
-  const std::string from_environment = host::EnvironmentValue("RQ_STUB");
-  if (!from_environment.empty()) return host::PathFromUtf8(from_environment);
+// This program's folder.
+fs::path OwnFolder(const std::string& own_path) {
   fs::path own = own_path.empty() ? fs::path("mkinstaller") : host::PathFromUtf8(own_path);
   std::error_code ec;
   fs::path resolved = fs::canonical(own, ec);
   if (ec) resolved = fs::absolute(own, ec);
-  const fs::path beside = resolved.parent_path() / "stub.exe";
-  if (fs::is_regular_file(beside, ec)) return beside;
-  return (resolved.parent_path() / ".." / "windows" / "stub.exe").lexically_normal();
+  return resolved.parent_path();
+}
+
+// $RQ_STUB, else stub.exe beside this program (as the release archive has it),
+// else, for a builder built in the source tree, the stub of that build.
+fs::path DefaultStub(const std::string& own_path) {
+  const std::string from_environment = host::EnvironmentValue("RQ_STUB");
+  if (!from_environment.empty()) return host::PathFromUtf8(from_environment);
+  const fs::path folder = OwnFolder(own_path);
+  const fs::path beside = folder / "stub.exe";
+  std::error_code ec;
+  const fs::path build_tree = host::BuildTreeStub(folder);
+  if (fs::is_regular_file(beside, ec) || build_tree.empty()) return beside;
+  return build_tree;
+}
+
+// What a builder copied away from the rest of the release needs back.
+std::string WhatStandsBeside(const std::string& own_path) {
+  const fs::path folder = OwnFolder(own_path);
+  const fs::path build_tree = host::BuildTreeStub(folder);
+  return "mkinstaller needs stub.exe, uninstaller.exe and the languages folder beside it (in " + Shown(folder) +
+         "), as they come in the release zip: unpack the whole zip and run mkinstaller from its folder, or "
+         "copy those three beside it" +
+         (build_tree.empty() ? std::string()
+                             : " (a builder of the source tree's build also looks in " +
+                                   Shown(build_tree.parent_path()) + ", where make build puts them)") +
+         "; or pass --stub STUB.exe, or set RQ_STUB";
 }
 
 // Whether two paths, made absolute and normal, are spelled alike: the report
@@ -328,8 +349,11 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
     options.stub = DefaultStub(context.own_path);
     std::error_code ec;
     if (!fs::is_regular_file(options.stub, ec)) {
-      throw BuildError(Shown(options.stub) + ": no stub there (nor beside mkinstaller); build it, "
-                       "pass --stub STUB.exe or set RQ_STUB");
+      const bool from_environment = !host::EnvironmentValue("RQ_STUB").empty();
+      throw BuildError(Shown(from_environment ? options.stub : OwnFolder(context.own_path) / "stub.exe") +
+                       ": missing; " +
+                       (from_environment ? std::string("RQ_STUB names it: set it to the stub")
+                                         : WhatStandsBeside(context.own_path)));
     }
   }
   for (const std::string& flag : parsed.flags) {
@@ -473,8 +497,9 @@ int New(const std::vector<std::string>& args, CommandContext& context) {
   const fs::path ready = ReadyTranslationsDir(DefaultStub(context.own_path));
   project.languages = ListReadyTranslations(ready);
   if (project.languages.empty()) {
-    throw BuildError(Shown(ready) + ": no ready translations there (they come beside the stub); "
-                     "set RQ_STUB to the stub that has them");
+    throw BuildError(Shown(ready) + ": no ready translations there; " +
+                     (host::EnvironmentValue("RQ_STUB").empty() ? WhatStandsBeside(context.own_path)
+                                                                : std::string("set RQ_STUB to a stub that has them beside it")));
   }
   WriteNewProject(project, context.out);
   return kExitOk;
@@ -530,6 +555,25 @@ int RunCommand(const std::vector<std::string>& args, CommandContext& context) {
   throw UsageError("unknown command \"" + command + "\"");
 }
 
+// Windows splits its command line by a rule under which a backslash before a
+// quote makes the quote part of the argument: "C:\My Setup\" -o x.exe comes
+// as the one argument C:\My Setup" -o x.exe. No Windows path holds a quote, so
+// one in an argument is that mistake: said here, with the fix, before the
+// command misreads what is left.
+void RefuseQuoteSwallowedByBackslash(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    const std::size_t quote = arg.find('"');
+    if (quote == std::string::npos) continue;
+    const std::string before = arg.substr(0, quote);
+    const std::string after = arg.substr(quote + 1);
+    throw UsageError("the argument '" + arg + "' holds a quote" +
+                     (after.empty() ? std::string(" at its end") : " with more text after it") +
+                     ": Windows reads a backslash before a closing quote (\\\") as a quote inside the argument" +
+                     (after.empty() ? std::string() : ", so the rest of the line joined it") +
+                     "; drop the trailing backslash: \"" + before + "\"" + after);
+  }
+}
+
 }  // namespace
 
 int RunReportingErrors(const std::vector<std::string>& args, CommandContext& context,
@@ -561,11 +605,21 @@ int RunReportingErrors(const std::vector<std::string>& args, CommandContext& con
     context.err << "mkinstaller: internal fault: " << error.what()
                 << "; this is a fault of mkinstaller, not of the input: please report it\n";
     return kExitFault;
+  } catch (const std::exception& error) {
+    // Every failure the builder expects is one of the above: whatever else
+    // comes this far is its own fault too, and gets one line, not the
+    // runtime's end of the program.
+    context.err << "mkinstaller: internal fault: " << error.what()
+                << "; this is a fault of mkinstaller, not of the input: please report it\n";
+    return kExitFault;
   }
 }
 
 int RunMkinstaller(const std::vector<std::string>& args, CommandContext& context) {
-  return RunReportingErrors(args, context, [&] { return RunCommand(args, context); });
+  return RunReportingErrors(args, context, [&] {
+    if (context.windows_command_line) RefuseQuoteSwallowedByBackslash(args);
+    return RunCommand(args, context);
+  });
 }
 
 }  // namespace rq

@@ -20,6 +20,9 @@ struct CommandContext {
   std::ostream& err;
   bool err_is_terminal = false;  // draw progress bars
   std::string own_path;          // this program's file, to find the default stub
+  // The arguments come from a Windows command line, split by Windows' rule
+  // (under which "C:\dir\" keeps the quote): a quote in one is that mistake.
+  bool windows_command_line = false;
 };
 
 // `args` without the program name: the command and its arguments.

@@ -13,9 +13,9 @@
 
 namespace {
 
-int Run(const std::vector<std::string>& args, const std::string& argv0) {
+int Run(const std::vector<std::string>& args, const std::string& argv0, bool windows_command_line) {
   rq::CommandContext context{std::cout, std::cerr, rq::host::StandardErrorIsTerminal(),
-                             rq::host::OwnProgramPath(argv0)};
+                             rq::host::OwnProgramPath(argv0), windows_command_line};
   return rq::RunMkinstaller(args, context);
 }
 
@@ -28,7 +28,7 @@ int wmain(int argc, wchar_t** argv) {
   rq::host::ConnectConsoleStreams();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(rq::host::Utf8Of(std::filesystem::path(argv[i])));
-  return Run(args, argc > 0 ? rq::host::Utf8Of(std::filesystem::path(argv[0])) : "");
+  return Run(args, argc > 0 ? rq::host::Utf8Of(std::filesystem::path(argv[0])) : "", true);
 }
 #else
 int main(int argc, char** argv) {
@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
   // arenas, on top of the entry's decoded copy that the check allocates next.
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-  return Run(std::vector<std::string>(argv + 1, argv + argc), argc > 0 ? argv[0] : "");
+  return Run(std::vector<std::string>(argv + 1, argv + argc), argc > 0 ? argv[0] : "", false);
 }
 #endif

@@ -4,7 +4,9 @@
 //
 // Run without arguments. With "--hold-open FILE READY STOP" it is the helper
 // process of the sharing check: it holds FILE open for writing with no sharing,
-// creates READY, and waits until STOP appears.
+// creates READY, and waits until STOP appears. "--hold-read" holds it as a
+// reader does that shares it only for reading: it can be read and run, not
+// written, renamed or deleted.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -19,6 +21,7 @@
 #include "install/work_directory.h"
 #include "payload/pack_reader.h"
 #include "platform/win32/win32_environment.h"
+#include "platform/root_folder.h"
 #include "platform/win32/win32_file_system.h"
 
 namespace {
@@ -87,8 +90,9 @@ void RemoveTree(const Text& dir) {
   RemoveDirectoryW(W(dir));
 }
 
-int HoldOpen(const wchar_t* file, const wchar_t* ready, const wchar_t* stop) {
-  HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+int HoldOpen(const wchar_t* file, const wchar_t* ready, const wchar_t* stop, bool reading) {
+  HANDLE h = CreateFileW(file, reading ? GENERIC_READ : GENERIC_WRITE, reading ? FILE_SHARE_READ : 0, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 2;
   if (!PutFile(T(ready), "ready")) return 3;
   // Never outlives the checks for long, even when they die before saying stop.
@@ -234,11 +238,12 @@ void CheckPackHeldOpen(rq::FileSystem& files, const Text& dir) {
 }
 
 void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
+  const rq::RootFolder root(files, dir);
   const Text plain = dir + u"\\plain";
   CreateDirectoryW(W(plain), nullptr);
   for (const char16_t* name : {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"}) PutFile(plain + u"\\" + name, "x");
   const bool removed =
-      rq::DeleteWorkDirectory(files, plain, {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"});
+      rq::DeleteWorkDirectory(root, plain, {u"settings.txt", u"en.lng", u"de.lng", u"temp.pack"});
   Report("delete_work_directory", removed && !Exists(plain), "result " + std::to_string(removed));
 
   const Text locked = dir + u"\\locked";
@@ -246,7 +251,7 @@ void CheckDeleteWorkDirectory(rq::FileSystem& files, const Text& dir) {
   PutFile(locked + u"\\settings.txt", "x");
   PutFile(locked + u"\\read_only.txt", "x");
   SetFileAttributesW(W(locked + u"\\read_only.txt"), FILE_ATTRIBUTE_READONLY);
-  const bool result = rq::DeleteWorkDirectory(files, locked, {u"settings.txt", u"read_only.txt"});
+  const bool result = rq::DeleteWorkDirectory(root, locked, {u"settings.txt", u"read_only.txt"});
   Report("delete_work_directory_read_only",
          !result && Exists(locked + u"\\read_only.txt") && !Exists(locked + u"\\settings.txt"),
          "result " + std::to_string(result) + ", read-only file there: " +
@@ -272,6 +277,58 @@ void CheckHeldDirectory(rq::FileSystem& files, const Text& dir) {
              (file_inside ? "yes" : "no") + ", renamed after: " + (renamed_after ? "yes" : "no"));
   RemoveDirectoryW(W(moved));
   RemoveDirectoryW(W(held));
+}
+
+std::string Yes(bool value) { return value ? "yes" : "no"; }
+
+// The checked acts below a held root against the real calls: a file and an
+// empty folder go, a full folder and a read-only file (unless asked) stay;
+// a write is cut only once checked; a .part file whose folder was renamed
+// away (and a new folder of that name, with a file of the .part's name, put
+// in its place) takes no name there.
+void CheckCheckedActs(rq::FileSystem& files, const Text& dir) {
+  const Text top = dir + u"\\checked";
+  CreateDirectoryW(W(top), nullptr);
+  CreateDirectoryW(W(top + u"\\empty"), nullptr);
+  CreateDirectoryW(W(top + u"\\full"), nullptr);
+  PutFile(top + u"\\full\\x.txt", "x");
+  PutFile(top + u"\\plain.txt", "x");
+  PutFile(top + u"\\locked.txt", "x");
+  SetFileAttributesW(W(top + u"\\locked.txt"), FILE_ATTRIBUTE_READONLY);
+  const rq::RootFolder root(files, top);
+  const bool file_gone = root.Remove(top + u"\\plain.txt") && !Exists(top + u"\\plain.txt");
+  const bool folder_gone = root.Remove(top + u"\\empty", rq::kRemoveFolder) && !Exists(top + u"\\empty");
+  const bool full_stays = !root.Remove(top + u"\\full", rq::kRemoveFolder) && Exists(top + u"\\full\\x.txt");
+  const bool kind_kept = !root.Remove(top + u"\\full") && !root.Remove(top + u"\\full\\x.txt", rq::kRemoveFolder);
+  const bool locked_stays = !root.Remove(top + u"\\locked.txt") && Exists(top + u"\\locked.txt");
+  const bool locked_goes = root.Remove(top + u"\\locked.txt", rq::kRemoveReadOnly) && !Exists(top + u"\\locked.txt");
+  const bool outside_stays = !root.Remove(dir + u"\\checked_not") && !root.Remove(dir + u"\\..\\x");
+  Report("checked_removal", root.IsHeld() && file_gone && folder_gone && full_stays && kind_kept && locked_stays &&
+                                locked_goes && outside_stays,
+         "held: " + Yes(root.IsHeld()) + ", file gone: " + Yes(file_gone) + ", empty folder gone: " + Yes(folder_gone) +
+             ", full folder stays: " + Yes(full_stays) + ", kinds kept apart: " + Yes(kind_kept) +
+             ", read-only stays: " + Yes(locked_stays) + ", read-only goes when asked: " + Yes(locked_goes) +
+             ", outside stays: " + Yes(outside_stays));
+
+  rq::FileHandle written(files, root.Open(top + u"\\full\\x.txt", rq::kAccessWrite, rq::kShareRead,
+                                      rq::Disposition::kCreateAlways));
+  const bool cut = written.IsOpen() && files.Size(written.Get()) == 0;
+  written.Close();
+
+  const Text sub = top + u"\\sub";
+  CreateDirectoryW(W(sub), nullptr);
+  rq::FileHandle part(files, root.Open(sub + u"\\a.part", rq::kAccessReadWrite, rq::kShareRead,
+                                   rq::Disposition::kCreateAlways));
+  const bool moved = part.IsOpen() && MoveFileW(W(sub), W(top + u"\\moved")) != FALSE;
+  CreateDirectoryW(W(sub), nullptr);
+  PutFile(sub + u"\\a.part", "theirs");
+  const bool refused = part.IsOpen() && !root.Rename(part.Get(), sub + u"\\a.part", sub + u"\\a.txt");
+  part.Close();
+  Report("checked_write_and_rename", cut && (!moved || (refused && !Exists(sub + u"\\a.txt"))),
+         "cut after the check: " + Yes(cut) + ", folder renamed while the file was open: " + Yes(moved) +
+             ", rename refused: " + Yes(refused) + ", a.txt in the new folder: " + Yes(Exists(sub + u"\\a.txt")));
+  if (!moved) std::printf("note checked_write_and_rename: the folder could not be renamed; only the write is checked\n");
+  RemoveTree(top);
 }
 
 // The access list of `path` in SDDL, "none" when it can't be read.
@@ -332,6 +389,55 @@ void CheckPrivateDirectory(rq::FileSystem& files, const Text& dir) {
   RemoveDirectoryW(W(made));
 }
 
+// The descriptor of `path` as GetFileSecurityW returns it (owner left out), in
+// SDDL; "none" when it can't be read.
+std::string FileSecurity(const Text& path) {
+  DWORD size = 0;
+  GetFileSecurityW(W(path), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<BYTE> bytes(size > 0 ? size : 1);
+  LPWSTR sddl = nullptr;
+  if (size == 0 || !GetFileSecurityW(W(path), DACL_SECURITY_INFORMATION, bytes.data(), size, &size) ||
+      !ConvertSecurityDescriptorToStringSecurityDescriptorW(bytes.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                            &sddl, nullptr)) {
+    return "none";
+  }
+  std::string out = Utf8(T(sddl));
+  LocalFree(sddl);
+  return out;
+}
+
+// Elevated, a new installation folder's descriptor is protected: SYSTEM and
+// the Administrators have full control, the Users read and execute, and what
+// is made inside inherits it. GetFileSecurityW shows whether this system keeps
+// the descriptor at all (Wine here does not: it reports the same default list
+// for every file, so the check then only sees that the folder was made).
+void CheckProtectedDirectory(rq::FileSystem& files, const Text& dir) {
+  const Text made = dir + u"\\protected";
+  const bool created = files.MakeProtectedDirectory(made);
+  const Text inner = made + u"\\inner";
+  CreateDirectoryW(W(inner), nullptr);
+  HANDLE token = nullptr;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+                        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  if (token != nullptr) CloseHandle(token);
+  const std::string wanted = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+  const std::string got = FileSecurity(made);
+  const std::string below = FileSecurity(inner);
+  const bool kept = got == wanted;
+  const bool inherited = below.find("(A;OICIID;FA;;;SY)") != std::string::npos &&
+                         below.find("(A;OICIID;0x1200a9;;;BU)") != std::string::npos;
+  Report("protected_directory", created && (!elevated || !KeepsAccessLists(dir) || (kept && inherited)),
+         std::string("created: ") + (created ? "yes" : "no") + ", elevated: " + (elevated ? "yes" : "no") +
+             ", descriptor " + got + ", below it " + below);
+  std::printf("note protected_directory: elevated: %s; GetFileSecurityW returns %s (set when elevated: %s)%s\n",
+              elevated ? "yes" : "no", got.c_str(), wanted.c_str(), kept ? "" : "; not what was set");
+  RemoveDirectoryW(W(inner));
+  RemoveDirectoryW(W(made));
+}
+
 // A pattern that matches nothing is an empty listing; a directory that isn't
 // there is a listing that can't be started.
 void CheckListing(rq::FileSystem& files, const Text& dir) {
@@ -355,7 +461,7 @@ void CheckTempAndWorkDirectory(rq::FileSystem& files, rq::Environment& env) {
   const Text work = rq::UniqueDirectoryName(files, env, base, u"rq_installer_temp_", 1000);
   const bool created = rq::CreateOneDirectory(files, work);
   PutFile(work + u"\\settings.txt", "x");
-  const bool removed = rq::DeleteWorkDirectory(files, work, {u"settings.txt"});
+  const bool removed = rq::DeleteWorkDirectory(rq::RootFolder(files, base), work, {u"settings.txt"});
   Report("work_directory", !work.empty() && created && removed && !Exists(work),
          "\"" + Utf8(work) + "\" created " + std::to_string(created) + ", removed " + std::to_string(removed));
 }
@@ -363,7 +469,8 @@ void CheckTempAndWorkDirectory(rq::FileSystem& files, rq::Environment& env) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 5 && std::wstring(argv[1]) == L"--hold-open") return HoldOpen(argv[2], argv[3], argv[4]);
+  if (argc == 5 && std::wstring(argv[1]) == L"--hold-open") return HoldOpen(argv[2], argv[3], argv[4], false);
+  if (argc == 5 && std::wstring(argv[1]) == L"--hold-read") return HoldOpen(argv[2], argv[3], argv[4], true);
 
   rq::Win32FileSystem files;
   rq::Win32Environment env;
@@ -383,7 +490,9 @@ int wmain(int argc, wchar_t** argv) {
   CheckPackHeldOpen(files, scratch);
   CheckDeleteWorkDirectory(files, scratch);
   CheckHeldDirectory(files, scratch);
+  CheckCheckedActs(files, scratch);
   CheckPrivateDirectory(files, scratch);
+  CheckProtectedDirectory(files, scratch);
   CheckListing(files, scratch);
   CheckTempAndWorkDirectory(files, env);
 

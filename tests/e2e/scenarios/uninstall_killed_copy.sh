@@ -35,7 +35,7 @@ until [[ ! -e $(unix_path "$REMOVAL_DIR\\app.txt") ]]; do
 done
 kill -9 "$pid"
 expect_message "RQ Removal Removal" \
-  $'The removal ended without reporting its result; some items may be left. Run the uninstaller again:\r\n\r\nC:\\Program Files\\RQ Removal\\app_install_log.txt' OK
+  $'The removal of RQ Removal ended without reporting its result; some items may be left. Run the uninstaller again:\r\n\r\nC:\\Program Files\\RQ Removal\\app_install_log.txt' OK
 press_button OK
 expect_exit_code 2
 [[ ! -e $UNINSTALLER_COPY_DIR/result.txt ]] || fail "the killed copy left a result"

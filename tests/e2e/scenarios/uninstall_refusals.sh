@@ -90,7 +90,7 @@ mv "$(unix_path "$REMOVAL_DIR")" "$renamed"
 note_uninstaller_copies
 run_installer 'C:\Program Files\RQ Renamed\app_uninstall.exe'
 INSTALLER_EXE=app_uninstall.exe
-expect_message "RQ Removal Removal" $'The installation log names another folder than the one it lies in (was the folder moved or renamed?), so nothing was removed:\r\n\r\nC:\\Program Files\\RQ Renamed\\app_install_log.txt' OK
+expect_message "RQ Removal Removal" $'The installation log of RQ Removal names another folder than the one it lies in (was the folder moved or renamed?), so nothing was removed:\r\n\r\nC:\\Program Files\\RQ Renamed\\app_install_log.txt' OK
 press_button OK
 expect_exit_code 2
 mv "$renamed" "$(unix_path "$REMOVAL_DIR")"

@@ -23,6 +23,12 @@ windows_build() {
   (cd "$work" && wine "$release/mkinstaller.exe" build "$1" -o "C:\\rq_e2e\\$SCENARIO\\$2" "${@:3}") \
     >>"$SCENARIO_DIR/windows_builder.log" 2>&1 || fail "mkinstaller.exe build $1 failed (windows_builder.log)"
 }
+# windows_build_raw PROJECT OUT: the same, its exit code and output left to the caller.
+windows_build_raw() {
+  local out=$2
+  [[ $out == *\\* ]] || out="C:\\rq_e2e\\$SCENARIO\\$out"
+  (cd "$work" && env -u RQ_STUB wine "$release/mkinstaller.exe" build "$1" -o "$out")
+}
 linux_build() {
   "$release/mkinstaller" build "$1" -o "$work/$2" "${@:3}" >&2 || fail "the archive's mkinstaller build $1 failed"
 }
@@ -96,7 +102,52 @@ windows_build 'C:\rq_e2e\'"$SCENARIO"'\Neues Werk' new-windows.exe --strict
 linux_build "$work/Neues Werk" new-linux.exe --strict
 same_bytes new-windows.exe new-linux.exe
 
+# windows_refusal NAME COMMAND...: a run of the Windows builder that is to
+# fail with exit code 1; its output in NAME.txt, which the caller greps.
+windows_refusal() {
+  local name=$1 status
+  shift
+  "$@" >"$SCENARIO_DIR/$name.txt" 2>&1
+  status=$?
+  ((status == 1)) || fail "$name: exit code $status, not 1 ($name.txt)"
+}
+
+# The output's folder is checked before the packing.
+windows_refusal no_folder windows_build_raw 'C:\rq_e2e\'"$SCENARIO"'\Neues Werk' 'C:\rq_e2e\'"$SCENARIO"'\none\t.exe'
+grep -q 'none\\t.exe: the folder .* does not exist: create it' "$SCENARIO_DIR/no_folder.txt" ||
+  fail "a missing output folder is not named (no_folder.txt)"
+! grep -q '^packed' "$SCENARIO_DIR/no_folder.txt" || fail "the project was packed before the output folder was checked"
+
+# A trailing backslash before the closing quote, typed at a prompt (a batch
+# file keeps the command line as typed): Windows keeps the quote in the
+# argument, and the builder says so with the fix.
+printf '@mkinstaller.exe build "C:\\rq_e2e\\%s\\Neues Werk\\" -o C:\\rq_e2e\\%s\\quoted.exe\r\n' \
+  "$SCENARIO" "$SCENARIO" >"$work/quoted.bat"
+(cd "$release" && wine cmd /c 'C:\rq_e2e\'"$SCENARIO"'\quoted.bat') >"$SCENARIO_DIR/quoted.txt" 2>&1 &&
+  fail "the argument with a quote in it was taken (quoted.txt)"
+grep -qF "holds a quote with more text after it" "$SCENARIO_DIR/quoted.txt" &&
+  grep -qF 'drop the trailing backslash: "C:\rq_e2e\'"$SCENARIO"'\Neues Werk" -o C:\rq_e2e\'"$SCENARIO"'\quoted.exe' \
+    "$SCENARIO_DIR/quoted.txt" || fail "the swallowed quote is not named with its fix (quoted.txt)"
+
+# The builder copied alone looks beside itself only (not in ..\windows\,
+# where the source tree's build keeps the stub), and says what must stand there.
+mkdir -p "$work/tools" "$work/windows" || fail "no folder for the builder alone"
+cp "$release/mkinstaller.exe" "$work/tools/" && cp "$release/stub.exe" "$work/windows/" || fail "no copies"
+windows_refusal alone env -u RQ_STUB wine "$work/tools/mkinstaller.exe" build 'C:\rq_e2e\'"$SCENARIO"'\Neues Werk' \
+  -o 'C:\rq_e2e\'"$SCENARIO"'\alone.exe'
+grep -qF 'tools\stub.exe: missing; mkinstaller needs stub.exe, uninstaller.exe and the languages folder beside it' \
+  "$SCENARIO_DIR/alone.txt" && grep -qF 'as they come in the release zip' "$SCENARIO_DIR/alone.txt" ||
+  fail "the builder alone does not say what must stand beside it (alone.txt)"
+
 run_installer "$work/many-windows.exe"
+# Building again over the setup while it runs: the builder names the cause.
+expect_window --title "Vielteil Test installieren"
+windows_refusal running windows_build_raw 'C:\rq_e2e\'"$SCENARIO"'\Projekt Ärger 東京' many-windows.exe
+grep -qF 'many-windows.exe: can'"'"'t be replaced: ' "$SCENARIO_DIR/running.txt" &&
+  grep -qF 'is it still running? Close it' "$SCENARIO_DIR/running.txt" ||
+  fail "a rebuild over the running setup does not ask whether it is still running (running.txt)"
+! grep -q '^packed' "$SCENARIO_DIR/running.txt" || fail "the project was packed before the held output was found"
+same_bytes many-windows.exe many-linux.exe
 through_both_dialogs "Vielteil Test installieren"
 expect_message "Vielteil Test installieren" $'Vielteil Test ist installiert.\r\nJetzt starten?' Yes,No
 press_button No

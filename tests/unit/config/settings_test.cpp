@@ -26,6 +26,25 @@ TEST(StringMapTest, MissingKeyReadsEmptyAndIsNotAdded) {
   EXPECT_TRUE(map.Has(u"Empty"));
 }
 
+// A key named by a literal and one held as text find the same entry; a key
+// that holds U+0000 is not its part before it, and the sort keeps every key
+// apart however they share their beginnings.
+TEST(StringMapTest, LiteralAndTextKeysFindTheSameEntries) {
+  StringMap map;
+  const Text with_zero(u"Key\0Tail", 8);
+  for (const char16_t* key : {u"Key", u"Ke", u"KeyZ", u"A", u"z", u"Key_0"}) map.Set(key, Text(key) + u"!");
+  map.Set(with_zero, u"zero");
+  for (const char16_t* key : {u"Key", u"Ke", u"KeyZ", u"A", u"z", u"Key_0"}) {
+    EXPECT_EQ(map.Get(key), Text(key) + u"!") << TextToUtf8(key);
+    EXPECT_EQ(map.Get(Text(key)), Text(key) + u"!") << TextToUtf8(key);
+    EXPECT_TRUE(map.Has(key) && map.Has(Text(key))) << TextToUtf8(key);
+  }
+  EXPECT_EQ(map.Get(with_zero), u"zero");
+  EXPECT_EQ(map.Get(Text(u"Key\0", 4)), u"");
+  EXPECT_FALSE(map.Has(u"K"));
+  EXPECT_FALSE(map.Has(Text(u"KeyZ\0", 5)));
+}
+
 TEST(StringMapTest, FlagIsANonZeroInteger) {
   const struct {
     const char16_t* text;

@@ -239,22 +239,23 @@ class DeleteWorkDirectoryTest : public testing::Test {
 
   test::TempDir dir_;
   PosixFileSystem files_;
+  RootFolder root_{files_, dir_.Join("")};  // the temporary folder the directory was made in
 };
 
 TEST_F(DeleteWorkDirectoryTest, RemovesTheFilesAndTheDirectory) {
-  EXPECT_TRUE(DeleteWorkDirectory(files_, work(), RunNames()));
+  EXPECT_TRUE(DeleteWorkDirectory(root_, work(), RunNames()));
   EXPECT_FALSE(test::Exists(work_path()));
 }
 
 TEST_F(DeleteWorkDirectoryTest, PathWithAFinalSeparator) {
-  EXPECT_TRUE(DeleteWorkDirectory(files_, work() + u"\\", RunNames()));
+  EXPECT_TRUE(DeleteWorkDirectory(root_, work() + u"\\", RunNames()));
   EXPECT_FALSE(test::Exists(work_path()));
 }
 
 TEST_F(DeleteWorkDirectoryTest, ReadOnlyFileStaysAndSoDoesTheDirectory) {
   test::WriteBytes(work_path() + "/locked.txt", "x");
   chmod((work_path() + "/locked.txt").c_str(), 0444);
-  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames("locked.txt")));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, work(), RunNames("locked.txt")));
   EXPECT_TRUE(Has("locked.txt"));
   for (const char* name : kRunFiles) EXPECT_FALSE(Has(name)) << name;
 }
@@ -262,16 +263,16 @@ TEST_F(DeleteWorkDirectoryTest, ReadOnlyFileStaysAndSoDoesTheDirectory) {
 TEST_F(DeleteWorkDirectoryTest, SubdirectoryIsNeitherEnteredNorRemoved) {
   mkdir((work_path() + "/sub").c_str(), 0755);
   test::WriteBytes(work_path() + "/sub/inner.txt", "x");
-  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames("sub")));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, work(), RunNames("sub")));
   EXPECT_TRUE(Has("sub/inner.txt"));
   for (const char* name : kRunFiles) EXPECT_FALSE(Has(name)) << name;
 }
 
 TEST_F(DeleteWorkDirectoryTest, NothingToListTouchesNothing) {
-  EXPECT_FALSE(DeleteWorkDirectory(files_, u"", RunNames()));
-  EXPECT_FALSE(DeleteWorkDirectory(files_, dir_.Join("missing"), RunNames()));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, u"", RunNames()));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, dir_.Join("missing"), RunNames()));
   // A plain file is not a directory to list.
-  EXPECT_FALSE(DeleteWorkDirectory(files_, dir_.Join("work\\temp.pack"), RunNames()));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, dir_.Join("work\\temp.pack"), RunNames()));
   for (const char* name : kRunFiles) EXPECT_TRUE(Has(name)) << name;
 }
 
@@ -279,7 +280,7 @@ TEST_F(DeleteWorkDirectoryTest, NothingToListTouchesNothing) {
 // the directory.
 TEST_F(DeleteWorkDirectoryTest, OnlyTheNamesThisRunWroteGo) {
   test::WriteBytes(work_path() + "/planted.txt", "theirs");
-  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames()));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, work(), RunNames()));
   EXPECT_TRUE(Has("planted.txt"));
   for (const char* name : kRunFiles) EXPECT_FALSE(Has(name)) << name;
 }
@@ -291,7 +292,7 @@ TEST_F(DeleteWorkDirectoryTest, LinkInTheDirectorysPlaceTouchesNothingBehindIt) 
   ASSERT_EQ(rename(work_path().c_str(), victim.c_str()), 0);
   test::WriteBytes(victim + "/important.doc", "data");
   ASSERT_EQ(symlink(victim.c_str(), work_path().c_str()), 0);
-  EXPECT_FALSE(DeleteWorkDirectory(files_, work(), RunNames("important.doc")));
+  EXPECT_FALSE(DeleteWorkDirectory(root_, work(), RunNames("important.doc")));
   EXPECT_TRUE(test::Exists(victim + "/important.doc"));
   for (const char* name : kRunFiles) EXPECT_TRUE(test::Exists(victim + "/" + name)) << name;
 }

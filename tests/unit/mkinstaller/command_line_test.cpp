@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/commands.h"
@@ -65,7 +66,8 @@ TEST_P(CommandLineTest, ExitCodeAndMessage) {
   if (*GetParam().in_message == '\0') {
     EXPECT_EQ(outcome.err, "");
   } else {
-    EXPECT_NE(outcome.err.find(GetParam().in_message), std::string::npos) << outcome.err;
+    const std::string wanted = GetParam().in_message;
+    EXPECT_NE(outcome.err.find(wanted.substr(0, wanted.find('*'))), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
   }
 }
@@ -119,7 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         Call{"UnknownOptionNamesTheKnownOnes", "build PROJECT --out OUT", 2, "its options are -o, --output"},
         Call{"HelpForHelp", "help help", 0, ""},
         Call{"HelpForHelpByOption", "help --help", 0, ""},
-        Call{"VersionWithMore", "--version build", 2, "--version takes nothing after it"}),
+        Call{"VersionWithMore", "--version build", 2, "--version takes nothing after it"},
+        // Named before the project is read and packed, so a broken project
+        // does not hide it.
+        Call{"OutputFolderMissing", "build BROKEN -o PROJECT/no/out.exe --stub STUB", 1,
+             "/no/out.exe: the folder *"},
+        Call{"OutputFolderIsAFile", "build PROJECT -o PROJECT/settings.txt/out.exe --stub STUB", 1,
+             "settings.txt is not a folder"}),
     [](const testing::TestParamInfo<Call>& info) { return info.param.name; });
 
 // A project with a file of two segments, built with every core and no
@@ -178,6 +186,68 @@ std::string StandardOutput(const ProjectFixture& project, const std::string& arg
   return ReadBytes(out_path);
 }
 
+// A builder copied away from the rest of the release looks for the stub
+// beside itself only, and says what must stand there and where it comes from;
+// the Linux builder of the source tree still takes the stub of its build.
+TEST(CommandLineTest, ABuilderCopiedAloneSaysWhatMustStandBesideIt) {
+  ProjectFixture project;
+  auto run = [&](const std::filesystem::path& program, const std::string& arguments) {
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(RQ_MKINSTALLER_PATH, program, std::filesystem::copy_options::overwrite_existing);
+    const std::string err_path = project.Out("stderr.txt").string();
+    const int status = std::system(("env -u RQ_STUB " + Quoted(program) + " " + arguments + " >/dev/null 2>'" +
+                                    err_path + "'")
+                                       .c_str());
+    return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadBytes(err_path)};
+  };
+  const std::filesystem::path alone = project.Out("tools/mkinstaller");
+  for (const std::string& arguments :
+       {"build " + Quoted(project.dir()) + " -o " + Quoted(project.Out("a.exe")), "new " + Quoted(project.Out("n"))}) {
+    const Outcome outcome = run(alone, arguments);
+    EXPECT_EQ(outcome.exit_code, 1) << arguments;
+    EXPECT_NE(outcome.err.find("mkinstaller needs stub.exe, uninstaller.exe and the languages folder beside it (in " +
+                               project.Out("tools").string() + "), as they come in the release zip"),
+              std::string::npos)
+        << outcome.err;
+  }
+  std::filesystem::create_directories(project.Out("tree/windows"));
+  std::filesystem::copy_file(project.stub(), project.Out("tree/windows/stub.exe"));
+  const Outcome in_tree = run(project.Out("tree/native/mkinstaller"),
+                              "build " + Quoted(project.dir()) + " -o " + Quoted(project.Out("t.exe")));
+  EXPECT_EQ(in_tree.exit_code, 0) << in_tree.err;
+}
+
+// Windows' rule for a backslash before a quote ("C:\dir\" keeps the quote)
+// gives an argument with a quote in it, which no Windows path has: said with
+// the fix, before the command misreads the rest.
+TEST(CommandLineTest, AQuoteKeptByATrailingBackslashIsNamedWithTheFix) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"build", "C:\\src\\My Tool Setup\" -o C:\\out\\t.exe"},
+       "mkinstaller: the argument 'C:\\src\\My Tool Setup\" -o C:\\out\\t.exe' holds a quote with more text after "
+       "it: Windows reads a backslash before a closing quote (\\\") as a quote inside the argument, so the rest of "
+       "the line joined it; drop the trailing backslash: \"C:\\src\\My Tool Setup\" -o C:\\out\\t.exe (see "
+       "\"mkinstaller build --help\")\n"},
+      {{"inspect", "C:\\out\\My Setups\""},
+       "mkinstaller: the argument 'C:\\out\\My Setups\"' holds a quote at its end: Windows reads a backslash before a "
+       "closing quote (\\\") as a quote inside the argument; drop the trailing backslash: \"C:\\out\\My Setups\" (see "
+       "\"mkinstaller inspect --help\")\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    CommandContext context{out, err, false, "", true};
+    EXPECT_EQ(RunMkinstaller(c.args, context), kExitUsage);
+    EXPECT_EQ(err.str(), c.message);
+  }
+  // Elsewhere a quote belongs to a name: the command goes on (and here finds no -o).
+  std::ostringstream out, err;
+  CommandContext context{out, err, false, ""};
+  EXPECT_EQ(RunMkinstaller(cases[0].args, context), kExitUsage);
+  EXPECT_NE(err.str().find("build needs -o OUT.exe"), std::string::npos) << err.str();
+}
+
 TEST(CommandLineTest, HelpAndVersionAnswerOnStandardOutput) {
   ProjectFixture project;
   struct Case {
@@ -226,6 +296,8 @@ TEST(CommandLineTest, CompressorFaultIsReportedAsTheBuildersOwn) {
       {"LevelOutOfRange", [&] { CompressPackStream(&byte, 1, 0); }, "compression level out of range"},
       {"NoInputBytes", [&] { CompressPackStream(nullptr, 1, 6); }, "no input bytes"},
       {"SegmentsOfNoBytes", [&] { CompressPackStream(&byte, 1, 6, no_segments); }, "segments of no bytes"},
+      {"AnyOtherException", [] { throw std::runtime_error("a failure of no kind listed"); },
+       "a failure of no kind listed"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;

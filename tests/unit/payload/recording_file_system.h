@@ -22,11 +22,19 @@ class RecordingFileSystem : public PosixFileSystem {
  public:
   Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
               unsigned flags) override {
-    Handle h = nullptr;
-    bool refused = false;
-    for (Disposition d : refused_dispositions) refused = refused || d == disposition;
-    if (!refused) h = PosixFileSystem::Open(path, access, share, disposition, flags);
-    opens.push_back({path, access, share, disposition, flags, h != nullptr});
+    return Record(path, access, share, disposition, flags, [&] {
+      return PosixFileSystem::Open(path, access, share, disposition, flags);
+    });
+  }
+  // The checked open below a root is recorded, and refused, alike.
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override {
+    return Record(path, access, share, disposition, kFlagNone, [&] {
+      return PosixFileSystem::OpenBelow(root, root_path, path, access, share, disposition);
+    });
+  }
+  Handle HoldRoot(const Text& root) override {
+    Handle h = PosixFileSystem::HoldRoot(root);
     if (h != nullptr) ++open_files;
     return h;
   }
@@ -38,6 +46,18 @@ class RecordingFileSystem : public PosixFileSystem {
     if (size <= write_limit) return PosixFileSystem::Write(file, data, size, done);
     PosixFileSystem::Write(file, data, write_limit, done);
     return false;  // a full disk
+  }
+
+  template <typename OpenIt>
+  Handle Record(const Text& path, unsigned access, unsigned share, Disposition disposition, unsigned flags,
+                OpenIt open) {
+    Handle h = nullptr;
+    bool refused = false;
+    for (Disposition d : refused_dispositions) refused = refused || d == disposition;
+    if (!refused) h = open();
+    opens.push_back({path, access, share, disposition, flags, h != nullptr});
+    if (h != nullptr) ++open_files;
+    return h;
   }
 
   std::vector<OpenCall> opens;

@@ -4,6 +4,7 @@
 // one open: removing them fails a given number of times.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -27,12 +28,42 @@ class DriveMappedFileSystem : public PosixFileSystem {
   }
   bool RemoveFile(const Text& path) override {
     ++removal_attempts;
+    if (before_removal) before_removal(path);
     auto held = held_.find(ComparablePath(path));
     if (held != held_.end() && held->second != 0) {
       if (held->second > 0) --held->second;
       return false;
     }
     return PosixFileSystem::RemoveFile(Map(path));
+  }
+  // Runs, when set, before each removal by either call (a test swaps links
+  // there, as another program would between two attempts).
+  std::function<void(const Text&)> before_removal;
+  // The checked removal: held files refuse it as they refuse RemoveFile.
+  // A folder that can't be opened as a root (access denied, say).
+  void Unopenable(const Text& folder) { unopenable_.push_back(ComparablePath(folder)); }
+  Handle HoldRoot(const Text& root) override {
+    for (const Text& folder : unopenable_) {
+      if (folder == ComparablePath(root)) return nullptr;
+    }
+    return PosixFileSystem::HoldRoot(Map(root));
+  }
+  bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override {
+    ++removal_attempts;
+    if (before_removal) before_removal(path);
+    auto held = held_.find(ComparablePath(path));
+    if (held != held_.end() && held->second != 0) {
+      if (held->second > 0) --held->second;
+      return false;
+    }
+    return PosixFileSystem::RemoveBelow(root, Map(root_path), Map(path), flags);
+  }
+  Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
+                   Disposition disposition) override {
+    return PosixFileSystem::OpenBelow(root, Map(root_path), Map(path), access, share, disposition);
+  }
+  bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override {
+    return PosixFileSystem::RenameBelow(root, Map(root_path), file, Map(from), Map(to));
   }
   bool MakeDirectory(const Text& path) override { return PosixFileSystem::MakeDirectory(Map(path)); }
   bool MakePrivateDirectory(const Text& path) override { return PosixFileSystem::MakePrivateDirectory(Map(path)); }
@@ -60,6 +91,7 @@ class DriveMappedFileSystem : public PosixFileSystem {
 
   Text root_;  // the temporary directory, with a trailing separator
   std::map<Text, int> held_;
+  std::vector<Text> unopenable_;
 };
 
 }  // namespace rq::test

@@ -162,8 +162,8 @@ TEST_F(Removal, AWalkUpStopsAtEveryShellFolderAndNeverLeavesTheScope) {
 }
 
 // Links a standard user may put in the installation folder before an
-// administrator removes it: nothing is ever done through one.
-TEST_F(Removal, NothingIsRemovedThroughALinkAndALinkRecordedAsAFileGoesAsTheLink) {
+// administrator removes it: nothing is ever done through one, nor to one.
+TEST_F(Removal, NothingIsRemovedThroughALinkNorALinkItself) {
   Make("Users/me/Documents/readme.txt");
   Make("OtherApp/data.txt");
   Make("Program Files/App/real/inner/x.txt");
@@ -179,14 +179,49 @@ TEST_F(Removal, NothingIsRemovedThroughALinkAndALinkRecordedAsAFileGoesAsTheLink
                                           u"C:\\Program Files\\App\\via\\data.txt"},
                                          {u"C:\\Program Files\\App\\docs\\", u"C:\\Program Files\\App\\via\\"}});
   EXPECT_TRUE(outcome.left.empty());
-  EXPECT_EQ(outcome.skipped, 4);  // readme.txt and data.txt through a link, the linked folders docs and via
+  // readme.txt and data.txt through a link, the file link, the linked folders docs and via
+  EXPECT_EQ(outcome.skipped, 5);
   EXPECT_TRUE(Exists("Users/me/Documents/readme.txt"));
   EXPECT_TRUE(Exists("OtherApp/data.txt"));
   EXPECT_TRUE(Exists("Program Files/App/docs"));  // the links stay
   EXPECT_TRUE(Exists("Program Files/App/via"));
   struct stat st;
-  EXPECT_NE(lstat((app + "/tool.cfg").c_str(), &st), 0);  // the link went, its target stayed
+  EXPECT_EQ(lstat((app + "/tool.cfg").c_str(), &st), 0);  // the file link stays too
   EXPECT_TRUE(Exists("Program Files/App/real/inner/x.txt"));
+}
+
+// A held file's folder renamed away and a link to another folder put in its
+// place while the removal waits for the file: no retry removes the other
+// folder's file of that name, nor the folder; the file is left.
+TEST_F(Removal, RetryAfterAFolderWasSwappedForALinkRemovesNothingBehindIt) {
+  Make("Program Files/App/sub/held.txt");
+  Make("Program Files/App/sub/free.txt");
+  Make("Victim/held.txt");
+  files_.Hold(u"C:\\Program Files\\App\\sub\\held.txt", 1);  // the first attempt fails
+  int attempts = 0;
+  files_.before_removal = [&](const Text& path) {
+    if (path != u"C:\\Program Files\\App\\sub\\held.txt" || ++attempts != 2) return;
+    const std::string sub = temp_.PosixJoin("Program Files/App/sub");
+    ASSERT_EQ(rename(sub.c_str(), temp_.PosixJoin("Program Files/App/moved").c_str()), 0);
+    ASSERT_EQ(symlink(temp_.PosixJoin("Victim").c_str(), sub.c_str()), 0);
+  };
+  const RemovalOutcome outcome = Remove({{u"C:\\Program Files\\App\\sub\\held.txt", u"C:\\Program Files\\App\\sub\\free.txt"},
+                                         {u"C:\\Program Files\\App\\sub\\"}});
+  EXPECT_GE(attempts, 2);
+  EXPECT_EQ(outcome.left, std::vector<Text>{u"C:\\Program Files\\App\\sub\\held.txt"});
+  EXPECT_TRUE(Exists("Victim/held.txt"));
+  EXPECT_TRUE(Exists("Program Files/App/moved/held.txt"));
+  EXPECT_FALSE(Exists("Program Files/App/moved/free.txt"));
+}
+
+// An installation folder that can't be opened is no place to remove from:
+// nothing in it goes, and what was planned is left.
+TEST_F(Removal, FolderThatCantBeOpenedIsNotInsideTheScope) {
+  Make("Program Files/App/a.txt");
+  files_.Unopenable(u"C:\\Program Files\\App");
+  const RemovalOutcome outcome = Remove({{u"C:\\Program Files\\App\\a.txt"}, {}});
+  EXPECT_EQ(outcome.left, std::vector<Text>{u"C:\\Program Files\\App\\a.txt"});
+  EXPECT_TRUE(Exists("Program Files/App/a.txt"));
 }
 
 }  // namespace

@@ -52,6 +52,28 @@ fs::path FileNamedBy(const fs::path& path) {
 
 }  // namespace
 
+void CheckOutputPlace(const fs::path& path) {
+  const fs::path file = FileNamedBy(path);
+  std::string error;
+  switch (host::KindOfOutput(file, &error)) {
+    case host::OutputKind::kStream:
+      return;
+    case host::OutputKind::kRefused:
+      throw BuildError(Shown(path) + ": is " + error + ", which is never replaced: write the output to a file");
+    case host::OutputKind::kFile:
+      break;
+  }
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (status.type() == fs::file_type::not_found) {
+    throw BuildError(Shown(path) + ": the folder " + Shown(folder) + " does not exist: create it, or write the "
+                     "output into another folder");
+  }
+  if (!ec && !fs::is_directory(status)) throw BuildError(Shown(path) + ": " + Shown(folder) + " is not a folder");
+  if (host::OutputIsHeld(file, &error)) throw BuildError(Shown(path) + ": " + error);
+}
+
 void WriteFileBytes(const fs::path& path, const Bytes& bytes) {
   const fs::path file = FileNamedBy(path);
   std::string error;

@@ -24,6 +24,12 @@ void CheckReadable(const std::filesystem::path& path);
 // target that is not a regular file (a folder, a block device) is refused.
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 
+// Throws BuildError when WriteFileBytes could not write `path` now: its
+// folder is missing or no folder, it is something never replaced, or a program
+// holds it (a setup still running). Called before long work, so that such an
+// output is named at once rather than after it.
+void CheckOutputPlace(const std::filesystem::path& path);
+
 // A path for messages: as the user wrote it, without quoting, in UTF-8.
 inline std::string Shown(const std::filesystem::path& path) { return path.u8string(); }
 

@@ -59,6 +59,11 @@ enum class OutputKind {
 // `what` says what was found, for a refusal.
 OutputKind KindOfOutput(const std::filesystem::path& path, std::string* what);
 
+// Whether an existing `file` can't be replaced now because a program holds it
+// (a setup still running, on Windows); `error` then says why. Linux replaces a
+// running program's file as any other.
+bool OutputIsHeld(const std::filesystem::path& file, std::string* error);
+
 // Writes `bytes` into a new file beside `file` and moves it over `file` only
 // when it is whole, so that a failed or stopped write leaves the earlier file
 // as it was and no half-written one under its name.
@@ -66,6 +71,12 @@ bool WriteByReplacing(const std::filesystem::path& file, const std::vector<uint8
 
 // Writes `bytes` into the pipe or device `path` names.
 bool WriteIntoStream(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string* error);
+
+// Where a builder built in the source tree finds the stub of the same build
+// (build/windows/stub.exe for build/native/mkinstaller), given the builder's
+// folder; empty where the builder looks beside itself only (on Windows, where
+// it ships in the release archive and is run from there or copied).
+std::filesystem::path BuildTreeStub(const std::filesystem::path& own_folder);
 
 // This program's own file; `argv0` when the system can't say.
 std::string OwnProgramPath(const std::string& argv0);

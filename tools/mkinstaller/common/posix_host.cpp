@@ -97,6 +97,10 @@ OutputKind KindOfOutput(const fs::path& path, std::string* what) {
   return OutputKind::kRefused;
 }
 
+bool OutputIsHeld(const fs::path&, std::string*) { return false; }
+
+fs::path BuildTreeStub(const fs::path& own_folder) { return (own_folder / ".." / "windows" / "stub.exe").lexically_normal(); }
+
 bool WriteByReplacing(const fs::path& file, const std::vector<uint8_t>& bytes, std::string* error) {
   fs::path folder = file.parent_path();
   if (folder.empty()) folder = ".";

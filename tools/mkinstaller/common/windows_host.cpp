@@ -196,6 +196,35 @@ OutputKind KindOfOutput(const fs::path& path, std::string* what) {
   return OutputKind::kFile;
 }
 
+namespace {
+
+// What a replace that Windows refuses most often means: the program is running.
+const char kStillRunning[] = "; is it still running? Close it (a setup being tried out, say), then build again";
+
+bool HeldError(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED ||
+         code == ERROR_USER_MAPPED_FILE;
+}
+
+}  // namespace
+
+bool OutputIsHeld(const fs::path& file, std::string* error) {
+  // Opening it for writing is refused while a program runs from it; the open
+  // changes nothing in the file.
+  HANDLE handle = OpenExisting(file, GENERIC_WRITE);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return false;
+  }
+  const DWORD code = GetLastError();
+  if (!HeldError(code)) return false;  // nothing there yet, or a problem the write will name
+  Failed(error);
+  *error = "can't be replaced: " + *error + kStillRunning;
+  return true;
+}
+
+fs::path BuildTreeStub(const fs::path&) { return {}; }
+
 bool WriteByReplacing(const fs::path& file, const std::vector<uint8_t>& bytes, std::string* error) {
   fs::path temporary;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -210,7 +239,10 @@ bool WriteByReplacing(const fs::path& file, const std::vector<uint8_t>& bytes, s
   if (!WriteAll(handle, bytes) || !FlushFileBuffers(handle)) return Abandon(handle, temporary, "can't be written", error);
   if (!CloseHandle(handle)) return Abandon(INVALID_HANDLE_VALUE, temporary, "can't be written", error);
   if (!MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Abandon(INVALID_HANDLE_VALUE, temporary, "can't be written", error);
+    const bool held = HeldError(GetLastError());
+    Abandon(INVALID_HANDLE_VALUE, temporary, held ? "can't be replaced" : "can't be written", error);
+    if (held) *error += kStillRunning;
+    return false;
   }
   return true;
 }

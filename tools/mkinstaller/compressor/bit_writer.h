@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/little_endian.h"
+
 namespace rq::compressor {
 
 // Bits of a stream written apart from the stream itself (one segment of a
@@ -50,8 +52,7 @@ class BitWriter {
       out_.insert(out_.end(), run.words.begin(), run.words.end());
     } else {
       for (size_t i = 0; i + 4 <= run.words.size(); i += 4) {
-        const uint8_t* p = &run.words[i];
-        Put(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24, 32);
+        Put(ReadLittle32(&run.words[i]), 32);
       }
     }
     Put(run.tail, run.tail_bits);
@@ -75,12 +76,7 @@ class BitWriter {
   }
 
  private:
-  void StoreWord(uint32_t w) {
-    out_.push_back(static_cast<uint8_t>(w));
-    out_.push_back(static_cast<uint8_t>(w >> 8));
-    out_.push_back(static_cast<uint8_t>(w >> 16));
-    out_.push_back(static_cast<uint8_t>(w >> 24));
-  }
+  void StoreWord(uint32_t w) { AppendLittle32(out_, w); }
 
   std::vector<uint8_t>& out_;
   uint64_t acc_ = 0;  // the low used_ bits are pending

@@ -334,6 +334,21 @@ void OptimalParser::PriceBlock(const BlockMatches& found, bool has_format,
   }
   uint64_t bits = total_bits(tokens, format, offset_bits);
 
+  // Parses the block again for another literal format or offset width, and
+  // keeps that parse where it costs fewer bits than the one in hand.
+  auto reparse_if_cheaper = [&](LiteralFormat try_format, uint32_t try_offset_bits) {
+    TokenList other;
+    const RunResult other_run = Run(start, end, try_format, try_offset_bits, other);
+    if (!other_run.feasible) return;
+    const uint64_t other_bits = total_bits(other, try_format, try_offset_bits);
+    if (other_bits >= bits) return;
+    tokens.swap(other);
+    run = other_run;
+    bits = other_bits;
+    format = try_format;
+    offset_bits = try_offset_bits;
+  };
+
   if (params_.try_reparse && format.width == 8) {
     // Literals that nearly fit one window: try 7-bit literals and let the
     // other bytes go through matches, near copies or escapes to 8-bit.
@@ -342,18 +357,7 @@ void OptimalParser::PriceBlock(const BlockMatches& found, bool has_format,
     for (uint64_t n : literals) literal_count += n;
     WindowChoice window = BestLiteralWindow(literals);
     if (literal_count > 0 && window.outside * kReparseLiteralsPerOutside <= literal_count) {
-      LiteralFormat seven{7, window.base};
-      TokenList other;
-      RunResult other_run = Run(start, end, seven, offset_bits, other);
-      if (other_run.feasible) {
-        uint64_t other_bits = total_bits(other, seven, offset_bits);
-        if (other_bits < bits) {
-          tokens.swap(other);
-          run = other_run;
-          bits = other_bits;
-          format = seven;
-        }
-      }
+      reparse_if_cheaper({7, window.base}, offset_bits);
     }
   }
 
@@ -370,19 +374,7 @@ void OptimalParser::PriceBlock(const BlockMatches& found, bool has_format,
       bits = recoded;
       offset_bits = better_bits;
     }
-    if (params_.try_reparse) {
-      TokenList other;
-      RunResult other_run = Run(start, end, format, better_bits, other);
-      if (other_run.feasible) {
-        uint64_t other_bits = total_bits(other, format, better_bits);
-        if (other_bits < bits) {
-          tokens.swap(other);
-          run = other_run;
-          bits = other_bits;
-          offset_bits = better_bits;
-        }
-      }
-    }
+    if (params_.try_reparse) reparse_if_cheaper(format, better_bits);
   }
 
   last_offset_ = run.last_offset;

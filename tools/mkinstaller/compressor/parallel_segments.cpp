@@ -4,12 +4,11 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tools/mkinstaller/compressor/segment_compressor.h"
 #include "tools/mkinstaller/compressor/stream_writer.h"
+#include "tools/mkinstaller/compressor/worker_threads.h"
 
 namespace rq::compressor {
 
@@ -84,16 +83,12 @@ void CompressSegments(const uint8_t* data, size_t size, const LevelParams& param
     }
   };
 
-  std::vector<std::thread> pool;
+  WorkerThreads pool;
   for (unsigned t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(work, t < helpers);
-    } catch (const std::system_error&) {
-      break;  // fewer threads, the same stream
-    }
+    if (!pool.Start([&work, helper = t < helpers] { work(helper); })) break;  // fewer threads, the same stream
   }
   work(helpers > 0);
-  for (std::thread& thread : pool) thread.join();
+  pool.Join();
   if (failure) std::rethrow_exception(failure);
 }
 

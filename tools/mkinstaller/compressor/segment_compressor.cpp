@@ -5,13 +5,12 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "tools/mkinstaller/compressor/block_choices.h"
 #include "tools/mkinstaller/compressor/fast_parser.h"
 #include "tools/mkinstaller/compressor/match_length.h"
 #include "tools/mkinstaller/compressor/optimal_parser.h"
+#include "tools/mkinstaller/compressor/worker_threads.h"
 
 namespace rq::compressor {
 
@@ -71,12 +70,8 @@ bool PipelineFrom(OptimalParser& parser, size_t size, size_t from, StreamWriter&
       turn.notify_all();
     }
   };
-  std::thread helper;
-  try {
-    helper = std::thread(collect);
-  } catch (const std::system_error&) {
-    return false;
-  }
+  WorkerThreads helper;
+  if (!helper.Start(collect)) return false;
 
   BlockPlan plan;
   try {
@@ -103,7 +98,7 @@ bool PipelineFrom(OptimalParser& parser, size_t size, size_t from, StreamWriter&
     stop = true;
     turn.notify_all();
   }
-  helper.join();
+  helper.Join();
   if (failure) std::rethrow_exception(failure);
   return true;
 }

@@ -7,6 +7,7 @@
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
+#include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/output_identity.h"
 #include "tools/mkinstaller/packing/parallel_packer.h"
 #include "tools/mkinstaller/packing/progress_bar.h"
@@ -127,7 +128,10 @@ Blocks PackBlocks(const BuildOptions& options, const Project& project, const Uni
     jobs.push_back({Shown(file.source), {}, file.source, file.size, file.stamp});
     block_of.push_back(pack::kFilesBlock);
   }
-  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size, std::nullopt});
+  // The built-in uninstaller at the best level whatever the build's: every
+  // setup carries it, and it is small enough to pack in a moment.
+  jobs.push_back({Shown(uninstaller.path), {}, uninstaller.path, uninstaller.size, std::nullopt,
+                  uninstaller.built_in ? kMaxLevel : 0});
   block_of.push_back(pack::kUninstallerBlock);
 
   uint64_t total = 0;
@@ -168,6 +172,23 @@ void ReportWritten(const BuildOptions& options, std::size_t stub_size, std::size
   }
 }
 
+// What the setup costs besides the project's files, which every setup of it
+// pays however few its files are: the stub, the uninstaller, the settings and
+// language texts, and the length fields, entry headers and padding.
+void ReportFixedCost(std::size_t installer_size, std::size_t stub_size, const Blocks& blocks, std::ostream& out) {
+  uint64_t data[pack::kBlockCount] = {};
+  for (int b = 0; b < pack::kBlockCount; ++b) {
+    for (const PackedEntry& entry : blocks[b]) data[b] += entry.data.size();
+  }
+  const uint64_t files = data[pack::kFilesBlock];
+  const uint64_t fixed = installer_size - files;
+  out << "fixed cost besides the project's files: " << fixed << " bytes (stub " << stub_size << ", uninstaller "
+      << data[pack::kUninstallerBlock] << ", settings " << data[pack::kSettingsBlock] << ", languages "
+      << data[pack::kLanguagesBlock] << ", headers, trailer and padding "
+      << fixed - stub_size - data[pack::kUninstallerBlock] - data[pack::kSettingsBlock] - data[pack::kLanguagesBlock]
+      << "); the project's files " << files << " bytes\n";
+}
+
 }  // namespace
 
 std::vector<uint8_t> AssembleInstaller(const std::vector<uint8_t>& stub, const Blocks& blocks) {
@@ -183,6 +204,8 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   BuildRecord local;
   BuildRecord& times = record == nullptr ? local : *record;
   auto step = std::chrono::steady_clock::now();
+  // A missing folder or a setup still running is named now, not after the packing.
+  CheckOutputPlace(options.output);
   const Project project = LoadProjectAndReport(options, out, err);
   times.warnings = project.warnings;
   const PreparedStub stub = PrepareBrandedStub(options, project);
@@ -206,6 +229,7 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   WriteFileBytes(options.output, installer);
   times.write_seconds = SecondsSince(step);
   ReportWritten(options, stub.bytes.size(), installer.size(), payload_size, blocks, out);
+  ReportFixedCost(installer.size(), stub.bytes.size(), blocks, out);
 }
 
 }  // namespace rq

@@ -13,28 +13,15 @@ namespace rq {
 
 namespace {
 
-class MemoryBytes : public ByteSource {
- public:
-  explicit MemoryBytes(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool ReadAt(int64_t position, uint8_t* out, uint32_t count) override {
-    if (position < 0 || static_cast<uint64_t>(position) > bytes_.size() ||
-        count > bytes_.size() - static_cast<uint64_t>(position)) {
-      return false;
-    }
-    std::copy(bytes_.begin() + position, bytes_.begin() + position + count, out);
-    return true;
-  }
-
- private:
-  const std::vector<uint8_t>& bytes_;
-};
-
 // Why a file whose payload does not read is no installer at all, or "" when
 // it is one of ours, damaged.
 std::string WhyNoInstaller(const InstallerImage& image) {
   PeLayout layout;
-  std::string problem;
-  if (!ReadPeLayout(image.bytes, &layout, &problem)) return problem;
+  try {
+    layout = ReadPeLayout(image.bytes);
+  } catch (const BuildError& error) {
+    return error.what();
+  }
   if (layout.sections_end >= image.content_end) {
     return "nothing follows the program's sections, so it carries no payload";
   }

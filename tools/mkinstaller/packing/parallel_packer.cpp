@@ -6,12 +6,12 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
-#include <thread>
 
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
 #include "tools/mkinstaller/common/host_files.h"
 #include "tools/mkinstaller/compressor/compressor.h"
+#include "tools/mkinstaller/compressor/worker_threads.h"
 
 namespace rq {
 
@@ -27,6 +27,7 @@ struct Entry {
   enum class State { kWaiting, kLoading, kOpen, kDone };
   State state = State::kWaiting;
   std::size_t size = 0;
+  int level = 0;
   std::vector<uint8_t> loaded;  // the file's bytes, for an entry read from disk
   const uint8_t* data = nullptr;
   std::size_t pieces = 0;  // none for an empty entry
@@ -52,7 +53,7 @@ struct Task {
 class Scheduler {
  public:
   Scheduler(std::vector<PackJob>& jobs, int level, const PackBudget& budget, ProgressBar* progress)
-      : jobs_(jobs), level_(level), threads_(std::max(budget.threads, 1u)), memory_(budget.memory),
+      : jobs_(jobs), threads_(std::max(budget.threads, 1u)), memory_(budget.memory),
         progress_(progress), entries_(jobs.size()), results_(jobs.size()), errors_(jobs.size()),
         order_(jobs.size()) {
     std::iota(order_.begin(), order_.end(), 0);
@@ -62,21 +63,24 @@ class Scheduler {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
       Entry& e = entries_[i];
       e.size = JobSize(jobs[i]);
+      e.level = jobs[i].level != 0 ? jobs[i].level : level;
       e.pieces = e.size == 0 ? 0 : StreamPieceCount(e.size);
       e.runs.resize(e.pieces);
       // The stream as if nothing compressed, in pieces and then joined.
       e.resident = e.size + 2 * (e.size + e.size / 64 + 64) + StreamCheckBytes(e.size);
-      e.piece_work = e.size == 0 ? 0 : StreamPieceWorkBytes(e.size, level);
+      e.piece_work = e.size == 0 ? 0 : StreamPieceWorkBytes(e.size, e.level);
       unstarted_ += std::max<std::size_t>(e.pieces, 1);
     }
   }
 
   std::vector<PackedEntry> Run(PackUse* use) {
-    std::vector<std::thread> pool;
+    compressor::WorkerThreads pool;
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(threads_, std::max<std::size_t>(unstarted_, 1)));
-    for (unsigned t = 1; t < workers; ++t) pool.emplace_back([this] { Work(); });
+    for (unsigned t = 1; t < workers; ++t) {
+      if (!pool.Start([this] { Work(); })) break;  // fewer threads, the same entries
+    }
     Work();
-    for (std::thread& thread : pool) thread.join();
+    pool.Join();
     if (use != nullptr) use->peak = peak_;
     for (std::exception_ptr& error : errors_) {
       if (error) std::rethrow_exception(error);
@@ -108,7 +112,7 @@ class Scheduler {
         lock.unlock();
         if (e.pieces != 0) {
           compressor::HelperPolicy help{task.helper, [&] { return OfferHelper(&task); }};
-          compressor::BitRun run = CompressStreamPiece(e.data, e.size, level_, task.piece, help);
+          compressor::BitRun run = CompressStreamPiece(e.data, e.size, e.level, task.piece, help);
           lock.lock();
           e.runs[task.piece] = std::move(run);
           finish = ++e.pieces_done == e.pieces && e.state == Entry::State::kOpen;
@@ -224,7 +228,7 @@ class Scheduler {
       try {
         std::vector<uint8_t> stream = JoinStreamPieces(e.data, e.size, e.runs);
         e.runs.clear();
-        packed = PackedFromStream(e.data, e.size, level_, std::move(stream));
+        packed = PackedFromStream(e.data, e.size, e.level, std::move(stream));
       } catch (const BuildError& error) {
         throw BuildError(jobs_[index].name + ": " + error.what());
       }
@@ -265,7 +269,6 @@ class Scheduler {
   }
 
   std::vector<PackJob>& jobs_;
-  const int level_;
   const unsigned threads_;
   const uint64_t memory_;
   ProgressBar* const progress_;

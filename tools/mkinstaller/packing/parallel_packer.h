@@ -25,6 +25,7 @@ struct PackJob {
   // The modification time (host::FileFacts::stamp) it must still have after
   // the read, when known: a file rewritten at the same size tells by it.
   std::optional<int64_t> expected_stamp;
+  int level = 0;  // its own compression level; 0 for the packing's
 };
 
 struct PackBudget {

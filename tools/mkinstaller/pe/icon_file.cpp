@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/pe/pe_image.h"
 
 namespace rq {
@@ -56,41 +57,36 @@ std::string ImageProblem(const uint8_t* entry, const uint8_t* data, std::size_t 
 
 }  // namespace
 
-bool ReadIconFile(const Bytes& file, std::vector<IconImage>* images, std::string* problem) {
-  images->clear();
+std::vector<IconImage> ReadIconFile(const Bytes& file) {
+  std::vector<IconImage> images;
   if (file.size() < kHeaderSize || ReadLittle16(file.data()) != 0 || ReadLittle16(file.data() + 2) != 1) {
-    *problem = "not an icon file (an .ico file begins with 0, 1 and the number of images)";
-    return false;
+    throw BuildError("not an icon file (an .ico file begins with 0, 1 and the number of images)");
   }
   const uint16_t count = ReadLittle16(file.data() + 4);
   if (count == 0) {
-    *problem = "the icon file holds no image";
-    return false;
+    throw BuildError("the icon file holds no image");
   }
   if ((file.size() - kHeaderSize) / kFileEntrySize < count) {
-    *problem = "the icon file's list of images is cut short";
-    return false;
+    throw BuildError("the icon file's list of images is cut short");
   }
   for (uint16_t i = 0; i < count; ++i) {
     const uint8_t* entry = file.data() + kHeaderSize + kFileEntrySize * i;
     const uint32_t size = ReadLittle32(entry + 8);
     const uint32_t offset = ReadLittle32(entry + 12);
     if (size == 0 || offset > file.size() || size > file.size() - offset) {
-      *problem = "image " + std::to_string(i + 1) + " of the icon file lies outside the file";
-      return false;
+      throw BuildError("image " + std::to_string(i + 1) + " of the icon file lies outside the file");
     }
     const std::string wrong = ImageProblem(entry, file.data() + offset, size);
     if (!wrong.empty()) {
-      *problem = "image " + std::to_string(i + 1) + " of the icon file is " + wrong +
-                 "; Windows would show its default icon instead: save the icon again with an icon editor";
-      return false;
+      throw BuildError("image " + std::to_string(i + 1) + " of the icon file is " + wrong +
+                 "; Windows would show its default icon instead: save the icon again with an icon editor");
     }
     IconImage image;
     for (int k = 0; k < 12; ++k) image.entry[k] = entry[k];
     image.data.assign(file.data() + offset, file.data() + offset + size);
-    images->push_back(std::move(image));
+    images.push_back(std::move(image));
   }
-  return true;
+  return images;
 }
 
 Bytes MakeIconGroup(const std::vector<IconImage>& images, uint16_t first_id) {

@@ -15,8 +15,9 @@ struct IconImage {
   Bytes data;         // the image itself (a bitmap or a PNG)
 };
 
-// The images of the file; false with `problem` set when it is no icon file.
-bool ReadIconFile(const Bytes& file, std::vector<IconImage>* images, std::string* problem);
+// The images of the file; a BuildError that says what is wrong (naming no
+// file) when it is no icon file.
+std::vector<IconImage> ReadIconFile(const Bytes& file);
 
 // The icon group's bytes for the images, numbered from `first_id`.
 Bytes MakeIconGroup(const std::vector<IconImage>& images, uint16_t first_id);

@@ -1,10 +1,11 @@
 #include "tools/mkinstaller/pe/pe_image.h"
 
+#include "tools/mkinstaller/common/build_error.h"
+
 namespace rq {
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 20;
 constexpr std::size_t kSectionHeaderSize = 40;
 
 }  // namespace
@@ -20,66 +21,58 @@ const PeSection* PeLayout::SectionAt(uint32_t address) const {
   return nullptr;
 }
 
-bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
-  *layout = PeLayout{};
+PeLayout ReadPeLayout(const Bytes& file) {
+  PeLayout layout;
   const std::size_t size = file.size();
   const uint8_t* p = file.data();
-  if (size < 64 || p[0] != 'M' || p[1] != 'Z') {
-    *problem = "not a Windows program (no \"MZ\" header)";
-    return false;
+  // The fixed header is read where the stub reads it (payload/pe_header.h);
+  // a program the builder takes must also hold together beyond what the stub
+  // looks at.
+  MemoryBytes bytes(file);
+  PeHeader header;
+  const PeHeaderRead read = ReadPeHeader(bytes, static_cast<int64_t>(size), &header);
+  if (read == PeHeaderRead::kNoMzHeader) {
+    throw BuildError("not a Windows program (no \"MZ\" header)");
   }
-  const std::size_t pe_at = ReadLittle32(p + 0x3C);
-  if (pe_at > size || size - pe_at < 4 + kFileHeaderSize || ReadLittle32(p + pe_at) != 0x00004550) {
-    *problem = "not a Windows program (no PE header)";
-    return false;
+  if (read == PeHeaderRead::kNoPeHeader) {
+    throw BuildError("not a Windows program (no PE header)");
   }
-  const std::size_t file_header = pe_at + 4;
-  const uint16_t section_count = ReadLittle16(p + file_header + 2);
-  const uint16_t optional_size = ReadLittle16(p + file_header + 16);
-  const std::size_t optional = file_header + kFileHeaderSize;
+  const std::size_t optional = static_cast<std::size_t>(header.optional_at);
+  const uint16_t section_count = header.section_count;
+  const uint16_t optional_size = header.optional_size;
   if (size - optional < optional_size || optional_size < 2) {
-    *problem = "its PE header is cut short";
-    return false;
+    throw BuildError("its PE header is cut short");
   }
-  const uint16_t magic = ReadLittle16(p + optional);
-  // Offsets in the optional header of PE32 and of PE32+ (64-bit) programs.
-  std::size_t directories_count_at = 0;
-  if (magic == kMagicPe32) {
-    directories_count_at = 92;
-  } else if (magic == kMagicPe32Plus) {
-    directories_count_at = 108;
-  } else {
-    *problem = "its PE header has an unknown optional-header format";
-    return false;
+  if (read == PeHeaderRead::kUnknownFormat) {
+    throw BuildError("its PE header has an unknown optional-header format");
   }
-  if (optional_size < directories_count_at + 4) {
-    *problem = "its PE header is cut short";
-    return false;
+  const uint16_t magic = header.magic;
+  const std::size_t directories_count_at = header.directory_count_at;
+  if (read == PeHeaderRead::kCutShort || optional_size < directories_count_at + 4) {
+    throw BuildError("its PE header is cut short");
   }
-  layout->machine = ReadLittle16(p + file_header);
-  layout->characteristics = ReadLittle16(p + file_header + 18);
-  layout->magic = magic;
-  layout->subsystem = ReadLittle16(p + optional + 68);
-  layout->section_alignment = ReadLittle32(p + optional + 32);
-  layout->file_alignment = ReadLittle32(p + optional + 36);
-  layout->size_of_image_at = optional + 56;
-  layout->checksum_at = optional + 64;
-  layout->initialized_data_at = optional + 8;
-  layout->directories_at = optional + directories_count_at + 4;
-  const uint32_t count = ReadLittle32(p + optional + directories_count_at);
+  layout.machine = header.machine;
+  layout.characteristics = header.characteristics;
+  layout.magic = magic;
+  layout.subsystem = ReadLittle16(p + optional + 68);
+  layout.section_alignment = ReadLittle32(p + optional + 32);
+  layout.file_alignment = ReadLittle32(p + optional + 36);
+  layout.size_of_image_at = optional + 56;
+  layout.checksum_at = optional + 64;
+  layout.initialized_data_at = optional + 8;
+  layout.directories_at = optional + directories_count_at + 4;
+  const uint32_t count = header.directory_count;
   if (count > 16 || directories_count_at + 4 + 8ull * count > optional_size) {
-    *problem = "its PE header names more data directories than it holds";
-    return false;
+    throw BuildError("its PE header names more data directories than it holds");
   }
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* entry = p + layout->directories_at + 8 * i;
-    layout->directories.push_back({ReadLittle32(entry), ReadLittle32(entry + 4)});
+    const uint8_t* entry = p + layout.directories_at + 8 * i;
+    layout.directories.push_back({ReadLittle32(entry), ReadLittle32(entry + 4)});
   }
 
   const std::size_t headers = optional + optional_size;
   if ((size - headers) / kSectionHeaderSize < section_count) {
-    *problem = "its section table is cut short";
-    return false;
+    throw BuildError("its section table is cut short");
   }
   for (uint16_t i = 0; i < section_count; ++i) {
     const std::size_t at = headers + kSectionHeaderSize * i;
@@ -93,15 +86,14 @@ bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem) {
     if (section.raw_size > 0) {
       const uint64_t end = static_cast<uint64_t>(section.raw_offset) + section.raw_size;
       if (end > size) {
-        *problem = "its section " + section.name + " reaches past the file's end";
-        return false;
+        throw BuildError("its section " + section.name + " reaches past the file's end");
       }
-      if (end > layout->sections_end) layout->sections_end = end;
+      if (end > layout.sections_end) layout.sections_end = end;
     }
-    layout->sections.push_back(section);
+    layout.sections.push_back(section);
   }
-  if (layout->sections_end == 0) layout->sections_end = headers + kSectionHeaderSize * section_count;
-  return true;
+  if (layout.sections_end == 0) layout.sections_end = headers + kSectionHeaderSize * section_count;
+  return layout;
 }
 
 uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at) {

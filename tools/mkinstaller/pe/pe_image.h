@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "payload/pe_header.h"
 #include "tools/mkinstaller/common/byte_io.h"
 
 namespace rq {
@@ -26,14 +27,13 @@ struct PeDirectory {
 };
 
 constexpr uint32_t kResourceDirectory = 2;
-constexpr uint32_t kCertificateDirectory = 4;
 constexpr uint32_t kRelocationDirectory = 5;
 
-// Values of the headers' fields below.
+// Values of the headers' fields below (the optional header's formats, kMagicPe32
+// and kMagicPe32Plus, and the certificate table's directory are in
+// payload/pe_header.h, with the fixed header that the stub reads too).
 constexpr uint16_t kMachineX8664 = 0x8664;
 constexpr uint16_t kCharacteristicDll = 0x2000;
-constexpr uint16_t kMagicPe32 = 0x10B;
-constexpr uint16_t kMagicPe32Plus = 0x20B;  // a 64-bit program's
 constexpr uint16_t kSubsystemWindowsGui = 2;
 constexpr uint16_t kSubsystemConsole = 3;
 
@@ -59,9 +59,10 @@ struct PeLayout {
   }
 };
 
-// False with `problem` set ("not a Windows program", ...) when the headers
-// don't hold together.
-bool ReadPeLayout(const Bytes& file, PeLayout* layout, std::string* problem);
+// The layout of a Windows program; a BuildError that says what is wrong ("not a
+// Windows program", ...) when the headers don't hold together. It names no
+// file: a caller that reports the error puts the file's name before it.
+PeLayout ReadPeLayout(const Bytes& file);
 
 // The PE checksum of the whole file, its own field counted as zero.
 uint32_t PeChecksum(const Bytes& file, std::size_t checksum_at);

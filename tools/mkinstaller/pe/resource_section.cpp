@@ -45,16 +45,14 @@ bool RelocationsAvoid(const Bytes& relocations, uint32_t size, uint32_t start, u
 
 ProgramResources ReadProgramResources(const Bytes& program, const std::string& shown) {
   ProgramResources read;
-  std::string problem;
-  if (!ReadPeLayout(program, &read.layout, &problem)) throw BuildError(shown + ": " + problem);
+  read.layout = NamingTheFile(shown, [&] { return ReadPeLayout(program); });
   const PeDirectory directory = read.layout.Directory(kResourceDirectory);
   const PeSection* section = directory.size == 0 ? nullptr : read.layout.SectionAt(directory.address);
   if (section == nullptr) throw BuildError(shown + ": the program has no resources");
   read.section = static_cast<std::size_t>(section - read.layout.sections.data());
-  if (!ReadResources(SectionBytes(program, *section), section->virtual_address, directory.address,
-                     &read.resources, &problem)) {
-    throw BuildError(shown + ": " + problem);
-  }
+  read.resources = NamingTheFile(shown, [&] {
+    return ReadResources(SectionBytes(program, *section), section->virtual_address, directory.address);
+  });
   return read;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/pe/pe_image.h"
 
 namespace rq {
@@ -24,84 +25,79 @@ struct TreeReader {
   uint32_t section_address;
   uint32_t tree_offset;  // of the root inside `section`
   std::vector<Resource>* out;
-  std::string* problem;
   int directories_read = 0;
   uint64_t bytes_read = 0;
 
-  bool Fail(const std::string& what) {
-    *problem = "its resource section is damaged: " + what;
-    return false;
+  [[noreturn]] static void Fail(const std::string& what) {
+    throw BuildError("its resource section is damaged: " + what);
   }
 
-  bool ReadKey(uint32_t field, ResourceKey* key) {
+  void ReadKey(uint32_t field, ResourceKey* key) {
     if ((field & kTextFlag) == 0) {
       key->id = static_cast<uint16_t>(field);
-      if (field > 0xFFFF) return Fail("an entry number is out of range");
-      return true;
+      if (field > 0xFFFF) Fail("an entry number is out of range");
+      return;
     }
     const uint64_t at = tree_offset + static_cast<uint64_t>(field & ~kTextFlag);
-    if (at + 2 > section.size()) return Fail("an entry name lies outside the section");
+    if (at + 2 > section.size()) Fail("an entry name lies outside the section");
     const uint16_t length = ReadLittle16(section.data() + at);
-    if (at + 2 + 2ull * length > section.size()) return Fail("an entry name is cut short");
+    if (at + 2 + 2ull * length > section.size()) Fail("an entry name is cut short");
     for (uint16_t i = 0; i < length; ++i) {
       key->text.push_back(static_cast<char16_t>(ReadLittle16(section.data() + at + 2 + 2 * i)));
     }
-    if (key->text.empty()) return Fail("an entry name is empty");
-    return true;
+    if (key->text.empty()) Fail("an entry name is empty");
   }
 
-  bool ReadData(uint32_t offset, Resource resource) {
+  void ReadData(uint32_t offset, Resource resource) {
     const uint64_t at = tree_offset + static_cast<uint64_t>(offset);
-    if (at + kDataEntrySize > section.size()) return Fail("a data entry lies outside the section");
+    if (at + kDataEntrySize > section.size()) Fail("a data entry lies outside the section");
     const uint32_t address = ReadLittle32(section.data() + at);
     const uint32_t size = ReadLittle32(section.data() + at + 4);
     resource.code_page = ReadLittle32(section.data() + at + 8);
     if (address < section_address || address - section_address > section.size() ||
         size > section.size() - (address - section_address)) {
-      return Fail("a resource's data lie outside the section");
+      Fail("a resource's data lie outside the section");
     }
     // Entries of a damaged tree may all name the same data; a program has far
     // fewer resources than this, and far fewer bytes in them.
     bytes_read += size;
     if (out->size() >= kMaxResources || bytes_read > kMaxResourceBytes) {
-      return Fail("more resources than a program holds");
+      Fail("more resources than a program holds");
     }
     const uint8_t* data = section.data() + (address - section_address);
     resource.data.assign(data, data + size);
     out->push_back(std::move(resource));
-    return true;
   }
 
-  bool ReadDirectory(uint32_t offset, int depth, const Resource& path) {
+  void ReadDirectory(uint32_t offset, int depth, const Resource& path) {
     // A tree has three levels; a loop in a damaged one would never end.
-    if (++directories_read > kMaxDirectories) return Fail("too many directories");
+    if (++directories_read > kMaxDirectories) Fail("too many directories");
     const uint64_t at = tree_offset + static_cast<uint64_t>(offset);
-    if (at + kDirectoryHeaderSize > section.size()) return Fail("a directory lies outside the section");
+    if (at + kDirectoryHeaderSize > section.size()) Fail("a directory lies outside the section");
     const uint32_t count = static_cast<uint32_t>(ReadLittle16(section.data() + at + 12)) +
                            ReadLittle16(section.data() + at + 14);
     if (at + kDirectoryHeaderSize + kEntrySize * count > section.size()) {
-      return Fail("a directory's entries are cut short");
+      Fail("a directory's entries are cut short");
     }
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* entry = section.data() + at + kDirectoryHeaderSize + kEntrySize * i;
       Resource here = path;
       const uint32_t key_field = ReadLittle32(entry);
       const uint32_t target = ReadLittle32(entry + 4);
-      if (depth == 0 && !ReadKey(key_field, &here.type)) return false;
-      if (depth == 1 && !ReadKey(key_field, &here.name)) return false;
+      if (depth == 0) ReadKey(key_field, &here.type);
+      if (depth == 1) ReadKey(key_field, &here.name);
       if (depth == 2) {
-        if ((key_field & kTextFlag) != 0 || key_field > 0xFFFF) return Fail("a language is not a number");
+        if ((key_field & kTextFlag) != 0 || key_field > 0xFFFF) Fail("a language is not a number");
         here.language = static_cast<uint16_t>(key_field);
       }
       const bool subdirectory = (target & kSubdirectoryFlag) != 0;
-      if (subdirectory != (depth + 1 < kMaxDepth)) return Fail("the tree does not have three levels");
+      if (subdirectory != (depth + 1 < kMaxDepth)) Fail("the tree does not have three levels");
       if (subdirectory) {
-        if (!ReadDirectory(target & ~kSubdirectoryFlag, depth + 1, here)) return false;
-      } else if (!ReadData(target, std::move(here))) {
-        return false;
+        ReadDirectory(target & ~kSubdirectoryFlag, depth + 1, here);
+      } else {
+        ReadData(target, std::move(here));
       }
     }
-    return true;
   }
 };
 
@@ -124,15 +120,14 @@ void PadTo(Bytes& out, std::size_t alignment) {
 
 }  // namespace
 
-bool ReadResources(const Bytes& section, uint32_t section_address, uint32_t tree_address,
-                   std::vector<Resource>* resources, std::string* problem) {
-  resources->clear();
+std::vector<Resource> ReadResources(const Bytes& section, uint32_t section_address, uint32_t tree_address) {
   if (tree_address < section_address || tree_address - section_address >= section.size()) {
-    *problem = "its resource directory lies outside its section";
-    return false;
+    throw BuildError("its resource directory lies outside its section");
   }
-  TreeReader reader{section, section_address, tree_address - section_address, resources, problem};
-  return reader.ReadDirectory(0, 0, Resource{});
+  std::vector<Resource> resources;
+  TreeReader reader{section, section_address, tree_address - section_address, &resources};
+  reader.ReadDirectory(0, 0, Resource{});
+  return resources;
 }
 
 Bytes WriteResources(std::vector<Resource> resources, uint32_t section_address) {

@@ -34,8 +34,8 @@ constexpr uint16_t kManifestResource = 24;
 
 // `section` holds the section's bytes as mapped from `section_address`; the tree
 // begins at `tree_address`. Every data entry must lie inside the section.
-bool ReadResources(const Bytes& section, uint32_t section_address, uint32_t tree_address,
-                   std::vector<Resource>* resources, std::string* problem);
+// A damaged tree is a BuildError that says what is wrong, naming no file.
+std::vector<Resource> ReadResources(const Bytes& section, uint32_t section_address, uint32_t tree_address);
 
 // The tree and the data, for a section mapped at `section_address`. Entries of
 // each level are put in the order the loader's search needs: texts first, by

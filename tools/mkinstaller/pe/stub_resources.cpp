@@ -28,11 +28,8 @@ bool IsNumbered(const Resource& resource, uint16_t type, uint16_t id) {
 
 // Replaces icon group 1 and the icons it lists by the images of the file.
 void PutIcon(const std::filesystem::path& path, std::vector<Resource>& resources) {
-  std::vector<IconImage> images;
-  std::string problem;
-  if (!ReadIconFile(ReadFileBytes(path), &images, &problem)) {
-    throw BuildError(Shown(path) + ": " + problem);
-  }
+  const Bytes file = ReadFileBytes(path);
+  const std::vector<IconImage> images = NamingTheFile(Shown(path), [&] { return ReadIconFile(file); });
   std::vector<uint16_t> old_icons;
   uint16_t language = kUsEnglish;
   for (const Resource& resource : resources) {

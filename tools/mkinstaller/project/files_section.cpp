@@ -43,9 +43,14 @@ int32_t FileDateValue(std::time_t moment, const DateRule& rule, bool* in_range) 
 
 DateRule DateRuleFrom(const std::string& source_date_epoch) {
   DateRule rule;
-  if (source_date_epoch.empty()) return rule;
+  // Spaces around the number are let pass: cmd's "set X=1 && ..." keeps the
+  // space before "&&" in the value.
+  const std::size_t first = source_date_epoch.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return rule;
+  const std::string digits =
+      source_date_epoch.substr(first, source_date_epoch.find_last_not_of(" \t\r\n") - first + 1);
   std::time_t seconds = 0;
-  for (char c : source_date_epoch) {
+  for (char c : digits) {
     if (c < '0' || c > '9' || seconds > (INT64_MAX - 9) / 10) {
       throw BuildError("SOURCE_DATE_EPOCH is \"" + source_date_epoch +
                        "\", not a count of seconds since 1970-01-01 00:00:00 UTC: set it to one "

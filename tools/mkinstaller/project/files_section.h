@@ -28,7 +28,8 @@ struct DateRule {
 };
 
 // The rule that the value of SOURCE_DATE_EPOCH gives: none for an empty one;
-// throws BuildError for anything but a count of seconds since 1970.
+// throws BuildError for anything but a count of seconds since 1970 (with
+// spaces around it, if any).
 DateRule DateRuleFrom(const std::string& source_date_epoch);
 
 // The local wall-clock DateValue of a moment, or 0 (with *in_range false) for a

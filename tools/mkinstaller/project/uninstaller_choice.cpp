@@ -34,8 +34,11 @@ bool HoldsUtf16(const std::vector<uint8_t>& bytes, const char16_t* text) {
 
 std::string UninstallerProgramProblem(const Bytes& program) {
   PeLayout layout;
-  std::string problem;
-  if (!ReadPeLayout(program, &layout, &problem)) return problem;
+  try {
+    layout = ReadPeLayout(program);
+  } catch (const BuildError& error) {
+    return error.what();
+  }
   if (layout.characteristics & kCharacteristicDll) return "a DLL, not a program";
   if (layout.machine != kMachineX8664 || layout.magic != kMagicPe32Plus) return "not a 64-bit (x86-64) Windows program";
   if (layout.subsystem != kSubsystemWindowsGui) {
@@ -63,9 +66,12 @@ UninstallerChoice ChooseUninstaller(const fs::path& named, const fs::path& proje
   const fs::path built_in = stub.parent_path() / "uninstaller.exe";
   if (!fs::is_regular_file(built_in, ec)) {
     throw BuildError(Shown(project_own) + ": missing, and no built-in uninstaller beside the stub (" +
-                     Shown(built_in) + "); build it (make windows) or pass --uninstaller PATH");
+                     Shown(built_in) + "); it comes beside stub.exe in the release zip (make build puts it "
+                     "there in the source tree), or pass --uninstaller PATH");
   }
-  return Checked(built_in, "built-in");
+  UninstallerChoice choice = Checked(built_in, "built-in");
+  choice.built_in = true;
+  return choice;
 }
 
 bool IsBuiltInUninstaller(const std::vector<uint8_t>& program) {

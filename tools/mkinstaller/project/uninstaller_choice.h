@@ -13,6 +13,7 @@ struct UninstallerChoice {
   std::filesystem::path path;
   uint64_t size = 0;
   std::string why;  // "--uninstaller", "the project's own", "built-in"
+  bool built_in = false;  // the one beside the stub, taken by default
 };
 
 // Throws BuildError when the chosen file is missing or too large, and when

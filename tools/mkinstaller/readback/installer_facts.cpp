@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "payload/pack_format.h"
+#include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/pe/pe_image.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/project/uninstaller_choice.h"
@@ -11,8 +12,12 @@ namespace rq {
 
 uint64_t StubPadding(const InstallerImage& image) {
   PeLayout layout;
-  std::string problem;
-  if (ReadPeLayout(image.bytes, &layout, &problem) && layout.sections_end <= image.stub_size &&
+  try {
+    layout = ReadPeLayout(image.bytes);
+  } catch (const BuildError&) {
+    return 0;  // no padding to tell apart, then
+  }
+  if (layout.sections_end <= image.stub_size &&
       image.stub_size - layout.sections_end < 8 &&
       std::all_of(image.bytes.begin() + static_cast<std::ptrdiff_t>(layout.sections_end),
                   image.bytes.begin() + static_cast<std::ptrdiff_t>(image.stub_size),

@@ -99,8 +99,7 @@ TEST(StubResourcesTest, IconAndVersionComeFromTheProjectAndTheRestStays) {
   EXPECT_EQ(FileVersion(version->data), std::make_pair(2u << 16 | 5u, 1u << 16));
 
   PeLayout layout;
-  std::string problem;
-  ASSERT_TRUE(ReadPeLayout(installer, &layout, &problem));
+  ASSERT_NO_THROW(layout = ReadPeLayout(installer));
   EXPECT_EQ(ReadLittle32(installer.data() + layout.checksum_at), PeChecksum(installer, layout.checksum_at));
 }
 
@@ -131,9 +130,8 @@ TEST(StubResourcesTest, GrownResourcesMoveTheRelocationsBehindThem) {
   const PreparedStub prepared = PrepareStub(stub, "stub.exe", branding);
 
   PeLayout before, after;
-  std::string problem;
-  ASSERT_TRUE(ReadPeLayout(stub, &before, &problem));
-  ASSERT_TRUE(ReadPeLayout(prepared.bytes, &after, &problem)) << problem;
+  ASSERT_NO_THROW(before = ReadPeLayout(stub));
+  ASSERT_NO_THROW(after = ReadPeLayout(prepared.bytes));
   const PeSection& resources = after.sections[1];
   const PeSection& relocations = after.sections[2];
   EXPECT_EQ(relocations.name, ".reloc");
@@ -168,8 +166,7 @@ TEST(StubResourcesTest, ResourcesThatAreTheLastSectionGrowInPlace) {
   branding.version.product_name = u"Last";
   const PreparedStub prepared = PrepareStub(stub, "stub.exe", branding);
   PeLayout layout;
-  std::string problem;
-  ASSERT_TRUE(ReadPeLayout(prepared.bytes, &layout, &problem)) << problem;
+  ASSERT_NO_THROW(layout = ReadPeLayout(prepared.bytes));
   ASSERT_EQ(layout.sections.size(), 2u);
   const PeSection& resources = layout.sections[1];
   EXPECT_EQ(prepared.bytes.size(), resources.raw_offset + resources.raw_size);
@@ -208,9 +205,7 @@ const StubRefusal kStubRefusals[] = {
     {"Signed",
      [] {
        Bytes stub = TinyStub();
-       PeLayout layout;
-       std::string problem;
-       ReadPeLayout(stub, &layout, &problem);
+       const PeLayout layout = ReadPeLayout(stub);
        uint8_t* certificate_entry = stub.data() + layout.directories_at + 8 * kCertificateDirectory;
        WriteLittle32(certificate_entry, static_cast<uint32_t>(stub.size()));
        WriteLittle32(certificate_entry + 4, 8);
@@ -353,8 +348,7 @@ TEST(ResourceTreeTest, WrittenTreeReadsBackInTheLoadersOrder) {
   };
   const Bytes section = WriteResources(resources, 0x5000);
   std::vector<Resource> read;
-  std::string problem;
-  ASSERT_TRUE(ReadResources(section, 0x5000, 0x5000, &read, &problem)) << problem;
+  ASSERT_NO_THROW(read = ReadResources(section, 0x5000, 0x5000));
   std::vector<std::string> order;
   for (const Resource& r : read) {
     order.push_back((r.type.text.empty() ? std::to_string(r.type.id) : TextToUtf8(r.type.text)) + "/" +
@@ -385,9 +379,7 @@ TEST(ResourceTreeTest, DamagedTreesAreRefused) {
   for (const Case& c : cases) {
     Bytes bad = good;
     WriteLittle32(bad.data() + c.at, c.value);
-    std::vector<Resource> read;
-    std::string problem;
-    EXPECT_FALSE(ReadResources(bad, 0x1000, 0x1000, &read, &problem)) << c.name;
+    EXPECT_THROW(ReadResources(bad, 0x1000, 0x1000), BuildError) << c.name;
   }
 }
 
@@ -414,9 +406,12 @@ TEST(ResourceTreeTest, EntriesThatAllNameTheSameDataStopTheReading) {
   AppendLittle32(section, 1000);
   AppendLittle32(section, 0);
   AppendLittle32(section, 0);
-  std::vector<Resource> read;
   std::string problem;
-  EXPECT_FALSE(ReadResources(section, 0x1000, 0x1000, &read, &problem));
+  try {
+    ReadResources(section, 0x1000, 0x1000);
+  } catch (const BuildError& error) {
+    problem = error.what();
+  }
   EXPECT_NE(problem.find("more resources than a program holds"), std::string::npos) << problem;
 }
 

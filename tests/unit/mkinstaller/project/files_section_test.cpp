@@ -266,11 +266,12 @@ TEST_F(SourceDateEpochTest, OlderFilesKeepTheirTimeInUtc) {
   EXPECT_NE(FilesSection(LoadProject(project.dir(), {}, {}, rule)).find("readme.txt\t9\t1300000000"),
             std::string::npos);
   EXPECT_FALSE(DateRuleFrom("").source_date_epoch.has_value()) << "empty counts as not set";
+  EXPECT_EQ(DateRuleFrom("1400000000 \r\n").source_date_epoch, std::optional<std::time_t>(1400000000));
 }
 
 TEST_F(SourceDateEpochTest, AValueThatIsNoCountOfSecondsIsRefused) {
   ProjectFixture project;
-  for (const char* value : {"yesterday", "-1", "17e8", "1700000000 ", "99999999999999999999"}) {
+  for (const char* value : {"yesterday", "-1", "17e8", "17 00", "99999999999999999999"}) {
     setenv("SOURCE_DATE_EPOCH", value, 1);
     std::vector<uint8_t> bytes;
     EXPECT_EQ(BuildAt(project, 1000000000, "RQT-3", &bytes), kExitBadInput) << value;

@@ -10,8 +10,10 @@
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tests/unit/mkinstaller/tiny_stub.h"
 #include "tools/mkinstaller/common/build_error.h"
+#include "tools/mkinstaller/compressor/compressor.h"
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/installer_image.h"
+#include "tools/mkinstaller/packing/pack_writer.h"
 #include "tools/mkinstaller/project/project.h"
 #include "tools/mkinstaller/readback/inspect_report.h"
 #include "tools/mkinstaller/readback/installer_check.h"
@@ -33,20 +35,32 @@ struct Built {
   std::string out;
   std::vector<uint8_t> uninstaller;
   std::string inspect;
+  std::vector<uint8_t> packed_uninstaller;  // its P bytes
+  uint64_t size = 0;                        // the installer's
+  uint64_t packed_files = 0;                // block 3's P bytes
 };
 
-Built BuildWith(const ProjectFixture& project, const std::filesystem::path& named = {}) {
+Built BuildWith(const ProjectFixture& project, const std::filesystem::path& named = {}, int level = 6) {
   BuildOptions options;
   options.project_dir = project.dir();
   options.output = project.Out("out.exe");
   options.stub = project.stub();
   options.uninstaller = named;
+  options.level = level;
   std::ostringstream out, err;
   BuildInstaller(options, out, err);
   InstallerCheck check = CheckInstaller(ReadInstallerImage(options.output));
   std::ostringstream report;
   PrintInspectReport("out.exe", check, report);
-  return Built{out.str(), check.blocks.at(3).at(0).content, report.str()};
+  const ImageEntry& uninstaller = check.blocks.at(3).at(0).where;
+  uint64_t files = 0;
+  for (const CheckedEntry& entry : check.blocks.at(2)) files += entry.where.packed;
+  return Built{out.str(),
+               check.blocks.at(3).at(0).content,
+               report.str(),
+               std::vector<uint8_t>(uninstaller.data, uninstaller.data + uninstaller.packed),
+               check.image.bytes.size(),
+               files};
 }
 
 std::vector<uint8_t> AsBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -65,6 +79,39 @@ TEST(UninstallerChoiceTest, TheProjectsOwnComesFirstThenTheBuiltInBesideTheStub)
   EXPECT_EQ(built_in.uninstaller, AsBytes(BuiltInLookalike()));
   EXPECT_NE(built_in.out.find("(built-in)"), std::string::npos) << built_in.out;
   EXPECT_NE(built_in.inspect.find("uninstaller: the built-in one\n"), std::string::npos) << built_in.inspect;
+}
+
+// The built-in uninstaller, in every setup, is packed at the best level
+// whatever the build's; one of the project's own at the build's. The summary
+// tells what the setup costs besides the project's files.
+TEST(UninstallerChoiceTest, TheBuiltInIsPackedAtTheBestLevelAndTheSummaryShowsTheFixedCost) {
+  ProjectFixture project;
+  std::string manual;
+  for (int i = 0; i < 3000; ++i) manual += "entry " + std::to_string(i * 7919 % 1000) + " of the table; ";
+  const std::string program = BuiltInLookalike() + manual;
+  project.Write("../uninstaller.exe", program);
+  project.Write("uninstaller.exe", "MZ own " + manual);
+  const auto packed_at = [](const std::string& bytes, int level) {
+    return PackEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), level).data;
+  };
+  ASSERT_NE(packed_at(program, kMinLevel), packed_at(program, kMaxLevel)) << "the levels must differ on it";
+
+  Built own = BuildWith(project, {}, kMinLevel);
+  EXPECT_EQ(own.packed_uninstaller, packed_at("MZ own " + manual, kMinLevel));
+
+  project.Remove("uninstaller.exe");
+  Built built_in = BuildWith(project, {}, kMinLevel);
+  EXPECT_EQ(built_in.uninstaller, AsBytes(program));
+  EXPECT_EQ(built_in.packed_uninstaller, packed_at(program, kMaxLevel));
+  const std::string fixed = "fixed cost besides the project's files: " +
+                            std::to_string(built_in.size - built_in.packed_files) + " bytes (stub ";
+  EXPECT_NE(built_in.out.find(fixed), std::string::npos) << built_in.out;
+  EXPECT_NE(built_in.out.find(", uninstaller " + std::to_string(built_in.packed_uninstaller.size()) + ","),
+            std::string::npos)
+      << built_in.out;
+  EXPECT_NE(built_in.out.find("); the project's files " + std::to_string(built_in.packed_files) + " bytes\n"),
+            std::string::npos)
+      << built_in.out;
 }
 
 // A 64-bit Windows GUI program without the stub's marker, changed by `change`.

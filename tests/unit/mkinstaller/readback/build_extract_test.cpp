@@ -89,8 +89,7 @@ TEST(InspectTest, NamesEveryEntryAndFindsNothingWrong) {
   // The stub's program, then fewer than 8 zero bytes that make the file's
   // length a multiple of 8, then the payload.
   PeLayout layout;
-  std::string problem;
-  ASSERT_TRUE(ReadPeLayout(installer, &layout, &problem)) << problem;
+  ASSERT_NO_THROW(layout = ReadPeLayout(installer));
   EXPECT_GE(check.image.stub_size, layout.sections_end);
   EXPECT_LT(check.image.stub_size, layout.sections_end + 8);
   for (uint64_t i = layout.sections_end; i < check.image.stub_size; ++i) EXPECT_EQ(installer[i], 0);
@@ -164,8 +163,7 @@ TEST(InspectTest, BytesAppendedAfterThePayloadHideTheTrailer) {
 // the bytes behind the trailer.
 std::vector<uint8_t> Signed(std::vector<uint8_t> installer, uint32_t table_size, uint32_t named_size) {
   PeLayout layout;
-  std::string problem;
-  EXPECT_TRUE(ReadPeLayout(installer, &layout, &problem)) << problem;
+  EXPECT_NO_THROW(layout = ReadPeLayout(installer));
   const std::size_t entry = layout.directories_at + 8 * kCertificateDirectory;
   WriteLittle32(installer.data() + entry, static_cast<uint32_t>(installer.size()));
   WriteLittle32(installer.data() + entry + 4, named_size);

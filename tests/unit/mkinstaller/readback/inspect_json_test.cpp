@@ -231,8 +231,7 @@ TEST(InspectJsonTest, SaysWhereTheSignatureSits) {
   auto signed_with = [&](uint32_t table_size, uint32_t named_size) {
     std::vector<uint8_t> installer = bare;
     PeLayout layout;
-    std::string problem;
-    EXPECT_TRUE(ReadPeLayout(installer, &layout, &problem)) << problem;
+    EXPECT_NO_THROW(layout = ReadPeLayout(installer));
     const std::size_t entry = layout.directories_at + 8 * kCertificateDirectory;
     WriteLittle32(installer.data() + entry, static_cast<uint32_t>(installer.size()));
     WriteLittle32(installer.data() + entry + 4, named_size);

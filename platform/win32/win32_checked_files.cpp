@@ -1,0 +1,173 @@
+// Removing, writing and renaming below a held root through handles that were
+// checked where they really lie. A path can change between a check and an act
+// by name (a folder renamed away, a junction put in its place); a handle
+// can't: each object is opened itself (FILE_FLAG_OPEN_REPARSE_POINT), its
+// final path is compared with the root's, and the act goes through it. Under
+// Wine a Linux symbolic link shows as what it leads to, not as a reparse
+// point, and the final path is what tells it: it names the link's target.
+#include "platform/win32/win32_file_system.h"
+
+#include <vector>
+
+#include "platform/win32/wide.h"
+
+namespace rq {
+namespace {
+
+// Where the handle really lies ("\\?\" dropped, no trailing separator);
+// empty when the system can't tell.
+Text FinalPathOf(HANDLE handle) {
+  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
+  if (size == 0) return Text();
+  Text path(size, u'\0');
+  const DWORD length = GetFinalPathNameByHandleW(handle, reinterpret_cast<wchar_t*>(&path[0]), size, flags);
+  if (length == 0 || length >= size) return Text();
+  path.resize(length);
+  if (path.compare(0, 4, u"\\\\?\\") == 0) {
+    path = path.compare(4, 4, u"UNC\\") == 0 ? u"\\" + path.substr(7) : path.substr(4);
+  }
+  while (!path.empty() && path.back() == u'\\') path.pop_back();
+  return path;
+}
+
+// Whether `object` is no reparse point and lies where `path` names it: its
+// final path is the root's followed by the part of `path` below `root_path`.
+bool LiesAt(HANDLE root, const Text& root_path, HANDLE object, const Text& path) {
+  Text part;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!PartBelow(root_path, path, &part) || !GetFileInformationByHandle(object, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return false;
+  }
+  const Text expected = FinalPathOf(root) + part;
+  const Text real = FinalPathOf(object);
+  return !real.empty() && expected.size() > part.size() &&
+         CompareStringOrdinal(Wide(real), static_cast<int>(real.size()), Wide(expected),
+                              static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsDirectoryHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool DeleteThrough(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+bool ClearReadOnly(HANDLE handle) {
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
+  if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = 0;
+  basic.ChangeTime.QuadPart = 0;  // zero times stay as they are
+  return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != FALSE;
+}
+
+// Whether `path`, opened now, is the open file `file` and lies where named.
+// Wine names a handle by the path it was opened with even after its folder
+// was renamed on the Linux side; a handle opened now sees where it leads.
+bool StillLiesAt(HANDLE root, const Text& root_path, HANDLE file, const Text& path) {
+  HANDLE now = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (now == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION a, b;
+  const bool same = GetFileInformationByHandle(now, &a) && GetFileInformationByHandle(file, &b) &&
+                    a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+                    a.nFileIndexLow == b.nFileIndexLow && LiesAt(root, root_path, now, path);
+  CloseHandle(now);
+  return same;
+}
+
+}  // namespace
+
+// Links on the root's own path are followed: the root is the caller's choice.
+// Shared for deleting, so that the root itself can go through RemoveBelow.
+FileSystem::Handle Win32FileSystem::HoldRoot(const Text& root) {
+  Text path = root;
+  while (path.size() > 1 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+  if (path.size() == 2 && path[1] == u':') path += u'\\';  // the drive's root, not its current folder
+  HANDLE h = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  if (!IsDirectoryHandle(h)) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return h;
+}
+
+// Not shared for deleting: between the check and the delete nobody can
+// rename the object away or put another one in its place.
+bool Win32FileSystem::RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) {
+  const DWORD access = DELETE | FILE_READ_ATTRIBUTES | ((flags & kRemoveReadOnly) ? FILE_WRITE_ATTRIBUTES : 0);
+  HANDLE h = CreateFileW(Wide(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool folder = (flags & kRemoveFolder) != 0;
+  bool removed = IsDirectoryHandle(h) == folder && LiesAt(root, root_path, h, path);
+  if (removed && !folder && (flags & kRemoveReadOnly)) removed = ClearReadOnly(h);
+  removed = removed && DeleteThrough(h);
+  CloseHandle(h);
+  return removed;
+}
+
+// Never created or cut through a link: the file is opened without being
+// truncated, checked, and only then cut to nothing.
+FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access,
+                                              unsigned share, Disposition disposition) {
+  DWORD wanted = DELETE | FILE_READ_ATTRIBUTES;
+  if (access & kAccessRead) wanted |= GENERIC_READ;
+  if (access & kAccessWrite) wanted |= GENERIC_WRITE;
+  DWORD sharing = 0;
+  if (share & kShareRead) sharing |= FILE_SHARE_READ;
+  if (share & kShareWrite) sharing |= FILE_SHARE_WRITE;
+  if (share & kShareDelete) sharing |= FILE_SHARE_DELETE;
+  const bool may_create = disposition == Disposition::kCreateAlways || disposition == Disposition::kOpenAlways;
+  const bool truncate = disposition == Disposition::kCreateAlways || disposition == Disposition::kTruncateExisting;
+  HANDLE h = CreateFileW(Wide(path), wanted, sharing, nullptr, may_create ? OPEN_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  const bool created = may_create && GetLastError() != ERROR_ALREADY_EXISTS;
+  bool usable = !IsDirectoryHandle(h) && LiesAt(root, root_path, h, path);
+  if (!usable && created) DeleteThrough(h);  // made where it does not belong: gone again
+  if (usable && truncate) {
+    LARGE_INTEGER start = {};
+    usable = SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  }
+  if (!usable) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  return h;
+}
+
+// The new name is given in full, as the system takes it. Should the folder
+// have been swapped between the check and the rename after all, the file is
+// not left where it went: it is deleted there through its handle.
+bool Win32FileSystem::RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from,
+                                  const Text& to) {
+  if (FoldAsciiCase(DirectoryPart(from)) != FoldAsciiCase(DirectoryPart(to)) ||
+      !StillLiesAt(root, root_path, file, from)) {
+    return false;
+  }
+  const std::size_t name_bytes = to.size() * sizeof(wchar_t);
+  std::vector<uint64_t> buffer((sizeof(FILE_RENAME_INFO) + name_bytes) / sizeof(uint64_t) + 1, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  CopyMemory(rename->FileName, to.c_str(), name_bytes);
+  if (!SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size() * sizeof(uint64_t)))) {
+    return false;
+  }
+  if (LiesAt(root, root_path, file, to)) return true;
+  DeleteThrough(file);
+  return false;
+}
+
+}  // namespace rq
