@@ -21,6 +21,7 @@ class Win32FileSystem : public FileSystem {
   bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;
+  bool MakeProtectedDirectory(const Text& path) override;
   Handle HoldDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
