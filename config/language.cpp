@@ -6,12 +6,19 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "config/install_log_lines.h"
 #include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "config/text_file.h"
 
 namespace rq {
 namespace {
+
+// A language file's two sections, as FindSection takes their names. The
+// "[uninstall]" texts become the head of the installation log, which is the
+// same section there.
+constexpr const char16_t* kInstallSection = u"install";
+constexpr const char16_t* kUninstallSection = kLogSectionName;
 
 const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
 
@@ -111,10 +118,10 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
                       Text& uninstall_text) {
   if (!file.IsOpen()) return;
 
-  const Text uninstall_header = u"[uninstall]";
+  const Text uninstall_header = u"[" + Text(kUninstallSection) + u"]";
   Text key;
   Text value;
-  if (FindSection(file, u"install", true)) {
+  if (FindSection(file, kInstallSection, true)) {
     while (!file.AtEndOfFile()) {
       Text line = TrimSpaces(file.ReadTextLine());
       if (line.empty()) continue;
@@ -137,7 +144,7 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
     }
   }
 
-  if (FindSection(file, u"uninstall", false)) {
+  if (FindSection(file, kUninstallSection, false)) {
     while (!file.AtEndOfFile()) {
       Text line = TrimSpaces(file.ReadTextLine());
       if (line.empty()) continue;

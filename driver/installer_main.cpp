@@ -100,13 +100,14 @@ void ReportOutcome(Session& session, RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kFailed:
       ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Result_Error", MessageButtons::kOk);
-      // Roll-back: the uninstaller undoes what the log records. It is started
-      // only when a file with content lies where it was to be written, and not
-      // when this run wrote that file short (a full drive): a cut-off program
-      // can't run, and starting it only brings up an error.
-      if (!session.uninstaller_cut_short && QueryPathSize(session.files(), session.uninstaller_path) > 0) {
+      // Roll-back: the uninstaller undoes what the log records. Only the one
+      // this run wrote whole (or found as it would have written it), held
+      // since, is started: not one written short by a full drive, nor one
+      // that someone else put or changed there, perhaps while this box was up.
+      if (session.uninstaller_hold.IsOpen() && session.files().Size(session.uninstaller_hold.Get()) > 0) {
         StartProgram(session.platform.desktop, session.uninstaller_path, Text(), Text());
       }
+      session.uninstaller_hold.Close();
       break;
     case RunOutcome::kInstalled:
       if (ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Result_OK",

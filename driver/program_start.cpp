@@ -26,7 +26,9 @@ void LaunchInstalledProgram(Session& session) {
       JoinPath(session.settings.Get(kInstallDirectoryNameKey), session.settings.Get(kExecutableFileNameKey));
   Text directory = DirectoryPart(file);
   if (!directory.empty() && directory[0] == u'"') directory.erase(0, 1);
+  // Held since the files step wrote it (see Session::program_hold).
   StartProgram(session.platform.desktop, file, Text(), directory);
+  session.program_hold.Close();
 }
 
 }  // namespace rq

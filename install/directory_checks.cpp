@@ -37,7 +37,9 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
       return false;
     }
     // The final separator makes every missing level, the last one included.
-    if (!CreatePath(files, directory + u"\\")) {
+    // The topmost new one is protected (when elevated), and the rest inherit:
+    // an existing folder keeps the permissions it has.
+    if (!CreatePath(files, directory + u"\\", nullptr, TopmostNew::kProtected)) {
       ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
                            MessageButtons::kOk);
       return false;

@@ -1,5 +1,8 @@
 #include "install/entry_writer.h"
 
+#include <cstring>
+#include <vector>
+
 #include "config/installer_files.h"
 #include "install/install_directory.h"
 #include "install/stale_leftovers.h"
@@ -48,7 +51,8 @@ class PartialFileSink : public PackStreamSink {
 // The new file is written, dated and renamed through the one handle that was
 // checked where it lies, below the installation directory: a folder swapped
 // meanwhile takes neither the data nor the name.
-bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging) {
+bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, LogCreation logging,
+                     FileHandle* hold) {
   FileSystem& files = session.files();
   const RootFolder& root = InstallRoot(session);
   const Text partial = UniqueFileName(files, session.env(), target_path, kPartialFileSuffix, kPartialFileMiddle,
@@ -68,7 +72,26 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
     return false;
   }
   if (logging == LogCreation::kAsCreated) LogCreated(session.install_log, CreatedKind::kFile, target_path);
-  return true;
+  if (hold == nullptr) return true;
+  // Not compared: the entry was never in memory whole.
+  file.Close();
+  *hold = FileHandle(files, root.Open(target_path, kAccessRead, kShareRead, Disposition::kOpenExisting));
+  return hold->IsOpen();
+}
+
+// `path` opened below the installation directory for reading, shared only for
+// reading, when it holds exactly the `size` bytes at `bytes`; otherwise none.
+FileHandle HoldIfSame(Session& session, const Text& path, const uint8_t* bytes, uint32_t size) {
+  FileSystem& files = session.files();
+  FileHandle held(files, InstallRoot(session).Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting));
+  if (!held.IsOpen() || files.Size(held.Get()) != static_cast<int64_t>(size)) return FileHandle();
+  std::vector<uint8_t> again(size);
+  uint32_t got = 0;
+  if (size > 0 && (!files.Read(held.Get(), again.data(), size, &got) || got != size ||
+                   std::memcmp(again.data(), bytes, size) != 0)) {
+    return FileHandle();
+  }
+  return held;
 }
 
 }  // namespace
@@ -91,8 +114,7 @@ bool CreateRecordedPath(Session& session, const Text& directory) {
 }
 
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, WriteWhen when,
-                    LogCreation logging, bool* cut_short) {
-  if (cut_short != nullptr) *cut_short = false;
+                    LogCreation logging, FileHandle* hold) {
   FileSystem& files = session.files();
   // A large entry is only looked at here; it is read when it is written.
   uint32_t size = 0;
@@ -114,13 +136,17 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
     }
   }
 
-  if (when == WriteWhen::kUnlessSameSize && QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
-    if (large) session.pack.SkipPackEntry();
-    return true;
+  if (when == WriteWhen::kUnlessSameBytes && !large &&
+      QueryPathSize(files, target_path) == static_cast<int64_t>(size)) {
+    FileHandle same = HoldIfSame(session, target_path, entry, size);
+    if (same.IsOpen()) {
+      if (hold != nullptr) *hold = std::move(same);
+      return true;
+    }
   }
   // What an earlier run that was ended while it wrote this target left beside it.
   RemoveStalePartialFiles(InstallRoot(session), files, target_path);
-  if (large) return WriteLargeEntry(session, target_path, date, logging);
+  if (large) return WriteLargeEntry(session, target_path, date, logging, hold);
 
   // Opened and checked below the installation directory before a byte goes in.
   const RootFolder& root = InstallRoot(session);
@@ -135,9 +161,10 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
   bool whole = files.Write(file, entry, size, &written) && written == size;
   if (date != 0) SetFileModifiedDate(files, session.env(), file, date);
   files.Close(file);
-  if (cut_short != nullptr) *cut_short = !whole;
   if (session.progress != nullptr) session.progress->Advance(size);
-  return whole;
+  if (hold == nullptr || !whole) return whole;
+  *hold = HoldIfSame(session, target_path, entry, size);
+  return hold->IsOpen();
 }
 
 }  // namespace rq

@@ -20,17 +20,21 @@ void LogCreated(TextFile& log, CreatedKind kind, const Text& path);
 // create, if any, so that the uninstaller still finds it.
 bool CreateRecordedPath(Session& session, const Text& directory);
 
-// Whether a target that already has the entry's size is written over.
-enum class WriteWhen { kAlways, kUnlessSameSize };
+// Whether a target that already holds the entry byte for byte is written over.
+// (A large entry, too large to be compared in memory, is always written.)
+enum class WriteWhen { kAlways, kUnlessSameBytes };
 // Whether the written file gets a "CreatedFile" line, so that the uninstaller
 // removes it; a file that was there before the installation gets none.
 enum class LogCreation { kAsCreated, kNotLogged };
 
-// Given `cut_short`, it is set when the target was opened and its write came up
-// short (the file then holds part of the entry), and cleared otherwise. An
-// entry too large to be held whole goes to a new file beside the target first
-// and replaces it only once it came out whole; it is never cut short.
+// Given `hold`, the target is left open in it for reading, shared only for
+// reading, from its write on, so that nobody can overwrite, rename or delete
+// it until the holder lets go: for a program the run starts later. Between the
+// write and that open someone could have changed it, so it is compared with
+// the entry first; a target that differs, or was written short, is not held
+// and fails. An entry too large to be held whole goes to a new file beside
+// the target first and replaces it only once it came out whole.
 bool WritePackEntry(Session& session, const Text& target_path, DateValue date, WriteWhen when,
-                    LogCreation logging, bool* cut_short = nullptr);
+                    LogCreation logging, FileHandle* hold = nullptr);
 
 }  // namespace rq

@@ -23,9 +23,15 @@ bool IsSafeTarget(Session& session, const Text& relative_path, const Text& targe
   return CheckFilesTarget(relative_path) == FilesTargetFault::kNone && IsFreeOfLinks(session, target);
 }
 
+// Whether `target` is the program the success question offers to start.
+bool IsProgramTarget(const Session& session, const Text& target) {
+  auto comparable = [](const Text& path) { return FoldAsciiCase(ReplaceAll(path, u"/", u"\\")); };
+  return comparable(target) == comparable(InInstallDirectory(session, session.settings.Get(kExecutableFileNameKey)));
+}
+
 }  // namespace
 
-bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date) {
+bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, DateValue date, FileHandle* hold) {
   FileSystem& files = session.files();
   const int64_t existing = QueryPathSize(files, target_path);
   if (existing == kPathIsDirectory) return false;
@@ -34,7 +40,7 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   // compares with it as written, so an equal-sized file stands.
   const DateValue date_to_set = date > 0 ? date : 0;
   if (existing == kPathMissing) {
-    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated);
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated, hold);
   }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
@@ -50,9 +56,13 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
       consumed = static_cast<uint32_t>(session.pack.PackEntrySize());
     }
     if (session.progress != nullptr) session.progress->Advance(consumed);
+    if (hold != nullptr) {
+      *hold = FileHandle(files, InstallRoot(session).Open(target_path, kAccessRead, kShareRead,
+                                                          Disposition::kOpenExisting));
+    }
     return true;
   }
-  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged);
+  return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged, hold);
 }
 
 bool ExtractFiles(Session& session) {
@@ -86,8 +96,9 @@ bool ExtractFiles(Session& session) {
     if (line[0] == u'[') break;
     const FileEntry entry = ParseFileEntry(line);
     const Text target = InInstallDirectory(session, entry.relative_path);
+    FileHandle* hold = IsProgramTarget(session, target) ? &session.program_hold : nullptr;
     if (!IsSafeTarget(session, entry.relative_path, target) ||
-        !ExtractFileEntry(session, target, entry.size, entry.date)) {
+        !ExtractFileEntry(session, target, entry.size, entry.date, hold)) {
       return false;
     }
   }
@@ -102,8 +113,8 @@ bool ExtractUninstaller(Session& session) {
   // which would start whatever the link leads to.
   if (!IsFreeOfLinks(session, uninstaller)) return false;
   session.uninstaller_path = uninstaller;
-  return WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated,
-                        &session.uninstaller_cut_short);
+  return WritePackEntry(session, uninstaller, 0, WriteWhen::kUnlessSameBytes, LogCreation::kAsCreated,
+                        &session.uninstaller_hold);
 }
 
 }  // namespace rq

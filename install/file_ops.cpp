@@ -57,7 +57,7 @@ int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
   return kPathMissing;
 }
 
-bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created) {
+bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created, TopmostNew topmost) {
   if (deepest_created != nullptr) deepest_created->clear();
   // A path that begins with a separator has an empty first prefix: the root of
   // the current drive (or "/" on POSIX), which exists. In a network path the
@@ -69,7 +69,10 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created) {
     const Text prefix = path.substr(0, at);
     if (prefix.empty() || at <= skip_until) continue;
     if (QueryPathSize(files, prefix) == kPathIsDirectory) continue;
-    if (!files.MakeDirectory(WithoutTrailing(prefix, u" /\\"))) return false;
+    const Text directory = WithoutTrailing(prefix, u" /\\");
+    const bool protect = topmost == TopmostNew::kProtected;
+    topmost = TopmostNew::kPlain;
+    if (!(protect ? files.MakeProtectedDirectory(directory) : files.MakeDirectory(directory))) return false;
     if (deepest_created != nullptr) *deepest_created = path.substr(0, at + 1);
   }
   return true;

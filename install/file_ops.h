@@ -15,10 +15,15 @@ constexpr int64_t kPathMissing = -1;
 constexpr int64_t kPathIsDirectory = -2;  // a directory or an existing drive
 
 int64_t QueryPathSize(FileSystem& files, const Text& path);
+// How the first (topmost) directory that CreatePath makes is made: plainly,
+// or protected as FileSystem::MakeProtectedDirectory makes one, for the
+// directories below it to inherit.
+enum class TopmostNew { kPlain, kProtected };
 // Creates every missing directory before the last separator of `path`. Given
 // `deepest_created`, it receives the deepest directory this call created, with
 // its separator (empty when it created none), also when the call fails.
-bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created = nullptr);
+bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created = nullptr,
+                TopmostNew topmost = TopmostNew::kPlain);
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path);
 bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date);
 // The same through a handle open for writing: the file just written, not

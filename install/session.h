@@ -45,9 +45,14 @@ struct Session {
   std::vector<WorkFile> work_files;
   TextFile install_log;  // open only while the installation runs
   Text uninstaller_path;
+  // The uninstaller this run wrote (or found byte for byte as it would have
+  // written it) and the installed program, each held open from then until the
+  // report starts it, shared only for reading: nobody can overwrite, rename or
+  // delete it in between, so what starts is what was written.
+  FileHandle uninstaller_hold;
+  FileHandle program_hold;
   // Told of the bytes written while the installation runs, when set.
   Progress* progress = nullptr;
-  bool uninstaller_cut_short = false;  // this run wrote it, and not whole
   // Where the run's writes and removals are checked to land (see
   // platform/root_folder.h): the temporary folder, held from the work
   // directory's creation, and the installation folder, from the start of the

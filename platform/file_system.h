@@ -65,6 +65,11 @@ class FileSystem {
   // A new directory, as MakeDirectory, that other users can't enter: when this
   // program runs elevated, only the system and the administrators may.
   virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
+  // A new directory, as MakeDirectory, that only the system and the
+  // administrators may change when this program runs elevated: they have full
+  // control, the users read and execute, and everything made below inherits
+  // that. Unelevated, it is a plain new directory.
+  virtual bool MakeProtectedDirectory(const Text& path) { return MakeDirectory(path); }
   // Opens the directory itself (not a link in its place) so that, while the
   // handle is held, the directory can be neither renamed nor removed nor
   // replaced; what is inside may still change. Closed with Close. Null when

@@ -65,8 +65,8 @@ assemble_project() {
 # ------------------------------------------------------------------ Wine
 
 # The Wine session of the end-to-end tests: display, prefix, stop.
-# shellcheck source=../tests/e2e/wine_session.sh
-source "$ROOT/tests/e2e/wine_session.sh"
+# shellcheck source=wine_session.sh
+source "$ROOT/scripts/wine_session.sh"
 
 stop_what_we_started() {
   local status=$?

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "stub/program_start.h"
+#include "stub/process_entry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The installer stub's run (program_start.cpp starts it): platform start-up,
+// The installer stub's run (process_entry.cpp starts it): platform start-up,
 // one run, exit code 0.
 #include <windows.h>
 #include <commctrl.h>
@@ -11,7 +11,7 @@
 #include "platform/win32/win32_file_system.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_windowing.h"
-#include "stub/program_start.h"
+#include "stub/process_entry.h"
 
 extern const unsigned kExitCodeOfARunThatCannotGoOn = 0;  // the installer's is always 0
 

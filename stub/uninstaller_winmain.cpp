@@ -1,4 +1,4 @@
-// The uninstaller's run (program_start.cpp starts it): the Windows backend,
+// The uninstaller's run (process_entry.cpp starts it): the Windows backend,
 // its arguments, one run; the run's result is the exit code.
 #include <windows.h>
 #include <commctrl.h>
@@ -12,7 +12,7 @@
 #include "platform/win32/win32_processes.h"
 #include "platform/win32/win32_shell.h"
 #include "platform/win32/win32_windowing.h"
-#include "stub/program_start.h"
+#include "stub/process_entry.h"
 #include "platform/win32/wide.h"
 #include "uninstaller/uninstaller_main.h"
 

@@ -1,3 +1,6 @@
+// The clock, folders and variables of a POSIX host, where the core runs on
+// Linux (its tests): dates in local time with the bias in effect now (as Windows
+// converts them), TMPDIR or /tmp, this program's file from /proc/self/exe.
 #pragma once
 
 #include "platform/environment.h"

@@ -1,3 +1,6 @@
+// The Windows desktop: messages in MessageBoxW over our foreground window,
+// programs started with CreateProcessW, other files opened through the shell
+// (ShellExecuteExW), as the user's double-click would.
 #pragma once
 
 #include "platform/desktop.h"

@@ -1,3 +1,6 @@
+// The Windows clock, folders and variables: the tick count, the local time and
+// its conversions of file times, the temporary folder, long path names, this
+// program's own file and the environment, each through its Win32 call.
 #pragma once
 
 #include "platform/environment.h"

@@ -152,22 +152,36 @@ bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
 }
 
-// Elevated, a folder in the user's temporary folder could otherwise be entered
-// by the same user's ordinary programs, which run unelevated: its descriptor
-// grants full access to the system and the administrators alone, and inherits
-// to what is made inside. Unelevated, the default descriptor already keeps
-// other users out.
-bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
-  if (!RunsElevated()) return MakeDirectory(path);
+// A new directory with the descriptor `sddl` when this program runs elevated;
+// unelevated, the default descriptor is the right one.
+bool MakeDirectoryWhenElevated(const Text& path, const wchar_t* sddl) {
+  if (!RunsElevated()) return CreateDirectoryW(Wide(path), nullptr) != FALSE;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)",
-                                                            SDDL_REVISION_1, &descriptor, nullptr)) {
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
     return false;
   }
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
   const bool made = CreateDirectoryW(Wide(path), &attributes) != FALSE;
   LocalFree(descriptor);
   return made;
+}
+
+// Elevated, a folder in the user's temporary folder could otherwise be entered
+// by the same user's ordinary programs, which run unelevated: its descriptor
+// grants full access to the system and the administrators alone, and inherits
+// to what is made inside. Unelevated, the default descriptor already keeps
+// other users out.
+bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
+  return MakeDirectoryWhenElevated(path, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+}
+
+// Elevated, a new folder outside Program Files would inherit its parent's
+// descriptor, which below a drive's root lets every signed-in user change what
+// is inside: the installed programs, and what the uninstaller later removes.
+// Protected from inheriting, it gives the system and the administrators full
+// control and the users read and execute (0x1200a9), down to every file.
+bool Win32FileSystem::MakeProtectedDirectory(const Text& path) {
+  return MakeDirectoryWhenElevated(path, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)");
 }
 
 // Without FILE_SHARE_DELETE nobody can open the directory for deleting, which

@@ -1,3 +1,6 @@
+// Files and folders through the wide Win32 calls (CreateFileW, MoveFileExW,
+// FindFirstFileW, ...): the core's access, sharing modes and dispositions
+// become their Win32 flags one for one.
 #pragma once
 
 #include "platform/file_system.h"
@@ -18,6 +21,7 @@ class Win32FileSystem : public FileSystem {
   bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;
+  bool MakeProtectedDirectory(const Text& path) override;
   Handle HoldDirectory(const Text& path) override;
   bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;

@@ -1,3 +1,5 @@
+// The Windows shell: its special folders (SHGetFolderPathW) and shortcuts
+// written as .lnk files through IShellLinkW.
 #pragma once
 
 #include "platform/shell.h"

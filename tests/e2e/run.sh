@@ -35,7 +35,7 @@ PYTHON=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null)
 export E2E_DIR E2E_OUT STUB RQDRIVER SAMPLES MKINSTALLER PLATFORM_CHECKS PROJECTS PYTHON
 # The display, the prefix and their stop, shared with make demo and the
 # installer benchmark.
-source "$E2E_DIR/wine_session.sh"
+source "$E2E_ROOT/scripts/wine_session.sh"
 wine_environment
 export WINEPREFIX=$E2E_OUT/prefix
 export E2E_TIMEOUT=${E2E_TIMEOUT:-30}

@@ -314,6 +314,12 @@ void CheckCheckedActs(rq::FileSystem& files, const Text& dir) {
                                       rq::Disposition::kCreateAlways));
   const bool cut = written.IsOpen() && files.Size(written.Get()) == 0;
   written.Close();
+  // Windows drops the dots and spaces at a name's end: the file lands where
+  // it is named all the same.
+  rq::FileHandle dotted(files, root.Open(top + u"\\dotted.txt. ", rq::kAccessWrite, rq::kShareRead,
+                                         rq::Disposition::kCreateAlways));
+  const bool dotted_written = dotted.IsOpen() && Exists(top + u"\\dotted.txt");
+  dotted.Close();
 
   const Text sub = top + u"\\sub";
   CreateDirectoryW(W(sub), nullptr);
@@ -324,8 +330,8 @@ void CheckCheckedActs(rq::FileSystem& files, const Text& dir) {
   PutFile(sub + u"\\a.part", "theirs");
   const bool refused = part.IsOpen() && !root.Rename(part.Get(), sub + u"\\a.part", sub + u"\\a.txt");
   part.Close();
-  Report("checked_write_and_rename", cut && (!moved || (refused && !Exists(sub + u"\\a.txt"))),
-         "cut after the check: " + Yes(cut) + ", folder renamed while the file was open: " + Yes(moved) +
+  Report("checked_write_and_rename", cut && dotted_written && (!moved || (refused && !Exists(sub + u"\\a.txt"))),
+         "cut after the check: " + Yes(cut) + ", a name ending in a dot and a space: " + Yes(dotted_written) + ", folder renamed while the file was open: " + Yes(moved) +
              ", rename refused: " + Yes(refused) + ", a.txt in the new folder: " + Yes(Exists(sub + u"\\a.txt")));
   if (!moved) std::printf("note checked_write_and_rename: the folder could not be renamed; only the write is checked\n");
   RemoveTree(top);
@@ -389,6 +395,55 @@ void CheckPrivateDirectory(rq::FileSystem& files, const Text& dir) {
   RemoveDirectoryW(W(made));
 }
 
+// The descriptor of `path` as GetFileSecurityW returns it (owner left out), in
+// SDDL; "none" when it can't be read.
+std::string FileSecurity(const Text& path) {
+  DWORD size = 0;
+  GetFileSecurityW(W(path), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<BYTE> bytes(size > 0 ? size : 1);
+  LPWSTR sddl = nullptr;
+  if (size == 0 || !GetFileSecurityW(W(path), DACL_SECURITY_INFORMATION, bytes.data(), size, &size) ||
+      !ConvertSecurityDescriptorToStringSecurityDescriptorW(bytes.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                            &sddl, nullptr)) {
+    return "none";
+  }
+  std::string out = Utf8(T(sddl));
+  LocalFree(sddl);
+  return out;
+}
+
+// Elevated, a new installation folder's descriptor is protected: SYSTEM and
+// the Administrators have full control, the Users read and execute, and what
+// is made inside inherits it. GetFileSecurityW shows whether this system keeps
+// the descriptor at all (Wine here does not: it reports the same default list
+// for every file, so the check then only sees that the folder was made).
+void CheckProtectedDirectory(rq::FileSystem& files, const Text& dir) {
+  const Text made = dir + u"\\protected";
+  const bool created = files.MakeProtectedDirectory(made);
+  const Text inner = made + u"\\inner";
+  CreateDirectoryW(W(inner), nullptr);
+  HANDLE token = nullptr;
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  const bool elevated = OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) &&
+                        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                        elevation.TokenIsElevated != 0;
+  if (token != nullptr) CloseHandle(token);
+  const std::string wanted = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+  const std::string got = FileSecurity(made);
+  const std::string below = FileSecurity(inner);
+  const bool kept = got == wanted;
+  const bool inherited = below.find("(A;OICIID;FA;;;SY)") != std::string::npos &&
+                         below.find("(A;OICIID;0x1200a9;;;BU)") != std::string::npos;
+  Report("protected_directory", created && (!elevated || !KeepsAccessLists(dir) || (kept && inherited)),
+         std::string("created: ") + (created ? "yes" : "no") + ", elevated: " + (elevated ? "yes" : "no") +
+             ", descriptor " + got + ", below it " + below);
+  std::printf("note protected_directory: elevated: %s; GetFileSecurityW returns %s (set when elevated: %s)%s\n",
+              elevated ? "yes" : "no", got.c_str(), wanted.c_str(), kept ? "" : "; not what was set");
+  RemoveDirectoryW(W(inner));
+  RemoveDirectoryW(W(made));
+}
+
 // A pattern that matches nothing is an empty listing; a directory that isn't
 // there is a listing that can't be started.
 void CheckListing(rq::FileSystem& files, const Text& dir) {
@@ -443,6 +498,7 @@ int wmain(int argc, wchar_t** argv) {
   CheckHeldDirectory(files, scratch);
   CheckCheckedActs(files, scratch);
   CheckPrivateDirectory(files, scratch);
+  CheckProtectedDirectory(files, scratch);
   CheckListing(files, scratch);
   CheckTempAndWorkDirectory(files, env);
 

@@ -726,6 +726,30 @@ int Processes(const Args& args) {
   return 0;
 }
 
+// Plays a same-user program that puts its own program where another one lies:
+// copies --with over --file in place or, where that is refused, renames --file
+// away (to FILE.moved) and copies --with into its place. Exit 0 when --file
+// now holds the other program, 1 when neither could be done.
+int ReplaceFile(const Args& args) {
+  auto file = args.Get(L"--file");
+  auto with = args.Get(L"--with");
+  if (!file || !with) {
+    Complain(L"replace-file needs --file PATH --with PROGRAM");
+    return 2;
+  }
+  std::wstring how = L"refused";
+  if (CopyFileW(with->c_str(), file->c_str(), FALSE)) {
+    how = L"written over";
+  } else if (MoveFileExW(file->c_str(), (*file + L".moved").c_str(), MOVEFILE_REPLACE_EXISTING) &&
+             CopyFileW(with->c_str(), file->c_str(), FALSE)) {
+    how = L"renamed away and put in its place";
+  }
+  Print(JsonObject().Str(L"file", *file).Str(L"replaced", how).Text());
+  if (how != L"refused") return 0;
+  Complain(L"could neither write over nor rename " + *file + L" (error " + std::to_wstring(GetLastError()) + L")");
+  return 1;
+}
+
 // Ends the processes given by id (--pid, once per process) and waits until
 // each is gone. One that has ended already counts as ended.
 int End(const Args& args) {
@@ -789,6 +813,7 @@ const Command kCommands[] = {
     {L"wait-ended", WaitEnded, L"--exe FILE.exe [--timeout S]  until no process of that name runs"},
     {L"processes", Processes, L"  every process: pid, parent, exe, path"},
     {L"end", End, L"--pid N [--pid N...] [--timeout S]  terminates them and waits until they are gone"},
+    {L"replace-file", ReplaceFile, L"--file PATH --with PROGRAM  overwrites it, or renames it away and takes its place"},
     {L"hold", Hold, L"[--timeout S]  stay running, keeping the Wine session up"},
 };
 

@@ -32,36 +32,35 @@ TEST_F(Report, FailureShowsTheErrorInTheLoadedLanguage) {
   EXPECT_TRUE(desktop_.starts.empty());  // no uninstaller was written
 }
 
-TEST_F(Report, FailureStartsAnUninstallerWithContent) {
-  test::WriteBytes(temp_.PosixJoin("My App_uninstall.exe"), "MZ");
-  session_.uninstaller_path = temp_.Join("My App_uninstall.exe");
-  ReportOutcome(session_, RunOutcome::kFailed);
-  ASSERT_EQ(desktop_.starts.size(), 1u);
-  EXPECT_EQ(desktop_.starts[0].command_line_or_file, u"\"" + session_.uninstaller_path + u"\"");
-  EXPECT_TRUE(desktop_.starts[0].working_directory.empty());
-}
-
-TEST_F(Report, FailureLeavesAnEmptyUninstallerAlone) {
-  test::WriteBytes(temp_.PosixJoin("u.exe"), "");
-  session_.uninstaller_path = temp_.Join("u.exe");
-  ReportOutcome(session_, RunOutcome::kFailed);
-  EXPECT_TRUE(desktop_.starts.empty());
-}
-
-TEST_F(Report, FailureStartsNoUninstallerThisRunWroteShort) {
+// The roll-back starts the uninstaller this run holds (see ExtractUninstaller),
+// when it has content, and lets go of it; never one it does not hold, whatever
+// lies at the path.
+TEST_F(Report, FailureStartsOnlyAHeldUninstallerWithContent) {
   const struct {
     const char* name;
-    bool cut_short;
+    const char* content;
+    bool held;
     bool started;
-  } cases[] = {{"written short in this run", true, false}, {"not written by this run", false, true}};
+  } cases[] = {
+      {"held, with content", "MZ", true, true},
+      {"held, empty", "", true, false},
+      {"not held: not written whole, or not by this run", "MZ", false, false},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     desktop_.starts.clear();
-    test::WriteBytes(temp_.PosixJoin("u.exe"), "MZ");
-    session_.uninstaller_path = temp_.Join("u.exe");
-    session_.uninstaller_cut_short = c.cut_short;
+    test::WriteBytes(temp_.PosixJoin("My App_uninstall.exe"), c.content);
+    session_.uninstaller_path = temp_.Join("My App_uninstall.exe");
+    if (c.held) {
+      session_.uninstaller_hold = FileHandle(files_, files_.Open(session_.uninstaller_path, kAccessRead, kShareRead,
+                                                                 Disposition::kOpenExisting, kFlagNone));
+    }
     ReportOutcome(session_, RunOutcome::kFailed);
-    EXPECT_EQ(desktop_.starts.size(), c.started ? 1u : 0u);
+    ASSERT_EQ(desktop_.starts.size(), c.started ? 1u : 0u);
+    EXPECT_FALSE(session_.uninstaller_hold.IsOpen());
+    if (!c.started) continue;
+    EXPECT_EQ(desktop_.starts[0].command_line_or_file, u"\"" + session_.uninstaller_path + u"\"");
+    EXPECT_TRUE(desktop_.starts[0].working_directory.empty());
   }
 }
 
@@ -69,7 +68,11 @@ TEST_F(Report, SuccessAnsweredYesStartsTheProgramInItsDirectory) {
   session_.settings.Set(u"InstallDirectoryName", u"C:\\Program Files\\Viewer");
   session_.settings.Set(u"ExecutableFileName", u"bin\\viewer.exe");
   desktop_.answer = MessageAnswer::kYes;
+  test::WriteBytes(temp_.PosixJoin("viewer.exe"), "MZ");
+  session_.program_hold = FileHandle(files_, files_.Open(temp_.Join("viewer.exe"), kAccessRead, kShareRead,
+                                                         Disposition::kOpenExisting, kFlagNone));
   ReportOutcome(session_, RunOutcome::kInstalled);
+  EXPECT_FALSE(session_.program_hold.IsOpen()) << "held until it was started";
   ASSERT_EQ(desktop_.messages.size(), 1u);
   EXPECT_EQ(desktop_.messages[0].buttons, MessageButtons::kYesNo);
   ASSERT_EQ(desktop_.starts.size(), 1u);

@@ -37,6 +37,16 @@ class RefusingFileSystem : public PosixFileSystem {
     if (refuse_open && disposition != Disposition::kOpenExisting) return nullptr;
     return PosixFileSystem::OpenBelow(root, root_path, path, access, share, disposition);
   }
+  // Every directory made, and whether it was asked to be protected.
+  std::vector<std::pair<std::string, bool>> made;
+  bool MakeDirectory(const Text& path) override {
+    made.emplace_back(TextToUtf8(path), false);
+    return PosixFileSystem::MakeDirectory(path);
+  }
+  bool MakeProtectedDirectory(const Text& path) override {
+    made.emplace_back(TextToUtf8(path), true);
+    return PosixFileSystem::MakeDirectory(path);
+  }
   bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) override {
     if (refuse_write) {
       *done = 0;
@@ -149,6 +159,32 @@ using DirectoryCheckFailures = DirectoryChecks;
 TEST_F(DirectoryCheckFailures, EmptyTextIsRefusedSilently) {
   EXPECT_FALSE(CheckInstallDirectory(session_, Text()));
   EXPECT_TRUE(desktop_.messages.empty());
+}
+
+// The topmost directory the check creates is the one made protected (which,
+// elevated on Windows, only administrators can change), and those below it
+// inherit; an existing directory is left with the permissions it has. Wine
+// reports a default descriptor for every file, so this is where it is shown.
+TEST_F(DirectoryCheckFailures, OnlyTheTopmostNewDirectoryIsMadeProtected) {
+  const struct {
+    const char* name;
+    const char* existing;  // made before, below the temporary directory
+    const char* chosen;
+    std::vector<std::pair<std::string, bool>> made;  // below the temporary directory
+  } cases[] = {
+      {"two new levels", "", "a/b", {{"a", true}, {"a/b", false}}},
+      {"a new level in an existing folder", "c", "c/d", {{"c/d", true}}},
+      {"an existing folder", "e", "e", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (*c.existing) ASSERT_EQ(mkdir(temp_.PosixJoin(c.existing).c_str(), 0755), 0);
+    files_.made.clear();
+    EXPECT_TRUE(CheckInstallDirectory(session_, Utf8ToText(temp_.PosixJoin(c.chosen))));
+    std::vector<std::pair<std::string, bool>> expected;
+    for (const auto& [relative, protect] : c.made) expected.emplace_back(temp_.PosixJoin(relative), protect);
+    EXPECT_EQ(files_.made, expected);
+  }
 }
 
 // On Windows a directory counts only when it names one place wherever the

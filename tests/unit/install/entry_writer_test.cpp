@@ -95,23 +95,38 @@ TEST_F(EntryWriter, FileBelowADirectoryThatCantBeMadeFailsAndRecordsWhatWasMade)
   EXPECT_EQ(CloseLog(), Recorded("made/"));
 }
 
-TEST_F(EntryWriter, ExistingFileOfTheEntrysSizeStaysWhenNotWritingAlways) {
-  test::WriteBytes(temp_.PosixJoin("same.txt"), "12345");
-  OpenArchive({"abcde", "next!"});
-  OpenLog();
-  EXPECT_TRUE(
-      WritePackEntry(session_, Target("same.txt"), 1300000000, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated));
-  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("same.txt")), "12345");
-  // The entry was consumed: the next write gets the second one.
-  EXPECT_TRUE(WritePackEntry(session_, Target("other.txt"), 0, WriteWhen::kUnlessSameSize, LogCreation::kNotLogged));
-  EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("other.txt")), "next!");
-  EXPECT_EQ(CloseLog(), "");
+// Not writing always, only a file that already holds the entry byte for byte
+// stays (unrecorded, as it was there before); one of the same size that holds
+// anything else is written over. The entry is consumed either way.
+TEST_F(EntryWriter, ExistingFileStaysOnlyWhenItHoldsTheEntry) {
+  const struct {
+    const char* existing;
+    bool recorded;
+  } cases[] = {{"abcde", false}, {"12345", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.existing);
+    test::WriteBytes(temp_.PosixJoin("same.txt"), c.existing);
+    OpenArchive({"abcde", "next!"});
+    OpenLog();
+    FileHandle hold;
+    EXPECT_TRUE(WritePackEntry(session_, Target("same.txt"), 1300000000, WriteWhen::kUnlessSameBytes,
+                               LogCreation::kAsCreated, &hold));
+    EXPECT_TRUE(hold.IsOpen());
+    EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("same.txt")), "abcde");
+    EXPECT_TRUE(WritePackEntry(session_, Target("other.txt"), 0, WriteWhen::kUnlessSameBytes, LogCreation::kNotLogged));
+    EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("other.txt")), "next!");
+    std::string recorded = Recorded("same.txt");
+    recorded.replace(0, std::string("CreatedPath").size(), "CreatedFile");
+    EXPECT_EQ(CloseLog(), c.recorded ? recorded : "");
+    session_.pack.ClosePack();
+    test::WriteBytes(temp_.PosixJoin("log.txt"), "");
+  }
 }
 
 TEST_F(EntryWriter, ExistingFileOfAnotherSizeIsReplaced) {
   test::WriteBytes(temp_.PosixJoin("old.txt"), "older content");
   OpenArchive({"new"});
-  EXPECT_TRUE(WritePackEntry(session_, Target("old.txt"), 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated));
+  EXPECT_TRUE(WritePackEntry(session_, Target("old.txt"), 0, WriteWhen::kUnlessSameBytes, LogCreation::kAsCreated));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("old.txt")), "new");
 }
 

@@ -458,36 +458,47 @@ TEST_F(Extraction, UninstallerIsWrittenBesideTheFilesAndRecorded) {
   EXPECT_FALSE(test::Exists(temp_.PosixJoin("work/temp.pack")));
 }
 
-TEST_F(Extraction, ExistingUninstallerStaysWhenItsSizeMatchesAndIsReplacedOtherwise) {
+// An uninstaller already there stays only when it is the block's byte for
+// byte: one of the same size that someone else put there is written over, and
+// recorded, as any other. Kept or written, it is held for the roll-back,
+// shared only for reading.
+TEST_F(Extraction, ExistingUninstallerStaysOnlyWhenItIsTheBlocksOwn) {
   const struct {
     const char* existing;
-    const char* after;
     bool recorded;
-  } cases[] = {{"OLDUNINSTAL", "OLDUNINSTAL", false}, {"old", "UNINSTALLER", true}};
+  } cases[] = {{"UNINSTALLER", false}, {"PLANTEDFILE", true}, {"old", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.existing);
     test::WriteBytes(Installed("App_uninstall.exe"), c.existing);
     Prepare({}, StoredArchive({}));
     ASSERT_TRUE(ExtractFiles(session_));
     OpenLog();
+    files_.opens.clear();
     EXPECT_TRUE(ExtractUninstaller(session_));
-    EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), c.after);
+    EXPECT_EQ(test::ReadBytes(Installed("App_uninstall.exe")), "UNINSTALLER");
     EXPECT_EQ(CloseLog(), c.recorded ? Recorded("CreatedFile", "App_uninstall.exe") : "");
+    ASSERT_TRUE(session_.uninstaller_hold.IsOpen());
+    ASSERT_FALSE(files_.opens.empty());
+    EXPECT_EQ(files_.opens.back().path, Target("App_uninstall.exe"));
+    EXPECT_EQ(files_.opens.back().access, kAccessRead);
+    EXPECT_EQ(files_.opens.back().share, kShareRead) << "others could overwrite, rename or delete it";
+    session_.uninstaller_hold.Close();
+    session_.pack.ClosePack();
   }
 }
 
-// The roll-back must know whether this run left a cut-off uninstaller behind.
-TEST_F(Extraction, UninstallerCutShortIsMarkedAsSuch) {
+// The roll-back starts only an uninstaller this run holds: not one written
+// short, nor one that could not be written.
+TEST_F(Extraction, UninstallerCutShortIsNotHeld) {
   const struct {
     const char* name;
     uint32_t room;  // on the installation drive
     bool directory_in_the_way;
     bool written;
-    bool cut_short;
   } cases[] = {
-      {"written whole", UINT32_MAX, false, true, false},
-      {"cut short by a full drive", 4, false, false, true},
-      {"not written at all", UINT32_MAX, true, false, false},
+      {"written whole", UINT32_MAX, false, true},
+      {"cut short by a full drive", 4, false, false},
+      {"not written at all", UINT32_MAX, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -496,12 +507,53 @@ TEST_F(Extraction, UninstallerCutShortIsMarkedAsSuch) {
     ASSERT_TRUE(ExtractFiles(session_));
     files_.full_directory = temp_.Join("inst");
     files_.room = c.room;
-    session_.uninstaller_cut_short = !c.cut_short;
     EXPECT_EQ(ExtractUninstaller(session_), c.written);
     files_.full_directory.clear();
-    EXPECT_EQ(session_.uninstaller_cut_short, c.cut_short);
+    EXPECT_EQ(session_.uninstaller_hold.IsOpen(), c.written);
+    session_.uninstaller_hold.Close();
     std::remove(Installed("App_uninstall.exe").c_str());
     rmdir(Installed("App_uninstall.exe").c_str());
+  }
+}
+
+// The program the success question starts is held from its writing on (or,
+// when the update rule keeps it, from then on); the other files are not.
+TEST_F(Extraction, ProgramIsHeldFromItsWriting) {
+  const struct {
+    const char* name;
+    const char16_t* executable;
+    bool existing_kept;
+  } cases[] = {
+      {"written", u"App.exe", false},
+      {"kept by the update rule", u"App.exe", true},
+      {"named with another case and slash", u"BIN/app.EXE", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_.settings.Set(u"ExecutableFileName", c.executable);
+    const std::string program = std::u16string(c.executable)[0] == u'B' ? "bin/App.exe" : "App.exe";
+    mkdir(Installed("bin").c_str(), 0755);
+    if (c.existing_kept) {
+      test::WriteBytes(Installed(program), "PROG");
+      ASSERT_TRUE(SetFileModifiedDate(files_, env_, Target(program), kPackaged));
+    }
+    Prepare({"other.txt\t5\t0", program + "\t4\t" + std::to_string(kPackaged)}, StoredArchive({"other", "PROG"}));
+    files_.opens.clear();
+    ASSERT_TRUE(ExtractFiles(session_));
+    ASSERT_TRUE(session_.program_hold.IsOpen());
+    int held = 0;
+    for (const test::OpenCall& call : files_.opens) {
+      if (call.access != kAccessRead || call.share != kShareRead || call.disposition != Disposition::kOpenExisting) {
+        continue;
+      }
+      if (call.path == Target(program)) ++held;
+      EXPECT_NE(call.path, Target("other.txt"));
+    }
+    EXPECT_EQ(held, 1);
+    session_.program_hold.Close();
+    session_.pack.ClosePack();
+    std::remove(Installed(program).c_str());
+    std::remove(Installed("other.txt").c_str());
   }
 }
 

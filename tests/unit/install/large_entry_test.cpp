@@ -141,10 +141,10 @@ TEST_F(LargeEntry, BrokenEntriesLeaveTheTargetAsItWasAndNoFileBehind) {
     const bool cut_archive = std::string(broken.what).find("archive's end") != std::string::npos;
     OpenArchive(broken.entry + (cut_archive ? "" : test::StoredArchive({"after"})));
     OpenLog();
-    bool cut_short = true;
+    FileHandle hold;
     EXPECT_FALSE(WritePackEntry(session_, Target("target.bin"), 1300000000, WriteWhen::kAlways, LogCreation::kAsCreated,
-                                &cut_short));
-    EXPECT_FALSE(cut_short);
+                                &hold));
+    EXPECT_FALSE(hold.IsOpen());
     EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("target.bin")), "the installed file as it was");
     EXPECT_EQ(Listing(temp_.path()), std::vector<std::string>{"target.bin"});
     EXPECT_EQ(CloseLog(), "");
@@ -171,14 +171,17 @@ TEST_F(LargeEntry, UnchangedFilePassesOverItsEntry) {
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("next.txt")), "next");
 }
 
-// Not writing always, an existing file of the entry's size stays and the
-// entry is consumed.
-TEST_F(LargeEntry, ExistingFileOfTheEntrysSizeStays) {
+// A large entry can't be compared in memory: not even a file of its size stays
+// when it is not to be written always; it is written over, and held.
+TEST_F(LargeEntry, ExistingFileOfTheEntrysSizeIsWrittenOver) {
   const std::string same_size(LargeData().size(), 'x');
   test::WriteBytes(temp_.PosixJoin("tool.exe"), same_size);
   OpenArchive(test::RawEntry(Size(LargeData()), Size(LargeStream()), LargeStream()) + test::StoredArchive({"next"}));
-  EXPECT_TRUE(WritePackEntry(session_, Target("tool.exe"), 0, WriteWhen::kUnlessSameSize, LogCreation::kAsCreated));
-  EXPECT_TRUE(test::ReadBytes(temp_.PosixJoin("tool.exe")) == same_size);
+  FileHandle hold;
+  EXPECT_TRUE(WritePackEntry(session_, Target("tool.exe"), 0, WriteWhen::kUnlessSameBytes, LogCreation::kAsCreated,
+                             &hold));
+  EXPECT_TRUE(hold.IsOpen());
+  EXPECT_TRUE(test::ReadBytes(temp_.PosixJoin("tool.exe")) == LargeData());
   EXPECT_TRUE(WritePackEntry(session_, Target("next.txt"), 0, WriteWhen::kAlways, LogCreation::kNotLogged));
   EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("next.txt")), "next");
 }

@@ -1,5 +1,7 @@
-// Where both programs start: their own entry point instead of the C runtime's
-// start-up, which brought more code than it did work for them.
+// The process entry point of both programs (ProcessEntry): their own instead
+// of the C runtime's start-up, which brought more code than it did work for
+// them. (Starting the installed program at the end of a run is another
+// thing: driver/program_start.)
 //
 // What that start-up did, and where it went:
 // - DLL loading is restricted to the system folder before anything else runs,
@@ -14,25 +16,26 @@
 // - Pseudo-relocations (data imported without a dllimport declaration) are
 //   refused at link time (--disable-auto-import), and so are the .CRT
 //   section's initialisers and TLS callbacks and native thread-local data
-//   (program_start.ld); the compiler's thread_local needs none of them.
+//   (process_entry.ld); the compiler's thread_local needs none of them.
 // - The program's result is the exit code.
 #include <windows.h>
 
 #include <cstdint>
 
 #include "platform/win32/dll_search.h"
-#include "stub/program_start.h"
+#include "stub/process_entry.h"
 
 extern "C" {
 extern IMAGE_DOS_HEADER __ImageBase;
-// The slots of cmake/system_functions.sh, in order between these two.
+// The table that system_functions.sh writes (its head says how a slot is laid
+// out), its slots in order between these two.
 extern std::uint64_t __rq_system_functions_start[];
 extern std::uint64_t __rq_system_functions_end[];
 // The linker's list of static constructors: a -1, the constructors, a null.
 // They run from the last to the first, as the C runtime ran them.
 using Constructor = void (*)();
 extern Constructor __CTOR_LIST__[];
-[[noreturn]] void ProgramStart();
+[[noreturn]] void ProcessEntry();
 int atexit(void (*handler)());
 }
 
@@ -48,9 +51,8 @@ HMODULE LoadSystemDll(const wchar_t* name) {
   return module != nullptr ? module : LoadLibraryW(name);
 }
 
-// Fills every slot with its function's address. A slot holds the
-// image-relative addresses of the function's name (low half) and of its DLL's
-// name (high half); slots of one DLL follow one another.
+// Fills every slot with its function's address, loading each DLL once: the
+// slots of one DLL follow one another.
 void ResolveSystemFunctions() {
   const char* image = reinterpret_cast<const char*>(&__ImageBase);
   std::uint32_t dll_loaded = 0;
@@ -89,7 +91,7 @@ int atexit(void (*handler)()) {
   return 0;
 }
 
-void ProgramStart() {
+void ProcessEntry() {
   rq::LoadDllsFromTheSystemFolderOnly();
   ResolveSystemFunctions();
   RunStaticConstructors();

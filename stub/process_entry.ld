@@ -1,5 +1,5 @@
 /* Given to the linker beside its own script: both programs start without the
-   C runtime's start-up (program_start.cpp), which ran the initialisers, TLS
+   C runtime's start-up (process_entry.cpp), which ran the initialisers, TLS
    callbacks and terminators of the .CRT section and set up the TLS directory
    for thread-local data in .tls. Nothing does that now, so neither may be
    linked in. */

@@ -3,13 +3,22 @@
 # for every function that MinGW's import library of a DLL names, a pointer
 # slot `__imp_NAME` (what a call through a dllimport declaration reads) and a
 # jump `NAME` for calls without one. Each sits in a section of its own, so the
-# linker keeps only those the program uses. Until the program fills it at
-# start-up (stub/program_start.cpp), a slot holds two image-relative
-# addresses: the function's name and its DLL's. The slots' section names sort
-# them by DLL between two bounds that the start-up walks. A name that two of
-# the DLLs export keeps the first one's slot.
+# linker keeps only those the program uses. A name that two of the DLLs
+# export keeps the first one's slot. process_entry.cpp, beside this script,
+# fills the table at start-up; this is the one place that says how it is laid
+# out:
 #
-#   cmake/system_functions.sh NM OUTPUT DLL=IMPORT_LIBRARY...
+#   __rq_system_functions_start  in .data$rqsys_a, the table's first bound
+#   the slots                    in .data$rqsys_bDD_NAME (DD the DLL's number,
+#                                as given below), so that the linker sorts them
+#                                by DLL: 8 bytes each, until filled the
+#                                image-relative address of the function's name
+#                                (an ASCII string) in the low 4 bytes and of its
+#                                DLL's name (a wide string, "user32.dll") in
+#                                the high 4; filled, the function's address
+#   __rq_system_functions_end    in .data$rqsys_c, the bound after the last slot
+#
+#   stub/system_functions.sh NM OUTPUT DLL=IMPORT_LIBRARY...
 set -eu
 export LC_ALL=C
 nm=$1 output=$2

@@ -1,4 +1,4 @@
-// What each program gives the shared start-up (program_start.cpp).
+// What each program gives the process entry point they share (process_entry.cpp).
 #pragma once
 
 // The program's run, once DLL loading is restricted and the system functions
