@@ -41,8 +41,8 @@ constexpr const char16_t kBuiltInRemovalProgressLine[] = u"Removing: {{File}} \u
 // paths would pass what Windows takes; built in like the line above.
 constexpr const char16_t kPathTooLongKey[] = u"Message_Error_PathTooLong";
 constexpr const char16_t kBuiltInPathTooLong[] =
-    u"The folder's path is too long: the paths of the files installed into it would pass the 259 characters "
-    u"that Windows allows.\r\nPlease choose a shorter one.";
+    u"This folder's path is too long: its files' paths would pass 259 characters.\r\n"
+    u"Please choose a shorter one.";
 
 // The "[install]" keys the installer reads that have a built-in text.
 constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey, kPathTooLongKey};

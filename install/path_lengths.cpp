@@ -10,8 +10,6 @@
 namespace rq {
 namespace {
 
-// The longest test file name of the directory check: the tick count, ".txt".
-constexpr std::size_t kTestFileNameLength = 10 + 4;
 // A large file is written beside its target as TARGET.rqTICKS.part first.
 constexpr std::size_t kPartialNameLength = 3 + 10 + 5;
 
@@ -32,11 +30,9 @@ bool Fits(const Text& directory, const Text& relative, std::size_t extra) {
 
 bool InstalledPathsFit(Session& session, const Text& directory) {
   if (directory.size() > kLongestFolderPath) return false;
-  const Text program = session.settings.Get(kExecutableFileNameKey);
-  if (!Fits(directory, UninstallerName(program), 0) || !Fits(directory, InstallLogName(program), 0) ||
-      !Fits(directory, kPackCopyName, 0) || !Fits(directory, Text(kTestFileNameLength, u'0'), 0)) {
-    return false;
-  }
+  // Of the installer's own files the log's name is the longest: BASE_install_log.txt
+  // against BASE_uninstall.exe, "temp.pack" and the write test's TICKS.txt.
+  if (!Fits(directory, InstallLogName(session.settings.Get(kExecutableFileNameKey)), 0)) return false;
   TextFile settings = ReadWorkFile(session, kSettingsFileName);
   // Without the settings there are no files to count; the installation
   // fails on its own then.

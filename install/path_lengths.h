@@ -20,9 +20,10 @@ constexpr std::size_t kLongestFolderPath = 247;
 
 // Whether everything the installation writes into `directory` stays within
 // those lengths: the directory, every "[files]" line's file and the folders it
-// needs, the temporary name a large file is written under, the uninstaller, the
-// installation log, the copy of the files block and the directory check's own
-// test file. Paths are counted as written, "\" and "/" alike.
+// needs, the temporary name a large file is written under, and the
+// installation log, the longest of the installer's own files (the uninstaller,
+// the copy of the files block, the directory check's test file). Paths are
+// counted as written, "\" and "/" alike.
 bool InstalledPathsFit(Session& session, const Text& directory);
 
 }  // namespace rq

@@ -16,24 +16,26 @@ struct LanguageDialog {
   ControlHandle cancel = nullptr;
 };
 
-// The dialog's geometry: each size written for 96 dpi, at the metrics' scale.
+// The dialog's geometry at 96 dpi: label, list, OK, Cancel, then the client
+// area's bottom (the buttons' row and a margin of 20).
 struct LanguageLayout {
   ControlPlace label, list, ok, cancel;
   WindowSize client;
 };
 
 constexpr int32_t kClientWidth = 240;
+constexpr PlaceAt96 kPlaces[] = {
+    {20, 0, 0, 0, 20, 200, RowHeight::kText},   {20, 0, 1, 0, 25, 200, RowHeight::kField},
+    {30, 0, 1, 1, 45, 0, RowHeight::kButton},   {130, 0, 1, 1, 45, 0, RowHeight::kButton},
+    {0, 0, 1, 1, 65, 0, RowHeight::kButton},
+};
 
 LanguageLayout LayOut(const LayoutMetrics& m) {
-  const int32_t text = m.TextHeight(), field = m.FieldHeight();
-  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
-  const int32_t buttons_y = text + field + m.Px(45);
   LanguageLayout at;
-  at.label = {m.Px(20), m.Px(20), m.Px(200), text};
-  at.list = {m.Px(20), text + m.Px(25), m.Px(200), field};
-  at.ok = {m.Px(30), buttons_y, button_width, button_height};
-  at.cancel = {m.Px(130), buttons_y, button_width, button_height};
-  at.client = {m.Px(kClientWidth), text + field + button_height + m.Px(65)};
+  ControlPlace* places[] = {&at.label, &at.list, &at.ok, &at.cancel};
+  for (int i = 0; i < 4; ++i) *places[i] = PlaceAtScale(kPlaces[i], m);
+  const ControlPlace bottom = PlaceAtScale(kPlaces[4], m);
+  at.client = {m.Px(kClientWidth), bottom.y + bottom.height};
   return at;
 }
 

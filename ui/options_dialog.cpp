@@ -35,33 +35,29 @@ struct OptionsDialog {
 
 constexpr int32_t kClientWidth = 400;
 
-// The dialog's geometry: each size written for 96 dpi, at the metrics' scale.
-// Row by row, each y is the one before plus that row's height and a gap; the
-// folder field sits 15 (scaled) below its label whatever the text height.
+// The dialog's geometry at 96 dpi, in creation order. Row by row, each y is
+// the one before plus that row's height and a gap; the folder field sits 15
+// below its label whatever the text height. The last row is the client
+// area's bottom: the buttons' row and a margin of 10.
+constexpr RowHeight kT = RowHeight::kText, kF = RowHeight::kField, kB = RowHeight::kButton;
+constexpr PlaceAt96 kPlaces[kControlCount + 1] = {
+    {15, 0, 0, 0, 20, 330, kT},  {15, 0, 1, 0, 24, 330, kF},  {355, 0, 1, 0, 24, 30, kF},
+    {15, 0, 1, 1, 54, 330, kT},  {15, 0, 2, 1, 59, 110, kT},  {135, 0, 2, 1, 59, 110, kT},
+    {15, 0, 3, 1, 79, 300, kT},  {15, 0, 4, 1, 87, 330, kT},  {15, 0, 4, 1, 102, 330, kF},
+    {15, 0, 4, 2, 120, 300, kT}, {210, 0, 5, 2, 142, 0, kB},  {220, 1, 5, 2, 142, 0, kB},
+    {0, 0, 5, 2, 152, 0, kB},
+};
+
 struct OptionsLayout {
   ControlPlace at[kControlCount];
   WindowSize client;
 };
 
 OptionsLayout LayOut(const LayoutMetrics& m) {
-  const int32_t t = m.TextHeight(), f = m.FieldHeight();
-  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
-  const int32_t buttons_y = 5 * t + 2 * f + m.Px(142);
   OptionsLayout layout;
-  ControlPlace* at = layout.at;
-  at[kDirectoryLabel] = {m.Px(15), m.Px(20), m.Px(330), t};
-  at[kDirectoryField] = {m.Px(15), t + m.Px(24), m.Px(330), f};
-  at[kChooseButton] = {m.Px(355), t + m.Px(24), m.Px(30), f};
-  at[kShortcutsHeading] = {m.Px(15), t + f + m.Px(54), m.Px(330), t};
-  at[kCurrentUserOption] = {m.Px(15), 2 * t + f + m.Px(59), m.Px(110), t};
-  at[kAllUsersOption] = {m.Px(135), 2 * t + f + m.Px(59), m.Px(110), t};
-  at[kStartMenuBox] = {m.Px(15), 3 * t + f + m.Px(79), m.Px(300), t};
-  at[kFolderLabel] = {m.Px(15), 4 * t + f + m.Px(87), m.Px(330), t};
-  at[kFolderField] = {m.Px(15), 4 * t + f + m.Px(102), m.Px(330), f};
-  at[kDesktopBox] = {m.Px(15), 4 * t + 2 * f + m.Px(120), m.Px(300), t};
-  at[kOkButton] = {m.Px(210), buttons_y, button_width, button_height};
-  at[kCancelButton] = {button_width + m.Px(220), buttons_y, button_width, button_height};
-  layout.client = {m.Px(kClientWidth), 5 * t + 2 * f + button_height + m.Px(152)};
+  for (int i = 0; i < kControlCount; ++i) layout.at[i] = PlaceAtScale(kPlaces[i], m);
+  const ControlPlace bottom = PlaceAtScale(kPlaces[kControlCount], m);
+  layout.client = {m.Px(kClientWidth), bottom.y + bottom.height};
   return layout;
 }
 

@@ -6,10 +6,8 @@
 namespace rq {
 namespace {
 
-// Client area, line and bar, in pixels at 96 dpi. Without a line the bar sits
-// in the middle of the window.
+// Client area, line and bar, in pixels at 96 dpi.
 constexpr int32_t kClientWidth = 360;
-constexpr int32_t kClientHeight = 56;
 constexpr int32_t kMargin = 16;
 constexpr int32_t kLineTop = 12;
 constexpr int32_t kLineGap = 8;
@@ -31,6 +29,7 @@ void ProgressWindow::Start(const Text& title, const Text& line, const Text& item
   title_ = title;
   line_ = line;
   item_root_ = item_root;
+  if (!item_root_.empty() && item_root_.back() != u'\\') item_root_ += u'\\';
   started_ = true;
   closed_ = false;
   start_ticks_ = env_.TickCount();
@@ -43,13 +42,13 @@ void ProgressWindow::Begin(uint64_t total) {
 
 void ProgressWindow::Item(const Text& name) {
   // Shown the way Windows writes paths, below the folder the work is in.
-  Text shown = ReplaceAll(name, u"/", u"\\");
-  Text root = item_root_;
-  if (!root.empty() && root.back() != u'\\') root += u'\\';
-  if (!root.empty() && shown.size() > root.size() && shown.compare(0, root.size(), root) == 0) {
-    shown = shown.substr(root.size());
+  item_ = name;
+  std::size_t same = 0;
+  while (same < item_root_.size() && same < item_.size() && item_[same] == item_root_[same]) ++same;
+  if (same == item_root_.size() && item_.size() > same) item_.erase(0, same);
+  for (char16_t& c : item_) {
+    if (c == u'/') c = u'\\';
   }
-  item_ = shown;
   shown_percent_ = -1;
   if (window_ != nullptr) ShowLine(false);
 }
@@ -91,7 +90,7 @@ void ProgressWindow::Open() {
   if (window_ == nullptr) return;
   // The line comes first, so that a screen reader names the bar by it; the
   // bar's own text names the work.
-  if (!line_.empty()) line_control_ = windowing_->CreateControl(window_, ControlKind::kStatusLine, 0, 0, 0, 0, Text());
+  line_control_ = windowing_->CreateControl(window_, ControlKind::kStatusLine, 0, 0, 0, 0, Text());
   bar_ = windowing_->CreateControl(window_, ControlKind::kProgressBar, 0, 0, 0, 0, title_);
   LayOut(true);
   shown_position_ = -1;
@@ -105,13 +104,9 @@ void ProgressWindow::LayOut(bool place_window) {
   metrics_ = ComputeLayoutMetrics(*windowing_, window_);
   const LayoutMetrics& m = metrics_;
   const int32_t width = m.Px(kClientWidth - 2 * kMargin);
-  int32_t bar_y = m.Px((kClientHeight - kBarHeight) / 2);
-  WindowSize client{m.Px(kClientWidth), m.Px(kClientHeight)};
-  if (line_control_ != nullptr) {
-    MoveControlTo(*windowing_, line_control_, {m.Px(kMargin), m.Px(kLineTop), width, m.TextHeight()});
-    bar_y = m.Px(kLineTop) + m.TextHeight() + m.Px(kLineGap);
-    client.height = bar_y + m.Px(kBarHeight + kBottomMargin);
-  }
+  MoveControlTo(*windowing_, line_control_, {m.Px(kMargin), m.Px(kLineTop), width, m.TextHeight()});
+  const int32_t bar_y = m.Px(kLineTop) + m.TextHeight() + m.Px(kLineGap);
+  const WindowSize client{m.Px(kClientWidth), bar_y + m.Px(kBarHeight + kBottomMargin)};
   MoveControlTo(*windowing_, bar_, {m.Px(kMargin), bar_y, width, m.Px(kBarHeight)});
   if (place_window) {
     const WindowSize outer = windowing_->OuterSize(client);
@@ -122,7 +117,6 @@ void ProgressWindow::LayOut(bool place_window) {
 }
 
 void ProgressWindow::ShowLine(bool now) {
-  if (line_control_ == nullptr) return;
   const int32_t percent = total_ == 0 || done_ >= total_ ? 100 : static_cast<int32_t>(done_ * 100 / total_);
   if (percent == shown_percent_) return;  // and the item is the one shown
   const uint32_t ticks = env_.TickCount();

@@ -37,8 +37,7 @@ class ProgressWindow : public Progress {
   ~ProgressWindow() override { Close(); }
 
   // The installation begins now; the window, once shown, bears `title`, and
-  // the line `line` (none when empty). Items below `item_root` are shown by
-  // their path below it.
+  // the line `line`. Items below `item_root` are shown by their path below it.
   void Start(const Text& title, const Text& line = Text(), const Text& item_root = Text());
   void Begin(uint64_t total) override;
   // Counts the bytes, opens the window when its time has come, moves its bar

@@ -115,10 +115,14 @@ Function Entry(HMODULE library, const char* name) {
 // The scale functions of Windows 10 (1607 on); looked up when called, since
 // an older Windows lacks them and the program's table of system functions
 // would end the run at the first call.
+void* User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 != nullptr ? reinterpret_cast<void*>(GetProcAddress(user32, name)) : nullptr;
+}
+
 template <typename Function>
 Function User32Entry(const char* name) {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  return user32 != nullptr ? Entry<Function>(user32, name) : nullptr;
+  return reinterpret_cast<Function>(User32Function(name));
 }
 
 using DpiForWindowFunction = UINT(WINAPI*)(HWND);
@@ -170,10 +174,11 @@ HFONT FontForDpi(int dpi) {
   return CreateFontIndirectW(&font);
 }
 
-// The program's icon (group 1) at the size the display's scale asks for.
-HICON IconAtDpi(int metric_x, int metric_y, int dpi) {
-  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                       MetricAtDpi(metric_x, dpi), MetricAtDpi(metric_y, dpi), LR_DEFAULTCOLOR));
+// The program's icon (group 1) at the size the display's scale asks for (icons are square).
+HICON IconAtDpi(int metric, int dpi) {
+  const int size = MetricAtDpi(metric, dpi);
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
 }  // namespace
@@ -197,20 +202,20 @@ int32_t Win32Windowing::Dpi(WindowHandle handle) {
 
 void Win32Windowing::FitToScale(Window& window) {
   // The new ones are in use before the old ones go.
-  Window old;
-  old.font = window.font;
-  old.small_icon = window.small_icon;
-  old.large_icon = window.large_icon;
+  HFONT old_font = window.font;
+  HICON old_small = window.small_icon, old_large = window.large_icon;
   window.font = FontForDpi(window.dpi);
-  window.small_icon = IconAtDpi(SM_CXSMICON, SM_CYSMICON, window.dpi);
-  window.large_icon = IconAtDpi(SM_CXICON, SM_CYICON, window.dpi);
+  window.small_icon = IconAtDpi(SM_CXSMICON, window.dpi);
+  window.large_icon = IconAtDpi(SM_CXICON, window.dpi);
   SendMessageW(window.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.small_icon));
   SendMessageW(window.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window.large_icon));
   HFONT font = window.font != nullptr ? window.font : StockFont();
   for (const Control& control : window.controls) {
     SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
-  ReleaseScaled(old);
+  if (old_font != nullptr) DeleteObject(old_font);
+  if (old_small != nullptr) DestroyIcon(old_small);
+  if (old_large != nullptr) DestroyIcon(old_large);
 }
 
 void Win32Windowing::ReleaseScaled(Window& window) {

@@ -27,7 +27,7 @@ expect_window --title "$TITLE" --class RqDialogWindow
 folder_of_length 237
 set_text 101 "$FOLDER"
 press_button OK
-expect_message "$TITLE" $'The folder\'s path is too long: the paths of the files installed into it would pass the 259 characters that Windows allows.\r\nPlease choose a shorter one.' OK
+expect_message "$TITLE" $'This folder\'s path is too long: its files\' paths would pass 259 characters.\r\nPlease choose a shorter one.' OK
 press_button OK --class '#32770'
 expect_window --title "$TITLE" --class RqDialogWindow
 expect_no_path "$ROOT"

@@ -51,8 +51,8 @@ TEST_F(ProgressWindowTest, AfterASecondAWindowFollowsTheBytesAndAnswersMessages)
   EXPECT_TRUE(window.shown);
   EXPECT_EQ(window.title, u"Tool Setup");
   EXPECT_TRUE(window.shortcuts.empty());
-  ASSERT_EQ(windows_.controls.size(), 1u);
-  const FakeWindowing::Control& bar = windows_.control(0);
+  ASSERT_EQ(windows_.controls.size(), 2u);  // the line, then the bar
+  const FakeWindowing::Control& bar = windows_.control(1);
   EXPECT_EQ(bar.kind, ControlKind::kProgressBar);
   // Inside the client area, centred on the screen.
   const WindowSize client = windows_.ClientSize(&windows_.window(0));
@@ -80,8 +80,8 @@ TEST_F(ProgressWindowTest, UnknownTotalShowsAFullBar) {
   ProgressWindow progress(&windows_, env_);
   progress.Start(u"T");
   progress.Advance(0);
-  ASSERT_EQ(windows_.controls.size(), 1u);
-  EXPECT_EQ(windows_.control(0).states, std::vector<int32_t>{kProgressRange});
+  ASSERT_EQ(windows_.controls.size(), 2u);
+  EXPECT_EQ(windows_.control(1).states, std::vector<int32_t>{kProgressRange});
 }
 
 // The clock's wrap does not open the window early, nor keep it shut.
