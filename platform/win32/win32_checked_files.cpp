@@ -31,6 +31,20 @@ Text FinalPathOf(HANDLE handle) {
   return path;
 }
 
+// The part as Windows takes its names: without the dots and spaces it drops
+// from the end of each.
+Text AsWindowsNamesIt(const Text& part) {
+  Text out;
+  for (char16_t c : part) {
+    if (c == u'\\') {
+      while (!out.empty() && (out.back() == u'.' || out.back() == u' ')) out.pop_back();
+    }
+    out.push_back(c);
+  }
+  while (!out.empty() && (out.back() == u'.' || out.back() == u' ')) out.pop_back();
+  return out;
+}
+
 // Whether `object` is no reparse point and lies where `path` names it: its
 // final path is the root's followed by the part of `path` below `root_path`.
 bool LiesAt(HANDLE root, const Text& root_path, HANDLE object, const Text& path) {
@@ -40,6 +54,7 @@ bool LiesAt(HANDLE root, const Text& root_path, HANDLE object, const Text& path)
       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     return false;
   }
+  part = AsWindowsNamesIt(part);
   const Text expected = FinalPathOf(root) + part;
   const Text real = FinalPathOf(object);
   return !real.empty() && expected.size() > part.size() &&

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "tests/fuzz/archive_model.h"
 #include "tests/fuzz/scratch_dir.h"
 #include "tools/mkinstaller/common/build_error.h"
@@ -90,12 +91,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> uninstaller = {'M', 'Z', ' ', 'u', 'n'};
   rq::WriteFileBytes(dir / "uninstaller.exe", uninstaller);
 
+  // A ready translation of English, from which a project's own en.lng gets
+  // the uninstaller's texts it lacks (fr.lng has none to draw on).
+  const fs::path ready = rq::fuzz::ScratchDir() / "ready";
+  if (!fs::exists(ready / "en.lng", ec)) {
+    fs::create_directories(ready, ec);
+    const std::string text =
+        "; ready\r\n[header]\r\nLanguage = English\r\n\r\n[install]\r\nInstallTitle = {{ApplicationTitle}} Setup\r\n"
+        "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} Removal\r\nMessage_UninstallDone = Removed.\r\n"
+        "Message_UninstallNoResult = {{ApplicationTitle}}: no result.\r\n";
+    rq::WriteFileBytes(ready / "en.lng", std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
   rq::Project project;
   try {
-    project = rq::LoadProject(dir);
+    project = rq::LoadProject(dir, ready);
   } catch (const rq::BuildError&) {
     return 0;
   }
+
+  // Whatever encoding the project's text files came in, the stub gets UTF-8.
+  auto utf8 = [](const std::vector<uint8_t>& bytes) {
+    return rq::IsValidUtf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  Check(utf8(project.settings));
+  for (const rq::ProjectLanguage& language : project.languages) Check(utf8(language.file.bytes));
 
   // Packed as the builder packs (at its quickest level) and read back.
   std::vector<std::vector<rq::PackedEntry>> blocks(4);

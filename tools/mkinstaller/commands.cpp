@@ -368,7 +368,7 @@ int Build(const std::vector<std::string>& args, CommandContext& context) {
   BuildRecord record;
   BuildInstaller(options, context.out, context.err, &record);
   if (!options.report.empty()) {
-    InstallerCheck check = CheckInstaller(ReadInstallerImage(options.output));
+    InstallerCheck check = CheckInstaller(ParseInstallerImage(std::move(record.installer)));
     const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::ostringstream report;
     PrintBuildReport(Shown(options.output), check, record, options, total, report);

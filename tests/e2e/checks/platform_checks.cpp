@@ -314,6 +314,12 @@ void CheckCheckedActs(rq::FileSystem& files, const Text& dir) {
                                       rq::Disposition::kCreateAlways));
   const bool cut = written.IsOpen() && files.Size(written.Get()) == 0;
   written.Close();
+  // Windows drops the dots and spaces at a name's end: the file lands where
+  // it is named all the same.
+  rq::FileHandle dotted(files, root.Open(top + u"\\dotted.txt. ", rq::kAccessWrite, rq::kShareRead,
+                                         rq::Disposition::kCreateAlways));
+  const bool dotted_written = dotted.IsOpen() && Exists(top + u"\\dotted.txt");
+  dotted.Close();
 
   const Text sub = top + u"\\sub";
   CreateDirectoryW(W(sub), nullptr);
@@ -324,8 +330,8 @@ void CheckCheckedActs(rq::FileSystem& files, const Text& dir) {
   PutFile(sub + u"\\a.part", "theirs");
   const bool refused = part.IsOpen() && !root.Rename(part.Get(), sub + u"\\a.part", sub + u"\\a.txt");
   part.Close();
-  Report("checked_write_and_rename", cut && (!moved || (refused && !Exists(sub + u"\\a.txt"))),
-         "cut after the check: " + Yes(cut) + ", folder renamed while the file was open: " + Yes(moved) +
+  Report("checked_write_and_rename", cut && dotted_written && (!moved || (refused && !Exists(sub + u"\\a.txt"))),
+         "cut after the check: " + Yes(cut) + ", a name ending in a dot and a space: " + Yes(dotted_written) + ", folder renamed while the file was open: " + Yes(moved) +
              ", rename refused: " + Yes(refused) + ", a.txt in the new folder: " + Yes(Exists(sub + u"\\a.txt")));
   if (!moved) std::printf("note checked_write_and_rename: the folder could not be renamed; only the write is checked\n");
   RemoveTree(top);

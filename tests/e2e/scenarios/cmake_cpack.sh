@@ -1,12 +1,20 @@
-# A CMake project's setup from a plain `cpack`: the example examples/cmake-app,
-# configured with the unpacked release archive on CMAKE_PREFIX_PATH (a folder
-# whose path holds a space and a non-ASCII letter) and cross-compiled with the
-# MinGW toolchain file, then built and packed. The setup is installed under
-# Wine through both dialogs with real key presses; the program, its README and
-# both shortcuts are checked. The package refuses a release folder that lacks
-# a part and a version it is not; cpack under RQ_INSTALLER_STRICT passes the
-# example and refuses a warning; two cpacks of the same tree with other file
-# dates, in two time zones, under one SOURCE_DATE_EPOCH give the same bytes.
+# A CMake project's setup from a plain `cpack`, with the release archive's
+# CMake package, unpacked into a folder whose path holds a space and a
+# non-ASCII letter:
+# - find_package from a project of its own: what it finds, a version it is
+#   not, a release folder that lacks a part;
+# - a project of two components and a language file of its own, and the
+#   refusals of a version that is not numbers and of a program not installed;
+# - the example examples/cmake-app, cross-compiled with the MinGW toolchain
+#   file, built and packed; the archive's mkinstaller.exe under Wine makes the
+#   same bytes from the generator's project and reports the same icon and
+#   version; the setup is installed through both dialogs with real key
+#   presses, and the program, its README and both shortcuts are checked;
+# - cpack under RQ_INSTALLER_STRICT passes the example and refuses a warning;
+# - two cpacks of the same tree with other file dates, in two time zones,
+#   under one SOURCE_DATE_EPOCH give the same bytes;
+# - the release pipeline's steps on Linux (strict, report, sign, inspect
+#   --json of the signed file) hold together.
 command -v xdotool >/dev/null || fail "no xdotool"
 root=$E2E_DIR/../..
 work=$SCENARIO_DIR/cmake
@@ -129,6 +137,24 @@ PY
   -o "Z:$work/windows-setup.exe" --icon "Z:$root/examples/cmake-app/src/cmake-app.ico") >"$work/windows-build.log" 2>&1 ||
   fail "mkinstaller.exe on the generator's project failed: $(tail -n 5 "$work/windows-build.log")"
 cmp "$setup" "$work/windows-setup.exe" >&2 || fail "mkinstaller.exe wrote another setup than cpack's"
+# The archive's mkinstaller.exe reports the same icon sizes and version fields
+# under Wine as the Linux builder, in text and in JSON.
+(cd "$work" && wine "$release/mkinstaller.exe" inspect "Z:$setup") >"$work/windows-inspect.txt" 2>&1 ||
+  fail "mkinstaller.exe inspect: $(cat "$work/windows-inspect.txt")"
+"$MKINSTALLER" inspect "$setup" >"$work/linux-inspect.txt" || fail "inspect refuses the setup"
+resource_lines() { tr -d '\r' <"$1" | grep -E '^(icon|version): |^  [A-Za-z]+: '; }
+[[ $(resource_lines "$work/windows-inspect.txt") == "$(resource_lines "$work/linux-inspect.txt")" &&
+  -n $(resource_lines "$work/linux-inspect.txt") ]] ||
+  fail "mkinstaller.exe inspect gives other icon or version lines: $(resource_lines "$work/windows-inspect.txt")"
+(cd "$work" && wine "$release/mkinstaller.exe" inspect --json "Z:$setup") >"$work/windows-inspect.json" 2>&1 ||
+  fail "mkinstaller.exe inspect --json: $(cat "$work/windows-inspect.json")"
+"$PYTHON" - "$work/windows-inspect.json" "$work/inspect.json" <<'PY' || fail "mkinstaller.exe inspect --json differs"
+import json, sys
+windows, linux = (json.load(open(p, encoding="utf-8")) for p in sys.argv[1:])
+for report in windows, linux:
+    report.pop("file")
+assert windows == linux, [k for k in linux if windows.get(k) != linux[k]]
+PY
 
 # Installed through both dialogs, with keys: Return confirms each, and Tab
 # then Return answers No to starting the program.
@@ -195,3 +221,26 @@ import json, sys
 dates = [e["date"] for e in json.load(open(sys.argv[1]))["blocks"][2]["entries"]]
 assert dates == [int(sys.argv[2])] * 2, dates
 PY
+
+# The release pipeline's steps as the guide gives them, on Linux: --strict and
+# --report through the package, then signing, then inspect --json of the
+# signed file, whose signature must cover the payload.
+timed configure-release cmake -S "$root/examples/cmake-app" -B "$build" -DRQ_INSTALLER_STRICT=ON \
+  -DRQ_INSTALLER_REPORT="$work/setup-report.json"
+(cd "$build" && SOURCE_DATE_EPOCH=$epoch timed cpack-release cpack)
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 30 \
+  -subj "/CN=rq end-to-end test" 2>"$work/openssl.log" || fail "no certificate: $(cat "$work/openssl.log")"
+osslsigncode sign -certs "$work/cert.pem" -key "$work/key.pem" -in "$setup" -out "$work/signed.exe" >&2 ||
+  fail "osslsigncode could not sign the setup"
+"$MKINSTALLER" inspect --json "$work/signed.exe" >"$work/signed.json" || fail "inspect refuses the signed setup"
+"$PYTHON" - "$work/setup-report.json" "$work/signed.json" "$(stat -c %s "$setup")" <<'PY' ||
+import json, sys
+report, signed = (json.load(open(p)) for p in sys.argv[1:3])
+assert report["format"] == 1 and report["ok"] and report["warnings"] == [] and report["build"]["strict"], report
+assert set(report["times"]) == {"check", "pack", "write", "total"}, report["times"]
+assert signed["ok"] and signed["signature"]["signed"] and signed["signature"]["covers_payload"], signed["signature"]
+assert signed["signature"]["offset"] == int(sys.argv[3]), signed["signature"]
+assert {k: v for k, v in signed.items() if k not in ("file", "size", "signature")} == \
+       {k: v for k, v in report.items() if k not in ("file", "size", "signature", "build", "warnings", "times")}
+PY
+  fail "the release pipeline's reports: $(cat "$work/setup-report.json" "$work/signed.json")"

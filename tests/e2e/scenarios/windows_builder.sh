@@ -101,6 +101,12 @@ cp "$release/sample/files/hello.exe" "$work/Neues Werk/files/Werk.exe" || fail "
 windows_build 'C:\rq_e2e\'"$SCENARIO"'\Neues Werk' new-windows.exe --strict
 linux_build "$work/Neues Werk" new-linux.exe --strict
 same_bytes new-windows.exe new-linux.exe
+# It installs the program and nothing else (no note of the project's).
+(cd "$work" && wine "$release/mkinstaller.exe" inspect 'C:\rq_e2e\'"$SCENARIO"'\new-windows.exe') \
+  >"$SCENARIO_DIR/new.txt" 2>&1 || fail "mkinstaller.exe inspect finds a fault in the new project's setup (new.txt)"
+new_report=$(tr -d '\r' <"$SCENARIO_DIR/new.txt")
+grep -q '^block 3 (files): .*, 1 entry$' <<<"$new_report" && grep -q ' files/Werk.exe$' <<<"$new_report" ||
+  fail "the new project's setup installs more than its program (new.txt)"
 
 # windows_refusal NAME COMMAND...: a run of the Windows builder that is to
 # fail with exit code 1; its output in NAME.txt, which the caller greps.

@@ -28,6 +28,7 @@ class DriveMappedFileSystem : public PosixFileSystem {
   }
   bool RemoveFile(const Text& path) override {
     ++removal_attempts;
+    if (before_removal) before_removal(path);
     auto held = held_.find(ComparablePath(path));
     if (held != held_.end() && held->second != 0) {
       if (held->second > 0) --held->second;
@@ -35,10 +36,10 @@ class DriveMappedFileSystem : public PosixFileSystem {
     }
     return PosixFileSystem::RemoveFile(Map(path));
   }
-  // The checked removal: held files refuse it as they refuse RemoveFile, and
-  // `before_removal`, when set, runs before each attempt (a test swaps links
+  // Runs, when set, before each removal by either call (a test swaps links
   // there, as another program would between two attempts).
   std::function<void(const Text&)> before_removal;
+  // The checked removal: held files refuse it as they refuse RemoveFile.
   // A folder that can't be opened as a root (access denied, say).
   void Unopenable(const Text& folder) { unopenable_.push_back(ComparablePath(folder)); }
   Handle HoldRoot(const Text& root) override {

@@ -2,6 +2,7 @@
 // the removal to its copy, the copy that removes and reports, and the copy
 // that deletes the original once it has ended.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -379,6 +380,27 @@ TEST_F(UninstallerRun, FinishingCopyLeavesAFolderThatStillHoldsSomething) {
   EXPECT_FALSE(Exists("App/Tool_uninstall.exe"));
   EXPECT_FALSE(Exists("App/Tool_install_log.txt"));
   EXPECT_TRUE(Exists("App/mine.txt"));
+}
+
+// While the last step retries the original's held file, the installation
+// folder is renamed away and a link to another folder put in its place: it
+// removes nothing there, neither files of the same names nor the folder.
+TEST_F(UninstallerRun, FinishingCopyRemovesNothingInAFolderSwappedInWhileItRetries) {
+  ASSERT_EQ(RemovingCopy(true), kUninstallComplete);
+  Make("Victim/Tool_uninstall.exe");
+  Make("Victim/Tool_install_log.txt");
+  files_.Hold(kOriginal);
+  files_.before_removal = [this](const Text& path) {
+    if (path != kOriginal || files_.removal_attempts != 2) return;
+    ASSERT_EQ(rename(temp_.PosixJoin("App").c_str(), temp_.PosixJoin("App.moved").c_str()), 0);
+    ASSERT_EQ(symlink(temp_.PosixJoin("Victim").c_str(), temp_.PosixJoin("App").c_str()), 0);
+  };
+  files_.removal_attempts = 0;
+  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
+  EXPECT_GT(files_.removal_attempts, 2);
+  EXPECT_TRUE(Exists("Victim/Tool_uninstall.exe"));
+  EXPECT_TRUE(Exists("Victim/Tool_install_log.txt"));
+  EXPECT_TRUE(Exists("App.moved/Tool_uninstall.exe"));
 }
 
 TEST_F(UninstallerRun, WithoutACopyTheRemovalRunsInPlaceAndTheUninstallerStaysListed) {

@@ -230,6 +230,9 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   times.write_seconds = SecondsSince(step);
   ReportWritten(options, stub.bytes.size(), installer.size(), payload_size, blocks, out);
   ReportFixedCost(installer.size(), stub.bytes.size(), blocks, out);
+  // The report reads back what was written, not the output's path, which may
+  // be a pipe.
+  if (!options.report.empty()) times.installer = std::move(installer);
 }
 
 }  // namespace rq

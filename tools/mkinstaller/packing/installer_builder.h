@@ -31,10 +31,12 @@ struct BuildOptions {
   std::filesystem::path report;
 };
 
-// What a finished build leaves for its report: the project's warnings and
-// the time each step took, in seconds.
+// What a finished build leaves for its report: the project's warnings, the
+// time each step took, in seconds, and (with a report asked for) the bytes
+// written.
 struct BuildRecord {
   std::vector<std::string> warnings;
+  std::vector<uint8_t> installer;
   double check_seconds = 0;
   double pack_seconds = 0;
   double write_seconds = 0;

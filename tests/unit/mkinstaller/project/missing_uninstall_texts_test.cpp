@@ -3,6 +3,7 @@
 // from there, with a note and no warning; a warning only where neither has one.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tools/mkinstaller/project/memory_file_system.h"
 #include "tools/mkinstaller/project/missing_uninstall_texts.h"
 #include "tools/mkinstaller/project/project.h"
+#include "tools/mkinstaller/readback/installer_extractor.h"
 
 namespace rq::test {
 namespace {
@@ -80,6 +82,20 @@ TEST(MissingUninstallTexts, ComeFromTheReadyTranslationWithANoteAndNoWarning) {
   bool noted = false;
   for (const std::string& said : loaded.notes) noted = noted || said == note;
   EXPECT_TRUE(noted) << note << "\n" << All(loaded.notes);
+}
+
+// The packed file holds the texts taken, so the extracted project builds the
+// same installer without drawing on the ready translation again.
+TEST(MissingUninstallTexts, AnExtractedProjectBuildsTheSameInstaller) {
+  ProjectFixture project;
+  project.Write("lang/de.lng", OldLanguage("Deutsch"));
+  fs::copy(kLanguages, project.stub().parent_path() / "languages");
+  const std::vector<uint8_t> first = project.Build(project.Out("first.exe"));
+  std::ostringstream said;
+  ExtractInstaller(project.Out("first.exe"), project.Out("extracted"), said);
+  EXPECT_NE(AsText(FileBytes(project.Out("extracted/lang/de.lng"))).find("Message_UninstallDone = Sample Tool wurde"),
+            std::string::npos);
+  EXPECT_EQ(project.Build(project.Out("again.exe"), 2, project.Out("extracted")), first);
 }
 
 // A language the builder has no translation of still lacks them: only it is

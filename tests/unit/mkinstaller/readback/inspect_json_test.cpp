@@ -4,9 +4,14 @@
 // (dates, warnings, times, the signature's place) must say what was built.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tests/unit/mkinstaller/tiny_stub.h"
@@ -220,6 +225,27 @@ TEST(BuildReportTest, RefusesToOverwriteAnInputOrTheOutput) {
                                    project.Out("refused.json").string()});
   EXPECT_EQ(refused.code, kExitBadInput) << refused.err;
   EXPECT_FALSE(fs::exists(project.Out("refused.json")));
+}
+
+// An output that is a pipe is written into as it is; the report describes the
+// bytes that went into it, which can't be read back from there.
+TEST(BuildReportTest, DescribesWhatWentIntoAPipe) {
+  ProjectFixture project;
+  const std::string fifo = project.Out("pipe").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(fifo, std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  });
+  const CommandRun run = Mkinstaller({"build", project.dir().string(), "-o", fifo, "--stub", project.stub().string(),
+                                      "--report", project.Out("pipe.json").string()});
+  reader.join();
+  ASSERT_EQ(run.code, 0) << run.err;
+  const json report = json::parse(ReadBytes(project.Out("pipe.json").string()));
+  EXPECT_EQ(report.at("ok"), true);
+  EXPECT_EQ(report.at("size").get<std::size_t>(), received.size());
+  EXPECT_EQ(report.at("blocks").at(2).at("entries").size(), 3u);
 }
 
 // A signature: where it sits, and whether the payload stands right before it
