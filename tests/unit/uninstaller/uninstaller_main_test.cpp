@@ -396,7 +396,7 @@ TEST_F(UninstallerRun, FinishingCopyRemovesNothingInAFolderSwappedInWhileItRetri
     ASSERT_EQ(symlink(temp_.PosixJoin("Victim").c_str(), temp_.PosixJoin("App").c_str()), 0);
   };
   files_.removal_attempts = 0;
-  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
+  EXPECT_EQ(FinishingCopy(), kUninstallComplete);
   EXPECT_GT(files_.removal_attempts, 2);
   EXPECT_TRUE(Exists("Victim/Tool_uninstall.exe"));
   EXPECT_TRUE(Exists("Victim/Tool_install_log.txt"));
