@@ -1,7 +1,5 @@
 #include "uninstaller/path_rules.h"
 
-#include <vector>
-
 #include "base/device_name.h"
 #include "base/path.h"
 
@@ -15,19 +13,6 @@ bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsPathSeparator
 bool StartsWith(const Text& text, const char16_t* prefix) {
   const Text p(prefix);
   return text.size() >= p.size() && FoldAsciiCase(text.substr(0, p.size())) == FoldAsciiCase(p);
-}
-
-// The parts between separators; empty parts (doubled separators) dropped.
-std::vector<Text> Parts(const Text& path, std::size_t from) {
-  std::vector<Text> parts;
-  std::size_t begin = from;
-  while (begin <= path.size()) {
-    std::size_t end = begin;
-    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
-    if (end > begin) parts.push_back(path.substr(begin, end - begin));
-    begin = end + 1;
-  }
-  return parts;
 }
 
 // A part as Windows keeps it (its trailing dots and spaces dropped); false
@@ -70,14 +55,23 @@ bool CleanPath(const Text& path, Text* clean) {
   } else {
     return false;
   }
-  const std::vector<Text> parts = Parts(rest, parts_start);
-  if (parts.size() < root_parts) return false;
-  for (const Text& part : parts) {
-    Text cleaned;
-    if (!CleanPart(part, &cleaned)) return false;
-    out += u"\\" + cleaned;
+  // The parts between separators, each cleaned as it comes; empty parts
+  // (doubled separators) dropped.
+  std::size_t parts = 0;
+  Text cleaned;
+  for (std::size_t begin = parts_start; begin <= rest.size();) {
+    std::size_t end = begin;
+    while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
+    if (end > begin) {
+      if (!CleanPart(rest.substr(begin, end - begin), &cleaned)) return false;
+      out += u'\\';
+      out += cleaned;
+      ++parts;
+    }
+    begin = end + 1;
   }
-  if (parts.empty()) out += u"\\";  // the drive's root keeps its separator
+  if (parts < root_parts) return false;
+  if (parts == 0) out += u"\\";  // the drive's root keeps its separator
   *clean = out;
   return true;
 }
