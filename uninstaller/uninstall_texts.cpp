@@ -1,6 +1,7 @@
 #include "uninstaller/uninstall_texts.h"
 
 #include "base/text.h"
+#include "config/language_keys.h"
 
 namespace rq {
 namespace {
@@ -30,9 +31,17 @@ constexpr TextEntry kTexts[] = {
 
 }  // namespace
 
-Text UninstallTextKey(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].key); }
+// The removal's progress line is no ASCII text (its dash): it is kept as the
+// installer's line is, beside it.
+Text UninstallTextKey(UninstallText which) {
+  if (which == UninstallText::kProgressLine) return kRemovalProgressLineKey;
+  return AsciiText(kTexts[static_cast<int>(which)].key);
+}
 
-Text BuiltInUninstallText(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].english); }
+Text BuiltInUninstallText(UninstallText which) {
+  if (which == UninstallText::kProgressLine) return kBuiltInRemovalProgressLine;
+  return AsciiText(kTexts[static_cast<int>(which)].english);
+}
 
 Text LookUpUninstallText(const StringMap& texts, UninstallText which) {
   const Text key = UninstallTextKey(which);
