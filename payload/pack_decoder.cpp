@@ -364,7 +364,8 @@ FastEnd FastTokens(const uint8_t* words, const uint8_t* input_stop, uint8_t* out
       // are each, in no order a guess would find. Masks rather than
       // conditions, which the compiler would turn into jumps.
       RQ_FAST_REFILL();
-      const uint64_t long_mask = 0 - static_cast<uint64_t>((pack::kRepeatSelector - static_cast<uint64_t>(selector)) >> 63);
+      const uint64_t long_mask =
+          0 - static_cast<uint64_t>((pack::kRepeatSelector - static_cast<uint64_t>(selector)) >> 63);
       const uint32_t low_bits = offset_bits & static_cast<uint32_t>(long_mask);
       const uint32_t low = static_cast<uint32_t>(bits >> offset_shift);  // used by a long match only
       RQ_FAST_SKIP(low_bits);

@@ -31,11 +31,11 @@ bool HoldsUtf8Text(TextFile& file) {
 
 }  // namespace
 
-bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held) {
   // A log that is a link names another file than the one the installation
   // wrote, and its rewrite would write there.
   if (files.IsReparsePoint(path)) return false;
-  TextFile file = TextFile::OpenFileForReading(files, path);
+  TextFile file = held != nullptr ? TextFile::ReadingHeldFile(files, held) : TextFile::OpenFileForReading(files, path);
   if (!file.IsOpen()) return false;
   // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode", with
   // or without its mark) or in a code page would read as other lines than the

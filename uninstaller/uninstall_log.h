@@ -34,8 +34,10 @@ struct UninstallLog {
 
 // False when the file can't be opened, is a link, or is not UTF-8 text (a
 // malformed sequence, a zero byte, another byte-order mark); a log that holds
-// no dated record is read all the same (`records` stays empty).
-bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log);
+// no dated record is read all the same (`records` stays empty). Given `held`,
+// the log at `path` is read from its start through that open handle, which
+// stays open, and is not opened by name.
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held = nullptr);
 
 // Writes the log again, keeping the head and, of every record, only the
 // entries `keep` accepts; a record left without entries is dropped whole.

@@ -1,15 +1,14 @@
 #include "uninstaller/uninstaller_arguments.h"
 
 #include "config/syntax.h"
+#include "platform/processes.h"
 #include "uninstaller/path_rules.h"
 
 namespace rq {
 
 const char16_t kQuietSwitch[] = u"/S";
 const char16_t kRemoveForSwitch[] = u"--remove-for";
-const char16_t kOwnerSwitch[] = u"--owner";
 const char16_t kFinishForSwitch[] = u"--finish-for";
-const char16_t kAfterSwitch[] = u"--after";
 
 UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments) {
   UninstallerArguments parsed;
@@ -26,8 +25,8 @@ UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& argument
     } else if (word == kFinishForSwitch && has_value) {
       parsed.role = UninstallerRole::kFinishingCopy;
       parsed.original = arguments[++i];
-    } else if ((word == kOwnerSwitch || word == kAfterSwitch) && has_value) {
-      parsed.process_id = static_cast<uint32_t>(ParseInteger(arguments[++i]));
+    } else if (word == kHandlesSwitch && has_value) {
+      parsed.handles = arguments[++i];
     } else {
       parsed.usage = true;
       parsed.unknown = true;

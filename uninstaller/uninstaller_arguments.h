@@ -1,9 +1,10 @@
 // The uninstaller's command line. Users and scripts pass "/S" or "--quiet"
 // (no questions, no boxes) and "/?" (a usage box). The other two forms are the
 // uninstaller's own: the original starts its copy in the temporary directory
-// with "--remove-for ORIGINAL --owner PID", and the copy starts itself again
-// with "--finish-for ORIGINAL --after PID" to delete the original once it
-// ended. The run accepts these only from that pair (uninstaller_main.cpp).
+// with "--remove-for ORIGINAL", and the copy starts itself again with
+// "--finish-for ORIGINAL" to delete the original once it ended; each is given
+// inherited handles, named after "--handles" (platform/processes.h), and is
+// refused without them (uninstaller_main.cpp).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@ struct UninstallerArguments {
   bool usage = false;  // "/?", or an argument the uninstaller does not know
   bool unknown = false;  // such an argument: nothing is removed
   Text original;  // the original uninstaller's path, for the copy's roles
-  uint32_t process_id = 0;  // --owner / --after
+  Text handles;  // what the starter gave, as named after kHandlesSwitch
 };
 
 // `arguments` without the program's own name.
@@ -29,8 +30,6 @@ UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& argument
 
 extern const char16_t kQuietSwitch[];
 extern const char16_t kRemoveForSwitch[];
-extern const char16_t kOwnerSwitch[];
 extern const char16_t kFinishForSwitch[];
-extern const char16_t kAfterSwitch[];
 
 }  // namespace rq

@@ -95,36 +95,6 @@ bool IsUninstallerCopy(const Text& temp, const Text& program) {
          SamePath(program, JoinPath(folder, kCopyProgramName));
 }
 
-bool WriteCopyResult(FileSystem& files, const Text& copy_program, int exit_code, const Text& original) {
-  TextFile result = TextFile::Open(files, JoinPath(ParentDirectory(copy_program), kCopyResultName), kAccessReadWrite,
-                                   kShareNone, Disposition::kCreateAlways);
-  if (!result.IsOpen()) return false;
-  result.WriteTextLine(IntegerToText(exit_code));
-  result.WriteTextLine(original);
-  result.CloseFile();
-  return true;
-}
-
-bool ReadCopyResult(FileSystem& files, const Text& copy_program, const Text& original, int* exit_code) {
-  TextFile result = TextFile::OpenFileForReading(files, JoinPath(ParentDirectory(copy_program), kCopyResultName));
-  if (!result.IsOpen()) return false;
-  const Text code = TrimSpaces(result.ReadTextLine());
-  const Text named = result.ReadTextLine();
-  if (code.empty() || !SamePath(named, original)) return false;
-  *exit_code = ParseInteger(code);
-  return *exit_code == 0 || *exit_code == 1 || *exit_code == 2;
-}
-
-void MarkCopyResultTaken(FileSystem& files, const Text& copy_program) {
-  TextFile mark = TextFile::Open(files, JoinPath(ParentDirectory(copy_program), kCopyResultTakenName),
-                                 kAccessReadWrite, kShareNone, Disposition::kCreateAlways);
-  mark.CloseFile();
-}
-
-bool CopyResultTaken(FileSystem& files, const Text& copy_program) {
-  return PathExists(files, JoinPath(ParentDirectory(copy_program), kCopyResultTakenName));
-}
-
 void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
   std::vector<FoundEntry> entries;
   if (temp.empty() || !files.List(temp + u"*.*", &entries)) return;

@@ -3,8 +3,9 @@
 // through a handle that the original keeps (shared only for reading) until the
 // copy has ended, and in a folder it holds so that it can't be renamed away:
 // no other program can put itself in the copy's place.
-// The copy hands its result back in a file of that folder: a copy that was
-// killed leaves none, whatever exit code the system then reports.
+// The copy hands its result back through a pipe it inherits from the
+// original (uninstaller_main.cpp): a copy that was killed leaves none, whatever
+// exit code the system then reports.
 #pragma once
 
 #include "base/text.h"
@@ -15,6 +16,7 @@ namespace rq {
 
 inline constexpr char16_t kCopyFolderPrefix[] = u"rq_uninstall_";
 inline constexpr char16_t kCopyProgramName[] = u"rq_uninstall.exe";
+// Files that copies of earlier versions left in their folder.
 inline constexpr char16_t kCopyResultName[] = u"result.txt";
 inline constexpr char16_t kCopyResultTakenName[] = u"result_taken.txt";
 
@@ -51,18 +53,6 @@ class UninstallerCopy {
 // Whether `program` is the program of a copy: kCopyProgramName in a folder of
 // `temp` whose name begins with kCopyFolderPrefix.
 bool IsUninstallerCopy(const Text& temp, const Text& program);
-
-// The copy's result for the uninstaller `original`, in the copy's folder.
-bool WriteCopyResult(FileSystem& files, const Text& copy_program, int exit_code, const Text& original);
-// False when the copy left no result, or one for another uninstaller.
-bool ReadCopyResult(FileSystem& files, const Text& copy_program, const Text& original, int* exit_code);
-
-// The last step marks the result as read. The removing copy waits for that
-// mark before it ends: until then the original, which waits for the removing
-// copy, holds the folder, and once it lets go the folder may be renamed away
-// before a slow last step has read its result.
-void MarkCopyResultTaken(FileSystem& files, const Text& copy_program);
-bool CopyResultTaken(FileSystem& files, const Text& copy_program);
 
 // Removes the copies earlier runs left in `temp` and that no longer run (a
 // running program's file can't be deleted), and the single-file copies of

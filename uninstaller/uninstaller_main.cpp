@@ -19,9 +19,8 @@ namespace {
 constexpr std::size_t kListedAtMost = 20;
 // The original ends right after its copy; this only bounds a wait gone wrong.
 constexpr uint32_t kOriginalEndTimeoutMs = 60000;
-// How long the removing copy waits for the last step to have read its result.
-constexpr int kResultTakenTimeoutMs = 20000;
-constexpr int kResultTakenPollMs = 50;
+// The copy's reply is one digit, its exit code; room for more tells a wrong one.
+constexpr uint32_t kReplyLimit = 4;
 
 // ASCII, as bytes: half the room of UTF-16 in the program.
 constexpr char kUsage[] =
@@ -57,7 +56,9 @@ class Run {
   int FinishingCopy();
 
  private:
-  bool ReadLog(const Text& uninstaller);
+  // Reads the log of the uninstaller `uninstaller`: through `held` when
+  // given, else through a handle of its own, kept in log_file_.
+  bool ReadLog(const Text& uninstaller, FileSystem::Handle held = nullptr);
   int ReportNoLog(const Text& uninstaller);
   // Plans the removal for the uninstaller `original`; false when the log
   // describes another folder than the one it lies in.
@@ -84,7 +85,11 @@ class Run {
   RootFolder folder_;  // the installation folder, held from the planning on
   KnownRoots roots_;
   RemovalPlan plan_;
-  bool reports_to_original_ = false;  // the removing copy
+  // The original's log, held from its reading until the copy has it.
+  FileHandle log_file_;
+  // The removing copy's: where its result goes, and the original, to wait on.
+  Processes::Handle reply_ = nullptr;
+  Processes::Handle original_process_ = nullptr;
 };
 
 void Run::Show(UninstallText which, const Text& details) {
@@ -97,9 +102,16 @@ void Run::Show(UninstallText which, const Text& details) {
 
 // A log without a dated record holds nothing this uninstaller could act on,
 // and is treated as no log, keeping the uninstaller that belongs to it.
-bool Run::ReadLog(const Text& uninstaller) {
+bool Run::ReadLog(const Text& uninstaller, FileSystem::Handle held) {
   log_path_ = LogPathForUninstaller(uninstaller);
-  return !log_path_.empty() && ReadUninstallLog(p_.files, log_path_, &log_) && !log_.records.empty();
+  if (log_path_.empty()) return false;
+  if (held == nullptr) {
+    log_file_ = FileHandle(p_.files, p_.files.Open(log_path_, kAccessRead, kShareRead, Disposition::kOpenExisting,
+                                                   kFlagNone));
+    if (!log_file_.IsOpen()) return false;
+    held = log_file_.Get();
+  }
+  return ReadUninstallLog(p_.files, log_path_, &log_, held) && !log_.records.empty();
 }
 
 int Run::ReportNoLog(const Text& uninstaller) {
@@ -107,7 +119,12 @@ int Run::ReportNoLog(const Text& uninstaller) {
 }
 
 int Run::Finish(int exit_code, UninstallText which, const Text& details) {
-  if (reports_to_original_) WriteCopyResult(p_.files, p_.env.ModulePath(), exit_code, args_.original);
+  if (reply_ != nullptr) {
+    const char code = static_cast<char>('0' + exit_code);
+    processes_.WritePipe(reply_, &code, 1);
+    processes_.Release(reply_);  // the original reads up to its end
+    reply_ = nullptr;
+  }
   Show(which, details);
   return exit_code;
 }
@@ -126,18 +143,34 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
   RemoveEarlierCopies(p_.files, temp);
   UninstallerCopy copy(p_.files, processes_);
   if (!copy.Make(temp, own)) return false;
-  std::vector<Text> arguments{kRemoveForSwitch, own, kOwnerSwitch, IntegerToText(processes_.CurrentProcessId())};
+  // The copy gets the log this run read and asked about, through the handle
+  // that read it, a pipe for its result, and this process to wait on: all
+  // inherited, so that no other program can pose as either side.
+  Processes::Handle reply = nullptr, reply_end = nullptr;
+  if (!processes_.MakePipe(&reply, &reply_end)) {
+    copy.Remove();
+    return false;
+  }
+  std::vector<Text> arguments{kRemoveForSwitch, own};
   if (args_.quiet) arguments.push_back(kQuietSwitch);
   int ended_with = 0;
-  if (!processes_.Run(copy.program(), arguments, &ended_with)) {
+  if (!processes_.Run(copy.program(), arguments, &ended_with,
+                      {log_file_.Release(), reply_end, processes_.ThisProcess()})) {
+    processes_.Release(reply);
     copy.Remove();
     return false;
   }
   copy.Release();
   // The exit code alone proves nothing: a killed copy may end with 0.
-  if (!ReadCopyResult(p_.files, copy.program(), own, exit_code)) {
+  char result[kReplyLimit] = {};
+  uint32_t got = 0;
+  processes_.ReadPipe(reply, result, kReplyLimit, &got);
+  processes_.Release(reply);
+  if (got != 1 || result[0] < '0' + kUninstallComplete || result[0] > '0' + kUninstallNoLog) {
     Show(UninstallText::kNoResult, log_path_);
     *exit_code = kUninstallNoLog;
+  } else {
+    *exit_code = result[0] - '0';
   }
   return true;
 }
@@ -167,18 +200,21 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
 
   if (outcome.left.empty()) {
-    // Held until the last step has taken the folder as its root (it marks the
-    // result read then), so that it can't be renamed away before.
+    // Held until the last step has taken the folder as its root (it closes
+    // the pipe given to it then), so that it can't be renamed away before.
     const FileHandle folder_held(p_.files, in_place ? nullptr : p_.files.HoldDirectory(ParentDirectory(original)));
     Finish(kUninstallComplete, UninstallText::kDone, skipped);
-    // The original's file, the log and the folder go once the original has ended.
-    if (!in_place && processes_.Run(p_.env.ModulePath(),
-                                    {kFinishForSwitch, original, kAfterSwitch, IntegerToText(args_.process_id)},
-                                    nullptr)) {
-      for (int waited = 0; waited < kResultTakenTimeoutMs && !CopyResultTaken(p_.files, p_.env.ModulePath());
-           waited += kResultTakenPollMs) {
-        processes_.Pause(kResultTakenPollMs);
+    // The original's file, the log and the folder go once the original has
+    // ended: the last step is given the original to wait on.
+    Processes::Handle taken = nullptr, taken_end = nullptr;
+    if (!in_place && processes_.MakePipe(&taken, &taken_end)) {
+      char nothing = 0;
+      uint32_t got = 0;
+      if (processes_.Run(p_.env.ModulePath(), {kFinishForSwitch, original}, nullptr, {original_process_, taken_end})) {
+        processes_.ReadPipe(taken, &nothing, 1, &got);
       }
+      original_process_ = nullptr;
+      processes_.Release(taken);
     }
     return kUninstallComplete;
   }
@@ -211,39 +247,48 @@ int Run::Original() {
   }
   int exit_code = kUninstallIncomplete;
   if (RemoveThroughCopy(own, &exit_code)) return exit_code;
-  // Without a copy the removal runs here, and this program's own file stays.
+  // Without a copy the removal runs here, and this program's own file stays;
+  // the log is let go, as its rewrite needs.
+  log_file_.Close();
   return RemoveAndReport(own, true);
 }
 
 int Run::RemovingCopy() {
   // Started by the original only: from a copy's folder in the temporary
-  // folder, for the program the waiting process runs.
-  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) ||
-      !SamePath(processes_.ProgramOfProcess(args_.process_id), args_.original)) {
-    return Refuse(args_.quiet);
-  }
-  reports_to_original_ = true;
-  if (!ReadLog(args_.original)) return ReportNoLog(args_.original);
+  // folder, with the original's log, a pipe for the result and the original
+  // itself, all inherited from it. What it removes is what the original read
+  // and asked about: the log is read through the original's handle, not again
+  // by name.
+  const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "fpP");
+  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) || given.empty()) return Refuse(args_.quiet);
+  reply_ = given[1];
+  original_process_ = given[2];
+  const bool read = ReadLog(args_.original, given[0]);
+  p_.files.Close(given[0]);  // the rewrite of a log with items left needs it let go
+  if (!read) return ReportNoLog(args_.original);
   if (!Plan(args_.original)) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
-  return RemoveAndReport(args_.original, false);
+  const int result = RemoveAndReport(args_.original, false);
+  processes_.Release(original_process_);
+  return result;
 }
 
 int Run::FinishingCopy() {
-  // Started by the removing copy only, which left its result beside itself:
-  // everything recorded for this uninstaller is gone.
-  int removed = kUninstallIncomplete;
-  const Text own = p_.env.ModulePath();
-  if (!IsUninstallerCopy(p_.env.TempPath(), own) || LogPathForUninstaller(args_.original).empty() ||
-      !ReadCopyResult(p_.files, own, args_.original, &removed) || removed != kUninstallComplete) {
+  // Started by the removing copy only, once everything recorded for this
+  // uninstaller is gone, with the original to wait on and a pipe to close,
+  // both inherited from it.
+  const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "Pp");
+  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) || LogPathForUninstaller(args_.original).empty() ||
+      given.empty()) {
     return Refuse(true);  // the last step shows nothing, even when it refuses
   }
   // The installation folder is taken while the removing copy, which waits for
-  // the mark below, still holds it; whatever is put in its place later, the
+  // the pipe's end, still holds it; whatever is put in its place later, the
   // three removals below land only in it.
   const Text folder = ParentDirectory(args_.original);
   const RootFolder root(p_.files, folder);
-  MarkCopyResultTaken(p_.files, own);
-  processes_.WaitForExit(args_.process_id, kOriginalEndTimeoutMs);
+  processes_.Release(given[1]);
+  processes_.WaitForProcess(given[0], kOriginalEndTimeoutMs);
+  processes_.Release(given[0]);
   // Windows may hold on to a program's file for a moment after it ended.
   for (int attempt = 0; attempt < 20; ++attempt) {
     if (root.Remove(args_.original) || !PathExists(p_.files, args_.original)) break;

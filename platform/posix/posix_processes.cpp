@@ -15,7 +15,9 @@
 namespace rq {
 uint32_t PosixProcesses::CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
-bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) {
+bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
+                         const std::vector<Handle>& given) {
+  if (!given.empty()) return false;
   std::vector<std::string> words{ToPosixPath(program)};
   // Arguments are passed as they are: only the program is a path to map.
   for (const Text& argument : arguments) words.push_back(TextToUtf8(argument));
@@ -44,22 +46,6 @@ bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments
   if (exit_code == nullptr) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return true;
-}
-
-bool PosixProcesses::WaitForExit(uint32_t process_id, uint32_t timeout_ms) {
-  for (uint32_t waited = 0;; waited += 20) {
-    if (process_id == 0 || (::kill(static_cast<pid_t>(process_id), 0) != 0 && errno == ESRCH)) return true;
-    if (waited >= timeout_ms) return false;
-    Pause(20);
-  }
-}
-
-Text PosixProcesses::ProgramOfProcess(uint32_t process_id) {
-  char path[4096];
-  const std::string link = "/proc/" + std::to_string(process_id) + "/exe";
-  const ssize_t size = ::readlink(link.c_str(), path, sizeof path - 1);
-  if (size <= 0) return Text();
-  return Utf8ToText(path, static_cast<std::size_t>(size));
 }
 
 uint64_t PosixProcesses::RandomNumber() {

@@ -1,5 +1,5 @@
-// Processes on a POSIX host: programs start with fork and exec (no shell), a
-// process that is not our child is watched with a zero signal.
+// Processes on a POSIX host: programs start with fork and exec (no shell);
+// no handles are passed between them.
 #pragma once
 
 #include "platform/processes.h"
@@ -9,9 +9,9 @@ namespace rq {
 class PosixProcesses : public Processes {
  public:
   uint32_t CurrentProcessId() override;
-  bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) override;
-  bool WaitForExit(uint32_t process_id, uint32_t timeout_ms) override;
-  Text ProgramOfProcess(uint32_t process_id) override;
+  // Passes no handles: with any `given`, it starts nothing.
+  bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
+           const std::vector<Handle>& given = {}) override;
   uint64_t RandomNumber() override;
   void Pause(uint32_t milliseconds) override;
 };

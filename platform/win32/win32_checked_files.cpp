@@ -1,10 +1,11 @@
-// Removing, writing, renaming and making folders below a held root through handles that were
-// checked where they really lie. A path can change between a check and an act
-// by name (a folder renamed away, a junction put in its place); a handle
-// can't: each object is opened itself (FILE_FLAG_OPEN_REPARSE_POINT), its
-// final path is compared with the root's, and the act goes through it. Under
-// Wine a Linux symbolic link shows as what it leads to, not as a reparse
-// point, and the final path is what tells it: it names the link's target.
+// Removing, writing, renaming and making folders below a held root through
+// handles that were checked where they really lie. A path can change between
+// a check and an act by name (a folder renamed away, a junction put in its
+// place); a handle can't: each object is opened itself
+// (FILE_FLAG_OPEN_REPARSE_POINT), its final path is compared with the
+// root's, and the act goes through it. Under Wine a Linux symbolic link shows
+// as what it leads to, not as a reparse point, and the final path is what
+// tells it: it names the link's target.
 #include "platform/win32/win32_file_system.h"
 
 #include <winternl.h>
@@ -171,7 +172,8 @@ FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path
 bool Win32FileSystem::MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) {
   Text part;
   if (!PartBelow(root_path, path, &part) || part.empty()) return false;
-  // A "." or ".." on the way is no name the final path shows: refused below.
+  // A "." or ".." on the way does not show in the final path: what it made
+  // is refused and deleted below.
   part = AsWindowsNamesIt(part.substr(1));
   using Create = decltype(&NtCreateFile);
   const auto create = reinterpret_cast<Create>(

@@ -26,9 +26,22 @@ Text QuoteArgument(const Text& argument) {
 
 uint32_t Win32Processes::CurrentProcessId() { return GetCurrentProcessId(); }
 
-bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) {
+bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
+                         const std::vector<Handle>& given) {
   Text command_line = QuoteArgument(program);
   for (const Text& argument : arguments) command_line += u" " + QuoteArgument(argument);
+  // Inheritable only for this start: every other handle of ours is not, and
+  // those a program was given itself lost the flag when it took them.
+  Text names;
+  for (Handle handle : given) {
+    SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    Text digits;
+    for (uintptr_t n = reinterpret_cast<uintptr_t>(handle); digits.empty() || n > 0; n /= 10) {
+      digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
+    }
+    names += (names.empty() ? u"" : u",") + digits;
+  }
+  if (!given.empty()) command_line += Text(u" ") + kHandlesSwitch + u" " + names;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -37,11 +50,11 @@ bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments
   // shortcut, runs in the installation folder that its copy removes).
   const std::size_t separator = program.find_last_of(u"\\/");
   const Text folder = separator == Text::npos ? Text() : program.substr(0, separator + 1);
-  if (!CreateProcessW(Wide(program), reinterpret_cast<wchar_t*>(&command_line[0]), nullptr, nullptr, FALSE,
-                      NORMAL_PRIORITY_CLASS, nullptr, folder.empty() ? nullptr : Wide(folder), &startup,
-                      &process)) {
-    return false;
-  }
+  const bool started = CreateProcessW(Wide(program), reinterpret_cast<wchar_t*>(&command_line[0]), nullptr, nullptr,
+                                      given.empty() ? FALSE : TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+                                      folder.empty() ? nullptr : Wide(folder), &startup, &process) != FALSE;
+  for (Handle handle : given) CloseHandle(handle);
+  if (!started) return false;
   CloseHandle(process.hThread);
   bool finished = true;
   if (exit_code != nullptr) {
@@ -54,22 +67,69 @@ bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments
   return finished;
 }
 
-bool Win32Processes::WaitForExit(uint32_t process_id, uint32_t timeout_ms) {
-  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
-  if (process == nullptr) return true;  // no such process (any more)
-  const bool ended = WaitForSingleObject(process, timeout_ms) == WAIT_OBJECT_0;
-  CloseHandle(process);
-  return ended;
+bool Win32Processes::MakePipe(Handle* read_end, Handle* write_end) {
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, nullptr, 0)) return false;
+  *read_end = read;
+  *write_end = write;
+  return true;
 }
 
-Text Win32Processes::ProgramOfProcess(uint32_t process_id) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
-  if (process == nullptr) return Text();
-  wchar_t path[32768];
-  DWORD size = sizeof path / sizeof path[0];
-  const bool named = QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
-  CloseHandle(process);
-  return named ? FromWide(path) : Text();
+Processes::Handle Win32Processes::ThisProcess() {
+  HANDLE self = nullptr;
+  return DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0)
+             ? self
+             : nullptr;
+}
+
+bool Win32Processes::ReadPipe(Handle pipe, void* data, uint32_t size, uint32_t* got) {
+  *got = 0;
+  DWORD read = 0;
+  while (*got < size && ReadFile(pipe, static_cast<char*>(data) + *got, size - *got, &read, nullptr) && read > 0) {
+    *got += read;
+  }
+  return true;
+}
+
+bool Win32Processes::WritePipe(Handle pipe, const void* data, uint32_t size) {
+  DWORD done = 0;
+  return WriteFile(pipe, data, size, &done, nullptr) && done == size;
+}
+
+bool Win32Processes::WaitForProcess(Handle process, uint32_t timeout_ms) {
+  return WaitForSingleObject(process, timeout_ms) == WAIT_OBJECT_0;
+}
+
+void Win32Processes::Release(Handle handle) {
+  if (handle != nullptr) CloseHandle(handle);
+}
+
+// Each name a number; each handle of its kind, and inherited (a handle of
+// ours that was never made inheritable is not one a starter gave).
+std::vector<Processes::Handle> Win32Processes::HandlesGiven(const Text& value, const char* kinds) {
+  std::vector<Handle> handles;
+  std::size_t at = 0;
+  for (const char* kind = kinds; *kind != 0; ++kind) {
+    std::size_t end = value.find(u',', at);
+    if (end == Text::npos) end = value.size();
+    uint64_t number = 0;
+    for (std::size_t i = at; i < end; ++i) {
+      if (value[i] < u'0' || value[i] > u'9' || number > 0xFFFFFFFFu) return {};
+      number = number * 10 + (value[i] - u'0');
+    }
+    HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(number));
+    DWORD flags = 0;
+    const DWORD type = GetFileType(handle);
+    const bool fits = *kind == 'P' ? GetProcessId(handle) != 0
+                                   : type == (*kind == 'f' ? FILE_TYPE_DISK : FILE_TYPE_PIPE);
+    if (end == at || !fits || !GetHandleInformation(handle, &flags) || (flags & HANDLE_FLAG_INHERIT) == 0) return {};
+    handles.push_back(handle);
+    at = end + 1;
+  }
+  if (at != value.size() + 1) return {};
+  for (Handle handle : handles) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+  return handles;
 }
 
 uint64_t Win32Processes::RandomNumber() {

@@ -1,6 +1,6 @@
 // Processes on Windows: programs start with CreateProcess on a command line
-// quoted as the C runtime splits it, a process that is not ours is watched
-// through a handle that can only wait on it.
+// quoted as the C runtime splits it, with only the handles given made
+// inheritable for the start.
 #pragma once
 
 #include "platform/processes.h"
@@ -10,9 +10,15 @@ namespace rq {
 class Win32Processes : public Processes {
  public:
   uint32_t CurrentProcessId() override;
-  bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code) override;
-  bool WaitForExit(uint32_t process_id, uint32_t timeout_ms) override;
-  Text ProgramOfProcess(uint32_t process_id) override;
+  bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
+           const std::vector<Handle>& given) override;
+  bool MakePipe(Handle* read_end, Handle* write_end) override;
+  Handle ThisProcess() override;
+  bool ReadPipe(Handle pipe, void* data, uint32_t size, uint32_t* got) override;
+  bool WritePipe(Handle pipe, const void* data, uint32_t size) override;
+  bool WaitForProcess(Handle process, uint32_t timeout_ms) override;
+  void Release(Handle handle) override;
+  std::vector<Handle> HandlesGiven(const Text& value, const char* kinds) override;
   uint64_t RandomNumber() override;
   void Pause(uint32_t milliseconds) override;
 };

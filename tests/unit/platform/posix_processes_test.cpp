@@ -42,27 +42,18 @@ TEST(PosixProcessesTest, RunStartsTheProgramInItsOwnFolder) {
   EXPECT_EQ(test::ReadBytes(out), std::string(real) + "\n");
 }
 
-TEST(PosixProcessesTest, WaitForExitReturnsOnceAProcessEndsAndTimesOutWhileItRuns) {
+// This backend passes no handles: a start that was to give some starts
+// nothing, and there is no pipe to make, so the uninstaller removes in place.
+TEST(PosixProcessesTest, NoHandlesArePassedAndNoPipeIsMade) {
+  test::TempDir temp;
   PosixProcesses processes;
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    usleep(300000);
-    _exit(0);
-  }
-  EXPECT_FALSE(processes.WaitForExit(static_cast<uint32_t>(child), 20));
-  int status = 0;
-  waitpid(child, &status, 0);  // reaped: the id is gone
-  EXPECT_TRUE(processes.WaitForExit(static_cast<uint32_t>(child), 5000));
-}
-
-TEST(PosixProcessesTest, ProgramOfProcessNamesWhatAProcessRunsAndNothingForNoProcess) {
-  PosixProcesses processes;
-  char self[4096];
-  const ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(size, 0);
-  EXPECT_EQ(processes.ProgramOfProcess(processes.CurrentProcessId()), Utf8ToText(self, static_cast<std::size_t>(size)));
-  EXPECT_EQ(processes.ProgramOfProcess(0x7FFFFFF0u), Text());
+  const std::string out = temp.PosixJoin("ran.txt");
+  int code = 0;
+  int dummy = 0;
+  EXPECT_FALSE(processes.Run(u"/bin/sh", {u"-c", u"echo > \"$0\"", Utf8ToText(out)}, &code, {&dummy}));
+  EXPECT_FALSE(test::Exists(out));
+  Processes::Handle read_end = nullptr, write_end = nullptr;
+  EXPECT_FALSE(processes.MakePipe(&read_end, &write_end));
   EXPECT_NE(processes.RandomNumber(), processes.RandomNumber());
 }
 

@@ -72,23 +72,43 @@ class UninstallerRun : public ::testing::Test {
   }
   bool Exists(const std::string& relative) const { return test::Exists(temp_.PosixJoin(relative)); }
   int Main(std::vector<Text> arguments) { return UninstallerMain(platform_, processes_, arguments); }
-  // The copy's role, as the original starts it: from a copy's folder, while
-  // the original waits as process 77.
+  // The copy's role, as the original starts it: from a copy's folder, given
+  // the original's log (open), a pipe for its result and the original.
   int RemovingCopy(bool quiet = false) {
     Make("Temp/rq_uninstall_1/");
     env_.module_path = kCopy;
-    processes_.programs[77] = kOriginal;
-    std::vector<Text> arguments{u"--remove-for", kOriginal, u"--owner", u"77"};
+    Processes::Handle reply_end = nullptr;
+    processes_.MakePipe(&reply_, &reply_end);
+    processes_.given = {files_.Open(u"C:\\App\\Tool_install_log.txt", kAccessRead, kShareRead,
+                                    Disposition::kOpenExisting, kFlagNone),
+                        reply_end, processes_.ThisProcess()};
+    std::vector<Text> arguments{u"--remove-for", kOriginal, u"--handles", u"given"};
     if (quiet) arguments.push_back(u"/S");
     return Main(arguments);
   }
-  // What a copy would hand back: its result in its folder, as WriteCopyResult writes it.
+  // The last step's role, as the removing copy starts it: given the original
+  // to wait on and a pipe to close once it has taken the folder.
+  int FinishingCopy(const Text& original = kOriginal, bool quiet = false) {
+    env_.module_path = kCopy;
+    Processes::Handle taken = nullptr;
+    processes_.MakePipe(&taken, &taken_end_);
+    processes_.given = {processes_.ThisProcess(), taken_end_};
+    std::vector<Text> arguments{u"--finish-for", original, u"--handles", u"given"};
+    if (quiet) arguments.push_back(u"/S");
+    return Main(arguments);
+  }
+  // What a copy would hand back, through the pipe it was given.
   void CopyReports(int result) {
     processes_.on_start = [this, result](const test::FakeProcesses::Started& started) {
-      ASSERT_TRUE(WriteCopyResult(files_, started.program, result, kOriginal));
+      ASSERT_EQ(started.given.size(), 3u);
+      files_.Close(started.given[0]);
+      ASSERT_TRUE(processes_.WriteText(started.given[1], std::string(1, static_cast<char>('0' + result))));
     };
   }
-  std::string CopyResult() const { return test::ReadBytes(temp_.PosixJoin("Temp/rq_uninstall_1/result.txt")); }
+  // What the removing copy wrote into its pipe.
+  std::string CopyResult() {
+    return processes_.ReadAll(reply_);
+  }
 
   test::TempDir temp_;
   test::DriveMappedFileSystem files_{temp_};
@@ -97,6 +117,8 @@ class UninstallerRun : public ::testing::Test {
   test::FakeShell shell_;
   test::FakeProcesses processes_;
   Platform platform_{files_, env_, desktop_, shell_};
+  Processes::Handle reply_ = nullptr;
+  Processes::Handle taken_end_ = nullptr;
 };
 
 TEST_F(UninstallerRun, OriginalAsksInTheLogsLanguageAndNoRemovesNothing) {
@@ -128,17 +150,30 @@ TEST_F(UninstallerRun, OriginalHandsTheRemovalToACopyInAFolderOfItsOwnAndReturns
     processes_ = test::FakeProcesses();
     processes_.exit_code = c.exit_code;
     std::string copied;
+    std::string log_given;
     processes_.on_start = [&](const test::FakeProcesses::Started& started) {
       copied = test::ReadBytes(temp_.PosixJoin("Temp/rq_uninstall_0000000000001234/rq_uninstall.exe"));
-      if (c.reported >= 0) ASSERT_TRUE(WriteCopyResult(files_, started.program, c.reported, kOriginal));
+      // The log it is given is the original's open handle, read from its start.
+      ASSERT_EQ(started.given.size(), 3u);
+      char bytes[512] = {};
+      uint32_t got = 0;
+      ASSERT_EQ(files_.Seek(started.given[0], 0, SeekFrom::kBegin), 0);
+      ASSERT_TRUE(files_.Read(started.given[0], bytes, sizeof bytes, &got));
+      log_given.assign(bytes, got);
+      files_.Close(started.given[0]);
+      EXPECT_EQ(test::FakeProcesses::KindOf(started.given[2]), 3u) << "the original, to wait on";
+      if (c.reported >= 0) {
+        ASSERT_TRUE(processes_.WriteText(started.given[1], std::string(1, static_cast<char>('0' + c.reported))));
+      }
     };
     desktop_.messages.clear();
     desktop_.answer = MessageAnswer::kYes;
     EXPECT_EQ(Main({}), c.expected) << c.name;
     ASSERT_EQ(processes_.started.size(), 1u) << c.name;
     EXPECT_EQ(processes_.started[0].program, copy) << c.name;
-    EXPECT_EQ(processes_.started[0].arguments, (std::vector<Text>{u"--remove-for", kOriginal, u"--owner", u"4242"}));
+    EXPECT_EQ(processes_.started[0].arguments, (std::vector<Text>{u"--remove-for", kOriginal, u"--handles", u"given"}));
     EXPECT_TRUE(processes_.started[0].waited);
+    EXPECT_EQ(log_given, kHead + kRecord) << c.name;
     EXPECT_EQ(copied, "x") << c.name;  // the original's bytes
     // Without a result the original says so, after its question.
     ASSERT_EQ(desktop_.messages.size(), c.reported < 0 ? 2u : 1u) << c.name;
@@ -170,42 +205,66 @@ TEST_F(UninstallerRun, ARunRemovesTheCopiesOfEarlierRunsThatNoLongerRunAndNothin
   EXPECT_TRUE(Exists("Temp/rq_uninstall_0000000000001234/rq_uninstall.exe"));  // this run's
 }
 
-TEST_F(UninstallerRun, TheCopysSwitchesActOnlyForTheOriginalThatStartedIt) {
+// The copy's two switches act only with the handles their starter gives:
+// without them, or with others, or from outside a copy's folder, nothing is
+// removed and nothing started; a result file beside the copy counts for
+// nothing.
+TEST_F(UninstallerRun, TheCopysSwitchesActOnlyWithTheHandlesTheirStarterGave) {
   struct Case {
     const char* name;
     Text module;
-    Text owner_runs;
+    std::vector<Text> handles_switch;  // after "--remove-for ORIGINAL"
+    bool give;                         // the three handles of a real start
   } cases[] = {
-      {"not a copy", kOriginal, kOriginal},
-      {"a copy outside the temporary folder", u"C:\\App\\rq_uninstall_1\\rq_uninstall.exe", kOriginal},
-      {"the owner runs another program", kCopy, u"C:\\Other\\o_uninstall.exe"},
-      {"no such owner", kCopy, Text()},
+      {"not a copy", kOriginal, {u"--handles", u"given"}, true},
+      {"a copy outside the temporary folder", u"C:\\App\\rq_uninstall_1\\rq_uninstall.exe", {u"--handles", u"given"},
+       true},
+      {"no handles", kCopy, {}, false},
+      {"handles named, none given", kCopy, {u"--handles", u"given"}, false},
+      {"other handles named", kCopy, {u"--handles", u"12,13,14"}, true},
+      {"an old owner switch", kCopy, {u"--owner", u"77"}, false},
   };
   Make("Temp/rq_uninstall_1/");
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     desktop_.messages.clear();
     processes_ = test::FakeProcesses();
-    if (!c.owner_runs.empty()) processes_.programs[77] = c.owner_runs;
+    if (c.give) {
+      Processes::Handle reply = nullptr, reply_end = nullptr;
+      processes_.MakePipe(&reply, &reply_end);
+      processes_.given = {files_.Open(u"C:\\App\\Tool_install_log.txt", kAccessRead, kShareRead,
+                                      Disposition::kOpenExisting, kFlagNone),
+                          reply_end, processes_.ThisProcess()};
+    }
     env_.module_path = c.module;
-    EXPECT_EQ(Main({u"--remove-for", kOriginal, u"--owner", u"77"}), kUninstallIncomplete) << c.name;
-    EXPECT_EQ(desktop_.messages.size(), 1u) << c.name;  // the usage box
-    EXPECT_TRUE(Exists("App/docs/readme.txt")) << c.name;
-    EXPECT_TRUE(processes_.started.empty()) << c.name;
+    std::vector<Text> arguments{u"--remove-for", kOriginal};
+    arguments.insert(arguments.end(), c.handles_switch.begin(), c.handles_switch.end());
+    EXPECT_EQ(Main(arguments), kUninstallIncomplete);
+    EXPECT_EQ(desktop_.messages.size(), 1u);  // the usage box
+    EXPECT_TRUE(Exists("App/docs/readme.txt"));
+    EXPECT_TRUE(processes_.started.empty());
+    if (c.give) files_.Close(processes_.given[0]);
   }
-  // Finishing without the removing copy's result, or with one that left
-  // something or was for another uninstaller, deletes nothing.
-  for (const std::string& result : {std::string(), std::string("1\r\nC:\\App\\Tool_uninstall.exe\r\n"),
-                                    std::string("0\r\nC:\\Other\\o_uninstall.exe\r\n")}) {
-    if (!result.empty()) test::WriteBytes(temp_.PosixJoin("Temp/rq_uninstall_1/result.txt"), result);
-    env_.module_path = kCopy;
+  // The last step without the original to wait on and its pipe (a result
+  // file beside it as earlier versions left one is no proof), or handles of
+  // other kinds, deletes nothing.
+  test::WriteBytes(temp_.PosixJoin("Temp/rq_uninstall_1/result.txt"), "0\r\nC:\\App\\Tool_uninstall.exe\r\n");
+  env_.module_path = kCopy;
+  for (int given = 0; given < 3; ++given) {
+    SCOPED_TRACE(given);
+    processes_ = test::FakeProcesses();
+    Processes::Handle read_end = nullptr, write_end = nullptr;
+    processes_.MakePipe(&read_end, &write_end);
+    if (given == 1) processes_.given = {write_end, processes_.ThisProcess()};  // in the wrong order
+    if (given == 2) processes_.given = {processes_.ThisProcess()};
     desktop_.messages.clear();
-    EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"0"}), kUninstallIncomplete) << result;
-    EXPECT_TRUE(desktop_.messages.empty()) << result;
-    EXPECT_TRUE(Exists("App/Tool_uninstall.exe")) << result;
-    EXPECT_TRUE(Exists("App/Tool_install_log.txt")) << result;
+    EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--handles", u"given"}), kUninstallIncomplete);
+    EXPECT_TRUE(desktop_.messages.empty());
+    EXPECT_TRUE(Exists("App/Tool_uninstall.exe"));
+    EXPECT_TRUE(Exists("App/Tool_install_log.txt"));
+    EXPECT_TRUE(processes_.processes_waited_for.empty());
   }
-  test::WriteBytes(temp_.PosixJoin("Temp/rq_uninstall_1/result.txt"), "0\r\nC:\\App\\docs\\readme.txt\r\n");
-  EXPECT_EQ(Main({u"--finish-for", u"C:\\App\\docs\\readme.txt", u"--after", u"0", u"/S"}), kUninstallIncomplete);
+  EXPECT_EQ(FinishingCopy(u"C:\\App\\docs\\readme.txt", true), kUninstallIncomplete);
   EXPECT_TRUE(Exists("App/docs/readme.txt"));
 }
 
@@ -214,7 +273,8 @@ TEST_F(UninstallerRun, QuietOriginalAsksNothingAndPassesQuietOn) {
   EXPECT_EQ(Main({u"/s"}), kUninstallComplete);
   EXPECT_TRUE(desktop_.messages.empty());
   ASSERT_EQ(processes_.started.size(), 1u);
-  EXPECT_EQ(processes_.started[0].arguments.back(), u"/S");
+  EXPECT_EQ(processes_.started[0].arguments,
+            (std::vector<Text>{u"--remove-for", kOriginal, u"/S", u"--handles", u"given"}));
 }
 
 TEST_F(UninstallerRun, CopyRemovesWhatIsRecordedReportsAndStartsItselfToFinish) {
@@ -229,27 +289,37 @@ TEST_F(UninstallerRun, CopyRemovesWhatIsRecordedReportsAndStartsItselfToFinish) 
   EXPECT_EQ(desktop_.messages[0].text, u"Tool is gone.");
   ASSERT_EQ(processes_.started.size(), 1u);
   EXPECT_EQ(processes_.started[0].program, kCopy);
-  EXPECT_EQ(processes_.started[0].arguments, (std::vector<Text>{u"--finish-for", kOriginal, u"--after", u"77"}));
+  EXPECT_EQ(processes_.started[0].arguments, (std::vector<Text>{u"--finish-for", kOriginal, u"--handles", u"given"}));
   EXPECT_FALSE(processes_.started[0].waited);
-  // Its result, for the original that waits, is in its folder.
-  EXPECT_EQ(CopyResult(), "0\r\nC:\\App\\Tool_uninstall.exe\r\n");
+  // The last step is given the original to wait on, and a pipe to close.
+  ASSERT_EQ(processes_.started[0].given.size(), 2u);
+  EXPECT_EQ(test::FakeProcesses::KindOf(processes_.started[0].given[0]), 3u);
+  EXPECT_EQ(test::FakeProcesses::KindOf(processes_.started[0].given[1]), 2u);
+  // Its result, for the original that waits, went through the pipe it was given.
+  EXPECT_EQ(CopyResult(), "0");
+  EXPECT_FALSE(Exists("Temp/rq_uninstall_1/result.txt"));
 }
 
-TEST_F(UninstallerRun, CopyEndsOnceTheLastStepHasReadItsResult) {
-  // While the copy runs, the original holds its folder; the copy ends once
-  // the last step has marked its result as read, or after a limit.
-  processes_.on_start = [this](const test::FakeProcesses::Started& started) {
-    MarkCopyResultTaken(files_, started.program);
-  };
-  EXPECT_EQ(RemovingCopy(true), kUninstallComplete);
-  EXPECT_LT(processes_.paused_ms, 20000u);
-
-  Make("App/docs/readme.txt");
-  std::remove(temp_.PosixJoin("Temp/rq_uninstall_1/result_taken.txt").c_str());
-  processes_ = test::FakeProcesses();
-  EXPECT_EQ(RemovingCopy(true), kUninstallComplete);
-  EXPECT_EQ(processes_.started.size(), 1u);
-  EXPECT_GE(processes_.paused_ms, 20000u);  // a last step that never read it
+// What the copy removes is what the original read and asked about: it reads
+// the log through the original's handle, never again by name, so a log
+// changed or replaced meanwhile counts for nothing.
+TEST_F(UninstallerRun, CopyRemovesWhatTheLogItWasGivenRecords) {
+  Make("App/other.txt");
+  Make("Temp/rq_uninstall_1/");
+  env_.module_path = kCopy;
+  Processes::Handle reply_end = nullptr;
+  processes_.MakePipe(&reply_, &reply_end);
+  processes_.given = {files_.Open(u"C:\\App\\Tool_install_log.txt", kAccessRead, kShareRead,
+                                  Disposition::kOpenExisting, kFlagNone),
+                      reply_end, processes_.ThisProcess()};
+  // The log by name now records another file (on POSIX the open handle still reads the one it opened).
+  std::remove(temp_.PosixJoin("App/Tool_install_log.txt").c_str());
+  test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"),
+                   kHead + "[2024-01-01_00:00:00]\r\nCreatedFile\tC:\\App\\other.txt\r\n\r\n");
+  EXPECT_EQ(Main({u"--remove-for", kOriginal, u"--handles", u"given", u"/S"}), kUninstallComplete);
+  EXPECT_FALSE(Exists("App/docs/readme.txt"));
+  EXPECT_TRUE(Exists("App/other.txt"));
+  EXPECT_EQ(CopyResult(), "0");
 }
 
 TEST_F(UninstallerRun, CopyLeavingAHeldFileListsItKeepsOnlyItInTheLogAndTheUninstaller) {
@@ -295,15 +365,18 @@ TEST_F(UninstallerRun, CopyKnowsTheOriginalHoweverTheLogSpellsItsPath) {
 
 TEST_F(UninstallerRun, FinishingCopyDeletesTheOriginalTheLogAndTheEmptyFolderOnceTheOriginalEnded) {
   ASSERT_EQ(RemovingCopy(true), kUninstallComplete);
-  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
-  EXPECT_EQ(processes_.waited_for, std::vector<uint32_t>{77});
+  EXPECT_EQ(FinishingCopy(), kUninstallComplete);
+  // It waited on the process handle it was given (not on a process id,
+  // which another program may have taken since), and closed its pipe.
+  EXPECT_EQ(processes_.processes_waited_for, std::vector<Processes::Handle>{processes_.ThisProcess()});
+  EXPECT_FALSE(processes_.PipeOf(taken_end_)->write_end_open);
   EXPECT_FALSE(Exists("App"));
 }
 
 TEST_F(UninstallerRun, FinishingCopyLeavesAFolderThatStillHoldsSomething) {
   ASSERT_EQ(RemovingCopy(true), kUninstallComplete);
   Make("App/mine.txt");
-  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
+  EXPECT_EQ(FinishingCopy(), kUninstallComplete);
   EXPECT_FALSE(Exists("App/Tool_uninstall.exe"));
   EXPECT_FALSE(Exists("App/Tool_install_log.txt"));
   EXPECT_TRUE(Exists("App/mine.txt"));
@@ -323,7 +396,7 @@ TEST_F(UninstallerRun, FinishingCopyRemovesNothingInAFolderSwappedInWhileItRetri
     ASSERT_EQ(symlink(temp_.PosixJoin("Victim").c_str(), temp_.PosixJoin("App").c_str()), 0);
   };
   files_.removal_attempts = 0;
-  EXPECT_EQ(Main({u"--finish-for", kOriginal, u"--after", u"77"}), kUninstallComplete);
+  EXPECT_EQ(FinishingCopy(), kUninstallComplete);
   EXPECT_GT(files_.removal_attempts, 2);
   EXPECT_TRUE(Exists("Victim/Tool_uninstall.exe"));
   EXPECT_TRUE(Exists("Victim/Tool_install_log.txt"));

@@ -19,10 +19,10 @@ std::string Hex(uint32_t value) {
 }
 
 std::string EntryName(std::size_t block, std::size_t index, const InstallerCheck& check) {
-  if (block == 0) return index == 0 ? "settings.txt" : "extra entry";
-  if (block == 3) return index == 0 ? "uninstaller.exe" : "extra entry";
+  if (block == pack::kSettingsBlock) return index == 0 ? "settings.txt" : "extra entry";
+  if (block == pack::kUninstallerBlock) return index == 0 ? "uninstaller.exe" : "extra entry";
   if (!check.settings_readable) return "";
-  if (block == 1) {
+  if (block == pack::kLanguagesBlock) {
     const std::vector<std::string>& ids = check.settings.languages;
     return index < ids.size() ? "lang/" + ids[index] + ".lng" : "extra entry";
   }
@@ -110,10 +110,10 @@ InstallerCheck CheckInstaller(InstallerImage image) {
   check.problems = check.image.problems;
 
   // settings.txt first: it names the entries of the other blocks.
-  if (!check.image.blocks.empty() && !check.image.blocks[0].entries.empty()) {
+  if (!check.image.blocks.empty() && !check.image.blocks[pack::kSettingsBlock].entries.empty()) {
     std::vector<uint8_t> settings;
     std::string ignored;
-    if (DecodeEntry(check.image.blocks[0].entries[0], &settings, &ignored)) {
+    if (DecodeEntry(check.image.blocks[pack::kSettingsBlock].entries[0], &settings, &ignored)) {
       check.settings = ReadSettingsView(settings);
       check.settings_readable = check.settings.has_settings_section;
     }
@@ -135,10 +135,10 @@ InstallerCheck CheckInstaller(InstallerImage image) {
     check.blocks.push_back(std::move(entries));
   }
 
-  CheckCount(check, 0, 1, "the installer reads", &check.problems);
-  CheckCount(check, 3, 1, "the installer reads", &check.problems);
-  if (!check.blocks.empty() && !check.blocks[0].empty() && check.blocks[0][0].ok &&
-      !check.settings_readable) {
+  CheckCount(check, pack::kSettingsBlock, 1, "the installer reads", &check.problems);
+  CheckCount(check, pack::kUninstallerBlock, 1, "the installer reads", &check.problems);
+  if (!check.blocks.empty() && !check.blocks[pack::kSettingsBlock].empty() &&
+      check.blocks[pack::kSettingsBlock][0].ok && !check.settings_readable) {
     check.problems.push_back("block 1 entry 1 (settings.txt): no \"[settings]\" section");
   }
   if (check.settings_readable) {
@@ -159,12 +159,12 @@ InstallerCheck CheckInstaller(InstallerImage image) {
                                  line.path + "\": " + problem);
       }
     }
-    CheckCount(check, 1, check.settings.languages.size(), "\"Languages\" names",
+    CheckCount(check, pack::kLanguagesBlock, check.settings.languages.size(), "\"Languages\" names",
                &check.problems);
-    CheckCount(check, 2, check.settings.files.size(), "the \"[files]\" section has lines for",
+    CheckCount(check, pack::kFilesBlock, check.settings.files.size(), "the \"[files]\" section has lines for",
                &check.problems);
-    if (check.blocks.size() > 2) {
-      const std::vector<CheckedEntry>& files = check.blocks[2];
+    if (check.blocks.size() > pack::kFilesBlock) {
+      const std::vector<CheckedEntry>& files = check.blocks[pack::kFilesBlock];
       for (std::size_t i = 0; i < files.size() && i < check.settings.files.size(); ++i) {
         const FilesLine& line = check.settings.files[i];
         if (static_cast<int64_t>(files[i].where.unpacked) != line.entry.size) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/date.h"
+#include "payload/pack_format.h"
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
 #include "tools/mkinstaller/common/host_files.h"
@@ -53,7 +54,8 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
     key = fs::path(key).lexically_normal().string();
     // Two lines for one file extract fine when they carry the same bytes.
     auto earlier = seen.emplace(key, i);
-    if (!earlier.second && check.blocks[2][earlier.first->second].content != check.blocks[2][i].content) {
+    const std::vector<CheckedEntry>& files = check.blocks[pack::kFilesBlock];
+    if (!earlier.second && files[earlier.first->second].content != files[i].content) {
       throw BuildError(Shown(installer) + ": settings.txt line " + std::to_string(line.line_number) +
                        ": \"" + line.path + "\" names a file that an earlier line names too, "
                        "with other contents");
@@ -75,9 +77,10 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
   // shows only while writing; then everything this call wrote goes again, so
   // that a refusal leaves the folder (and the folders above it) as they were.
   try {
-    WriteInto(dir / "settings.txt", check.blocks[0][0].content);
+    WriteInto(dir / "settings.txt", check.blocks[pack::kSettingsBlock][0].content);
     for (std::size_t i = 0; i < check.settings.languages.size(); ++i) {
-      WriteInto(dir / "lang" / host::PathFromUtf8(check.settings.languages[i] + ".lng"), check.blocks[1][i].content);
+      WriteInto(dir / "lang" / host::PathFromUtf8(check.settings.languages[i] + ".lng"),
+                check.blocks[pack::kLanguagesBlock][i].content);
     }
     fs::create_directories(dir / "files", ec);
     if (ec) throw BuildError(Shown(dir / "files") + ": can't be created: " + ec.message());
@@ -86,10 +89,10 @@ void ExtractInstaller(const fs::path& installer, const fs::path& dir, std::ostre
       std::string posix = line.path;
       std::replace(posix.begin(), posix.end(), '\\', '/');
       fs::path target = (dir / "files" / host::PathFromUtf8(posix)).lexically_normal();
-      WriteInto(target, check.blocks[2][i].content);
+      WriteInto(target, check.blocks[pack::kFilesBlock][i].content);
       if (line.entry.date > 0) SetModificationDate(target, line.entry.date);
     }
-    WriteInto(dir / "uninstaller.exe", check.blocks[3][0].content);
+    WriteInto(dir / "uninstaller.exe", check.blocks[pack::kUninstallerBlock][0].content);
   } catch (...) {
     std::error_code ignored;
     if (dir_existed) {
