@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "base/text.h"
+
 namespace rq {
 
 class Progress {
@@ -13,6 +15,8 @@ class Progress {
   virtual void Begin(uint64_t total) = 0;
   // `bytes` more of the work are done; 0 only says that the work goes on.
   virtual void Advance(uint64_t bytes) = 0;
+  // The work now turns to this item (a file's path); shown as it is told.
+  virtual void Item(const Text& /*name*/) {}
 };
 
 }  // namespace rq

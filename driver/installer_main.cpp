@@ -2,6 +2,7 @@
 
 #include "driver/program_start.h"
 #include "config/installer_files.h"
+#include "config/language_keys.h"
 #include "install/configuration_steps.h"
 #include "install/extraction.h"
 #include "install/file_ops.h"
@@ -48,7 +49,8 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
   if (result == DialogResult::kConfirmed) result = RunOptionsDialog(session, dialogs);
   if (result == DialogResult::kNoWindow) return RunOutcome::kFailed;
   if (result == DialogResult::kCancelled) return RunOutcome::kCancelled;
-  progress.Start(session.strings.Get(u"InstallTitle"));
+  const Text& line = session.strings.Get(kProgressLineKey);
+  progress.Start(session.strings.Get(u"InstallTitle"), line.empty() ? Text(kBuiltInProgressLine) : line);
   session.progress = &progress;
   return RunInstallation(session) ? RunOutcome::kInstalled : RunOutcome::kFailed;
 }

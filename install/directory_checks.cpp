@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/language_keys.h"
 #include "config/settings_keys.h"
 #include "install/file_ops.h"
 #include "install/installer_message.h"
+#include "install/path_lengths.h"
 #include "install/work_directory.h"
 
 namespace rq {
@@ -28,6 +30,13 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   // path is accepted; any other is refused like one that can't be created.
   if (!files.IsFullPath(directory)) {
     ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+                         MessageButtons::kOk);
+    return false;
+  }
+  // Refused before anything is made, so that no file of the installation
+  // meets a path that Windows can't take.
+  if (!InstalledPathsFit(session, directory)) {
+    ShowInstallerMessage(session.platform.desktop, session.strings, kPathTooLongKey, kBuiltInPathTooLong,
                          MessageButtons::kOk);
     return false;
   }

@@ -96,6 +96,7 @@ bool ExtractFiles(Session& session) {
     if (line[0] == u'[') break;
     const FileEntry entry = ParseFileEntry(line);
     const Text target = InInstallDirectory(session, entry.relative_path);
+    if (session.progress != nullptr) session.progress->Item(entry.relative_path);
     FileHandle* hold = IsProgramTarget(session, target) ? &session.program_hold : nullptr;
     if (!IsSafeTarget(session, entry.relative_path, target) ||
         !ExtractFileEntry(session, target, entry.size, entry.date, hold)) {

@@ -10,4 +10,11 @@ MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& stri
   return desktop.ShowMessage(caption, strings.Get(key), buttons);
 }
 
+MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& strings, const Text& key,
+                                   const Text& built_in, MessageButtons buttons) {
+  const Text* caption = strings.Has(u"InstallTitle") ? &strings.Get(u"InstallTitle") : nullptr;
+  const Text& text = strings.Get(key);
+  return desktop.ShowMessage(caption, text.empty() ? built_in : text, buttons);
+}
+
 }  // namespace rq

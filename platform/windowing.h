@@ -22,12 +22,16 @@ enum class ControlKind {
   kRadioButton,       // a radio button in the group of the one created before it
   kCheckBox,          // "Button", automatic check box
   kProgressBar,       // "msctls_progress32"; its state is the position, 0 to kProgressRange
+  kStatusLine,        // "Static" that shortens a path in the middle when it is too long
 };
 
 constexpr int32_t kProgressRange = 1000;
 
 struct WindowEvent {
-  enum class Kind { kControl, kCommand, kClose };
+  // kRescaled: the window moved to a display of another scale (Dpi() now says
+  // which). The platform has already given it the place the system proposes
+  // and its controls the font of that scale; the layout is the dialog's.
+  enum class Kind { kControl, kCommand, kClose, kRescaled };
   Kind kind = Kind::kClose;
   ControlHandle control = nullptr;  // the control that notified (kControl)
   int command = 0;                  // the shortcut's command number (kCommand)
@@ -51,6 +55,10 @@ class Windowing {
   virtual ~Windowing() = default;
 
   virtual WindowSize ScreenSize() = 0;
+  // The dots per inch the window is drawn at: those of the display it is on,
+  // as the system scales it. For no window, the main display's. 96 (100 %)
+  // when the platform can't say.
+  virtual int32_t Dpi(WindowHandle window) = 0;
   // The outer size of a dialog window (title bar with system menu and close box,
   // no sizing border, no menu) whose client area has the size given.
   virtual WindowSize OuterSize(WindowSize client) = 0;
@@ -67,12 +75,15 @@ class Windowing {
   virtual WindowSize ClientSize(WindowHandle window) = 0;
   // Moves and sizes the window without activating it or changing its z-order.
   virtual void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) = 0;
+  // Gives the window this client size at its scale, keeping its top-left corner.
+  virtual void SetClientSize(WindowHandle window, WindowSize client) = 0;
   virtual void ShowWindow(WindowHandle window) = 0;
   virtual void SetTitle(WindowHandle window, const Text& title) = 0;
   virtual void ActivateWindow(WindowHandle window) = 0;
   virtual void DestroyWindow(WindowHandle window) = 0;  // and its controls
-  // The height in pixels of the text in the default GUI font drawn on the
-  // window; 0 for empty text or when drawing on the window can't start.
+  // The height in pixels of the text drawn on the window in its controls' font
+  // (the default GUI font, made for the window's scale where that is not the
+  // system's); 0 for empty text or when drawing on the window can't start.
   virtual int32_t MeasureTextHeight(WindowHandle window, const Text& text) = 0;
   // Binds a key without modifiers to a command number; binding it again replaces it.
   virtual void AddShortcut(WindowHandle window, int key, int command) = 0;
@@ -86,6 +97,8 @@ class Windowing {
 
   virtual ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y,
                                       int32_t width, int32_t height, const Text& text) = 0;
+  // Moves and sizes a control within its window's client area.
+  virtual void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
   virtual void SetControlText(ControlHandle control, const Text& text) = 0;
   virtual Text ControlText(ControlHandle control) = 0;
   // Radio button and check box: 1 on, 0 off (any non-zero state ticks a check

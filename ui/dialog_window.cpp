@@ -14,6 +14,16 @@ int32_t Subtract(int32_t a, int32_t b) {
 
 }  // namespace
 
+ControlPlace PlaceAtScale(const PlaceAt96& place, const LayoutMetrics& m) {
+  const int32_t heights[] = {m.TextHeight(), m.FieldHeight(), m.ButtonHeight()};
+  ControlPlace at;
+  at.x = m.Px(place.x) + place.x_buttons * m.ButtonWidth();
+  at.y = place.texts * m.TextHeight() + place.fields * m.FieldHeight() + m.Px(place.y);
+  at.width = place.width != 0 ? m.Px(place.width) : m.ButtonWidth();
+  at.height = heights[static_cast<int>(place.height)];
+  return at;
+}
+
 WindowHandle OpenDialogWindow(Windowing& windowing, int32_t client_width, const Text& title) {
   const WindowSize screen = windowing.ScreenSize();
   WindowSize outer = windowing.OuterSize(WindowSize{client_width, 0});

@@ -7,8 +7,44 @@
 
 #include "base/text.h"
 #include "platform/windowing.h"
+#include "ui/layout_metrics.h"
 
 namespace rq {
+
+// Where a control goes in its window's client area.
+struct ControlPlace {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// A control's place as written for 96 dpi: x plus so many button widths; y as
+// so many text heights and field heights plus a fixed part; a width (0: the
+// button width); the height of a text, a field or a button. One table of
+// these lays a dialog out at any scale.
+enum class RowHeight : uint8_t { kText, kField, kButton };
+struct PlaceAt96 {
+  int16_t x;
+  uint8_t x_buttons;
+  uint8_t texts;
+  uint8_t fields;
+  int16_t y;
+  int16_t width;
+  RowHeight height;
+};
+
+// That place at the metrics' scale: the fixed parts scaled, the heights as measured.
+ControlPlace PlaceAtScale(const PlaceAt96& place, const LayoutMetrics& metrics);
+
+inline ControlHandle CreateControlAt(Windowing& windowing, WindowHandle window, ControlKind kind,
+                                     const ControlPlace& place, const Text& text) {
+  return windowing.CreateControl(window, kind, place.x, place.y, place.width, place.height, text);
+}
+
+inline void MoveControlTo(Windowing& windowing, ControlHandle control, const ControlPlace& place) {
+  windowing.MoveControl(control, place.x, place.y, place.width, place.height);
+}
 
 // A hidden window with that client width, no taller or wider than the screen,
 // centred on it; nullptr when the platform refuses one.

@@ -16,6 +16,29 @@ struct LanguageDialog {
   ControlHandle cancel = nullptr;
 };
 
+// The dialog's geometry at 96 dpi: label, list, OK, Cancel, then the client
+// area's bottom (the buttons' row and a margin of 20).
+struct LanguageLayout {
+  ControlPlace label, list, ok, cancel;
+  WindowSize client;
+};
+
+constexpr int32_t kClientWidth = 240;
+constexpr PlaceAt96 kPlaces[] = {
+    {20, 0, 0, 0, 20, 200, RowHeight::kText},   {20, 0, 1, 0, 25, 200, RowHeight::kField},
+    {30, 0, 1, 1, 45, 0, RowHeight::kButton},   {130, 0, 1, 1, 45, 0, RowHeight::kButton},
+    {0, 0, 1, 1, 65, 0, RowHeight::kButton},
+};
+
+LanguageLayout LayOut(const LayoutMetrics& m) {
+  LanguageLayout at;
+  ControlPlace* places[] = {&at.label, &at.list, &at.ok, &at.cancel};
+  for (int i = 0; i < 4; ++i) *places[i] = PlaceAtScale(kPlaces[i], m);
+  const ControlPlace bottom = PlaceAtScale(kPlaces[4], m);
+  at.client = {m.Px(kClientWidth), bottom.y + bottom.height};
+  return at;
+}
+
 constexpr int kCommandConfirm = 0;
 
 void ApplyLanguageDialogTexts(Windowing& windowing, const LanguageStrings& strings, const LanguageDialog& dialog) {
@@ -36,6 +59,18 @@ void OnListEvent(Session& session, DialogState& state, Windowing& windowing, con
   ApplyLanguageDialogTexts(windowing, session.strings, dialog);
 }
 
+// On a display of another scale: the letter measured again, every control
+// placed anew and the window sized to fit.
+void LayOutAgain(Windowing& w, DialogState& state, const LanguageDialog& dialog) {
+  state.metrics = ComputeLayoutMetrics(w, dialog.window);
+  const LanguageLayout at = LayOut(state.metrics);
+  MoveControlTo(w, dialog.label, at.label);
+  MoveControlTo(w, dialog.list, at.list);
+  MoveControlTo(w, dialog.ok, at.ok);
+  MoveControlTo(w, dialog.cancel, at.cancel);
+  w.SetClientSize(dialog.window, at.client);
+}
+
 }  // namespace
 
 DialogResult RunLanguageDialog(Session& session, DialogState& state) {
@@ -45,20 +80,18 @@ DialogResult RunLanguageDialog(Session& session, DialogState& state) {
   Windowing& w = *windowing;
 
   LanguageDialog dialog;
-  dialog.window = OpenDialogWindow(w, 240, Text());
+  const int32_t main_dpi = w.Dpi(nullptr);
+  dialog.window = OpenDialogWindow(w, ScalePixels(kClientWidth, main_dpi), Text());
   if (dialog.window == nullptr) return DialogResult::kNoWindow;
   state.metrics = ComputeLayoutMetrics(w, dialog.window);
-  const LayoutMetrics& m = state.metrics;
+  const LanguageLayout at = LayOut(state.metrics);
+  // Opened on a display of another scale than the main one's.
+  if (state.metrics.dpi != main_dpi) w.SetClientSize(dialog.window, {at.client.width, 0});
 
-  const int32_t text = m.TextHeight(), field = m.FieldHeight();
-  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
-  const int32_t buttons_y = text + field + 45;
-  dialog.label = w.CreateControl(dialog.window, ControlKind::kLabel, 20, 20, 200, text, Text());
-  dialog.list = w.CreateControl(dialog.window, ControlKind::kDropDownList, 20, text + 25, 200, field, Text());
-  dialog.ok = w.CreateControl(dialog.window, ControlKind::kPushButton, 30, buttons_y, button_width, button_height,
-                              Text());
-  dialog.cancel = w.CreateControl(dialog.window, ControlKind::kPushButton, 130, buttons_y, button_width,
-                                  button_height, Text());
+  dialog.label = CreateControlAt(w, dialog.window, ControlKind::kLabel, at.label, Text());
+  dialog.list = CreateControlAt(w, dialog.window, ControlKind::kDropDownList, at.list, Text());
+  dialog.ok = CreateControlAt(w, dialog.window, ControlKind::kPushButton, at.ok, Text());
+  dialog.cancel = CreateControlAt(w, dialog.window, ControlKind::kPushButton, at.cancel, Text());
 
   for (std::size_t i = 0; i < session.languages.size(); ++i) {
     const int32_t index = w.AddListItem(dialog.list, session.languages[i].display_name);
@@ -66,7 +99,7 @@ DialogResult RunLanguageDialog(Session& session, DialogState& state) {
   }
   w.SetControlState(dialog.list, 0);
 
-  FinishDialogWindow(w, dialog.window, text + field + button_height + 65);
+  FinishDialogWindow(w, dialog.window, at.client.height);
   w.FocusControl(dialog.ok);
   // Return confirms wherever the focus is; Escape stays unbound.
   w.AddShortcut(dialog.window, kKeyReturn, kCommandConfirm);
@@ -76,6 +109,10 @@ DialogResult RunLanguageDialog(Session& session, DialogState& state) {
   for (;;) {
     const WindowEvent event = w.WaitEvent();
     if (event.kind == WindowEvent::Kind::kClose) break;
+    if (event.kind == WindowEvent::Kind::kRescaled) {
+      LayOutAgain(w, state, dialog);
+      continue;
+    }
     if (event.kind == WindowEvent::Kind::kCommand) {
       if (event.command == kCommandConfirm) {
         confirmed = true;

@@ -13,8 +13,16 @@ namespace {
 constexpr int kCommandConfirm = 0;
 constexpr int kCommandCancel = 1;
 
+// The controls in creation order, which is also the Tab order and the order in
+// which a screen reader takes each field's name from the label before it.
+enum OptionsControl {
+  kDirectoryLabel, kDirectoryField, kChooseButton, kShortcutsHeading, kCurrentUserOption, kAllUsersOption,
+  kStartMenuBox, kFolderLabel, kFolderField, kDesktopBox, kOkButton, kCancelButton, kControlCount
+};
+
 struct OptionsDialog {
   WindowHandle window = nullptr;
+  ControlHandle controls[kControlCount] = {};
   ControlHandle directory = nullptr;
   ControlHandle choose = nullptr;
   ControlHandle all_users = nullptr;
@@ -25,53 +33,88 @@ struct OptionsDialog {
   ControlHandle cancel = nullptr;
 };
 
+constexpr int32_t kClientWidth = 400;
+
+// The dialog's geometry at 96 dpi, in creation order. Row by row, each y is
+// the one before plus that row's height and a gap; the folder field sits 15
+// below its label whatever the text height. The last row is the client
+// area's bottom: the buttons' row and a margin of 10.
+constexpr RowHeight kT = RowHeight::kText, kF = RowHeight::kField, kB = RowHeight::kButton;
+constexpr PlaceAt96 kPlaces[kControlCount + 1] = {
+    {15, 0, 0, 0, 20, 330, kT},  {15, 0, 1, 0, 24, 330, kF},  {355, 0, 1, 0, 24, 30, kF},
+    {15, 0, 1, 1, 54, 330, kT},  {15, 0, 2, 1, 59, 110, kT},  {135, 0, 2, 1, 59, 110, kT},
+    {15, 0, 3, 1, 79, 300, kT},  {15, 0, 4, 1, 87, 330, kT},  {15, 0, 4, 1, 102, 330, kF},
+    {15, 0, 4, 2, 120, 300, kT}, {210, 0, 5, 2, 142, 0, kB},  {220, 1, 5, 2, 142, 0, kB},
+    {0, 0, 5, 2, 152, 0, kB},
+};
+
+struct OptionsLayout {
+  ControlPlace at[kControlCount];
+  WindowSize client;
+};
+
+OptionsLayout LayOut(const LayoutMetrics& m) {
+  OptionsLayout layout;
+  for (int i = 0; i < kControlCount; ++i) layout.at[i] = PlaceAtScale(kPlaces[i], m);
+  const ControlPlace bottom = PlaceAtScale(kPlaces[kControlCount], m);
+  layout.client = {m.Px(kClientWidth), bottom.y + bottom.height};
+  return layout;
+}
+
 // The low 32 bits of the setting's integer value.
 int32_t SettingState(const SettingsStore& settings, const Text& key) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(settings.Get(key)))));
 }
 
-void CreateControls(Session& session, Windowing& w, const LayoutMetrics& m, const Text& program_files,
+void CreateControls(Session& session, Windowing& w, const OptionsLayout& layout, const Text& program_files,
                     OptionsDialog& d) {
   const SettingsStore& settings = session.settings;
   const LanguageStrings& strings = session.strings;
-  const int32_t text = m.TextHeight(), field = m.FieldHeight();
-  const int32_t button_height = m.ButtonHeight(), button_width = m.ButtonWidth();
   WindowHandle window = d.window;
+  ControlHandle* c = d.controls;
+  const ControlPlace* at = layout.at;
 
-  w.CreateControl(window, ControlKind::kLabel, 15, 20, 330, text, strings.Get(u"Label_Input_InstallDirectory"));
-  d.directory = w.CreateControl(window, ControlKind::kEdit, 15, text + 24, 330, field,
-                                JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
-  d.choose = w.CreateControl(window, ControlKind::kPushButton, 355, text + 24, 30, field, u"...");
+  c[kDirectoryLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kDirectoryLabel],
+                                       strings.Get(u"Label_Input_InstallDirectory"));
+  d.directory = c[kDirectoryField] = CreateControlAt(w, window, ControlKind::kEdit, at[kDirectoryField],
+                                                     JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
+  d.choose = c[kChooseButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kChooseButton], u"...");
   w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
-  w.CreateControl(window, ControlKind::kLabel, 15, text + field + 54, 330, text,
-                  strings.Get(u"Heading_ShortcutsMode"));
+  c[kShortcutsHeading] = CreateControlAt(w, window, ControlKind::kLabel, at[kShortcutsHeading],
+                                         strings.Get(u"Heading_ShortcutsMode"));
 
-  ControlHandle current_user = w.CreateControl(window, ControlKind::kFirstRadioButton, 15,
-                                               2 * text + field + 59, 110, text,
-                                               strings.Get(u"Label_Option_CurrentUser"));
+  ControlHandle current_user = c[kCurrentUserOption] = CreateControlAt(
+      w, window, ControlKind::kFirstRadioButton, at[kCurrentUserOption], strings.Get(u"Label_Option_CurrentUser"));
   w.SetControlState(current_user, settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
-  d.all_users = w.CreateControl(window, ControlKind::kRadioButton, 135, 2 * text + field + 59, 110, text,
-                                strings.Get(u"Label_Option_AllUsers"));
+  d.all_users = c[kAllUsersOption] = CreateControlAt(w, window, ControlKind::kRadioButton, at[kAllUsersOption],
+                                                     strings.Get(u"Label_Option_AllUsers"));
   w.SetControlState(d.all_users, SettingState(settings, kInstallForAllUsersKey) != 0 ? 1 : 0);
 
-  d.start_menu = w.CreateControl(window, ControlKind::kCheckBox, 15, 3 * text + field + 79, 300, text,
-                                 strings.Get(u"Label_Checkbox_StartMenuEntry"));
+  d.start_menu = c[kStartMenuBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kStartMenuBox],
+                                                    strings.Get(u"Label_Checkbox_StartMenuEntry"));
   w.SetControlState(d.start_menu, SettingState(settings, kCreateStartMenuEntryKey));
-  w.CreateControl(window, ControlKind::kLabel, 15, 4 * text + field + 87, 330, text,
-                  strings.Get(u"Label_Input_StartMenuFolder"));
-  // 15 below the label whatever the text height.
-  d.folder = w.CreateControl(window, ControlKind::kEdit, 15, 4 * text + field + 102, 330, field,
-                             settings.Get(kStartMenuFolderNameKey));
+  c[kFolderLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kFolderLabel],
+                                    strings.Get(u"Label_Input_StartMenuFolder"));
+  d.folder = c[kFolderField] = CreateControlAt(w, window, ControlKind::kEdit, at[kFolderField],
+                                               settings.Get(kStartMenuFolderNameKey));
   w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
-  d.desktop = w.CreateControl(window, ControlKind::kCheckBox, 15, 4 * text + 2 * field + 120, 300, text,
-                              strings.Get(u"Label_Checkbox_DesktopShortcut"));
+  d.desktop = c[kDesktopBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kDesktopBox],
+                                               strings.Get(u"Label_Checkbox_DesktopShortcut"));
   w.SetControlState(d.desktop, SettingState(settings, kCreateDesktopItemKey));
 
-  const int32_t buttons_y = 5 * text + 2 * field + 142;
-  d.ok = w.CreateControl(window, ControlKind::kDefaultButton, 210, buttons_y, button_width,
-                         button_height, strings.Get(u"Text_Button_Ok"));
-  d.cancel = w.CreateControl(window, ControlKind::kPushButton, button_width + 220, buttons_y,
-                             button_width, button_height, strings.Get(u"Text_Button_Cancel"));
+  d.ok = c[kOkButton] = CreateControlAt(w, window, ControlKind::kDefaultButton, at[kOkButton],
+                                        strings.Get(u"Text_Button_Ok"));
+  d.cancel = c[kCancelButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kCancelButton],
+                                                strings.Get(u"Text_Button_Cancel"));
+}
+
+// On a display of another scale: the letter measured again, every control
+// placed anew and the window sized to fit.
+void LayOutAgain(Windowing& w, LayoutMetrics& metrics, const OptionsDialog& d) {
+  metrics = ComputeLayoutMetrics(w, d.window);
+  const OptionsLayout layout = LayOut(metrics);
+  for (int i = 0; i < kControlCount; ++i) MoveControlTo(w, d.controls[i], layout.at[i]);
+  w.SetClientSize(d.window, layout.client);
 }
 
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
@@ -91,13 +134,19 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
   Windowing& w = *windowing;
 
   OptionsDialog d;
-  d.window = OpenDialogWindow(w, 400, session.strings.Get(u"InstallTitle"));
+  const int32_t main_dpi = w.Dpi(nullptr);
+  d.window = OpenDialogWindow(w, ScalePixels(kClientWidth, main_dpi), session.strings.Get(u"InstallTitle"));
   if (d.window == nullptr) return DialogResult::kNoWindow;
-  const LayoutMetrics& m = state.metrics;
+  // The language dialog's metrics, unless this window is at another scale
+  // (that dialog was dragged to another display, or this one opened on one).
+  LayoutMetrics metrics = state.metrics;
+  if (metrics.dpi != w.Dpi(d.window)) metrics = ComputeLayoutMetrics(w, d.window);
+  const OptionsLayout layout = LayOut(metrics);
+  if (metrics.dpi != main_dpi) w.SetClientSize(d.window, {layout.client.width, 0});
   const Text program_files = session.env().Variable(u"ProgramFiles");
-  CreateControls(session, w, m, program_files, d);
+  CreateControls(session, w, layout, program_files, d);
 
-  FinishDialogWindow(w, d.window, 5 * m.TextHeight() + 2 * m.FieldHeight() + m.ButtonHeight() + 152);
+  FinishDialogWindow(w, d.window, layout.client.height);
   w.ActivateWindow(d.window);
   w.FocusControl(d.ok);
   w.AddShortcut(d.window, kKeyReturn, kCommandConfirm);
@@ -108,6 +157,10 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
     const WindowEvent event = w.WaitEvent();
     bool check = false;
     if (event.kind == WindowEvent::Kind::kClose) break;
+    if (event.kind == WindowEvent::Kind::kRescaled) {
+      LayOutAgain(w, metrics, d);
+      continue;
+    }
     if (event.kind == WindowEvent::Kind::kCommand) {
       if (event.command == kCommandCancel) break;
       if (event.command != kCommandConfirm) continue;

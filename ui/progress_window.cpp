@@ -1,18 +1,35 @@
 #include "ui/progress_window.h"
 
+#include "config/syntax.h"
+#include "ui/dialog_window.h"
+
 namespace rq {
 namespace {
 
-// Client area and bar, in pixels.
+// Client area, line and bar, in pixels at 96 dpi.
 constexpr int32_t kClientWidth = 360;
-constexpr int32_t kClientHeight = 56;
-constexpr int32_t kBarMargin = 16;
+constexpr int32_t kMargin = 16;
+constexpr int32_t kLineTop = 12;
+constexpr int32_t kLineGap = 8;
+constexpr int32_t kBottomMargin = 14;
 constexpr int32_t kBarHeight = 20;
+
+WindowPoint Centred(Windowing& windowing, WindowSize outer) {
+  const WindowSize screen = windowing.ScreenSize();
+  return {(screen.width - outer.width) / 2, (screen.height - outer.height) / 2};
+}
 
 }  // namespace
 
-void ProgressWindow::Start(const Text& title) {
+Text ProgressLineText(const Text& line, const Text& item, int32_t percent) {
+  return ReplaceAll(ReplaceAll(line, u"{{File}}", item), u"{{Percent}}", IntegerToText(percent));
+}
+
+void ProgressWindow::Start(const Text& title, const Text& line, const Text& item_root) {
   title_ = title;
+  line_ = line;
+  item_root_ = item_root;
+  if (!item_root_.empty() && item_root_.back() != u'\\') item_root_ += u'\\';
   started_ = true;
   closed_ = false;
   start_ticks_ = env_.TickCount();
@@ -21,6 +38,18 @@ void ProgressWindow::Start(const Text& title) {
 void ProgressWindow::Begin(uint64_t total) {
   total_ = total;
   done_ = 0;
+}
+
+void ProgressWindow::Item(const Text& name) {
+  // Shown the way Windows writes paths, below the folder the work is in.
+  std::size_t same = 0;
+  while (same < item_root_.size() && same < name.size() && name[same] == item_root_[same]) ++same;
+  item_ = name.substr(same == item_root_.size() && name.size() > same ? same : 0);
+  for (char16_t& c : item_) {
+    if (c == u'/') c = u'\\';
+  }
+  shown_percent_ = -1;
+  if (window_ != nullptr) ShowLine(false);
 }
 
 void ProgressWindow::Advance(uint64_t bytes) {
@@ -40,26 +69,60 @@ void ProgressWindow::Advance(uint64_t bytes) {
     windowing_->SetControlState(bar_, position);
     shown_position_ = position;
   }
+  ShowLine(false);
   windowing_->PumpMessages();
+  // Dragged onto a display of another scale meanwhile.
+  if (window_ != nullptr && windowing_->Dpi(window_) != metrics_.dpi) LayOut(false);
 }
 
 void ProgressWindow::Close() {
   if (window_ != nullptr) windowing_->DestroyWindow(window_);
   window_ = nullptr;
+  line_control_ = nullptr;
   bar_ = nullptr;
   closed_ = true;
 }
 
 void ProgressWindow::Open() {
-  const WindowSize outer = windowing_->OuterSize({kClientWidth, kClientHeight});
-  const WindowSize screen = windowing_->ScreenSize();
-  const WindowPoint centred{(screen.width - outer.width) / 2, (screen.height - outer.height) / 2};
-  window_ = windowing_->CreateProgressWindow(centred, outer, title_);
+  const WindowSize outer = windowing_->OuterSize({ScalePixels(kClientWidth, windowing_->Dpi(nullptr)), 0});
+  window_ = windowing_->CreateProgressWindow(Centred(*windowing_, outer), outer, title_);
   if (window_ == nullptr) return;
-  bar_ = windowing_->CreateControl(window_, ControlKind::kProgressBar, kBarMargin, (kClientHeight - kBarHeight) / 2,
-                                   kClientWidth - 2 * kBarMargin, kBarHeight, Text());
+  // The line comes first, so that a screen reader names the bar by it; the
+  // bar's own text names the work.
+  line_control_ = windowing_->CreateControl(window_, ControlKind::kStatusLine, 0, 0, 0, 0, Text());
+  bar_ = windowing_->CreateControl(window_, ControlKind::kProgressBar, 0, 0, 0, 0, title_);
+  LayOut(true);
   shown_position_ = -1;
+  shown_percent_ = -1;
+  ShowLine(true);
   windowing_->ShowWindow(window_);
+}
+
+// Every size at the window's scale; the line is as high as its font's letters.
+void ProgressWindow::LayOut(bool place_window) {
+  metrics_ = ComputeLayoutMetrics(*windowing_, window_);
+  const LayoutMetrics& m = metrics_;
+  const int32_t width = m.Px(kClientWidth - 2 * kMargin);
+  MoveControlTo(*windowing_, line_control_, {m.Px(kMargin), m.Px(kLineTop), width, m.TextHeight()});
+  const int32_t bar_y = m.Px(kLineTop) + m.TextHeight() + m.Px(kLineGap);
+  const WindowSize client{m.Px(kClientWidth), bar_y + m.Px(kBarHeight + kBottomMargin)};
+  MoveControlTo(*windowing_, bar_, {m.Px(kMargin), bar_y, width, m.Px(kBarHeight)});
+  if (place_window) {
+    const WindowSize outer = windowing_->OuterSize(client);
+    windowing_->PlaceWindow(window_, Centred(*windowing_, outer), outer);
+  } else {
+    windowing_->SetClientSize(window_, client);
+  }
+}
+
+void ProgressWindow::ShowLine(bool now) {
+  const int32_t percent = total_ == 0 || done_ >= total_ ? 100 : static_cast<int32_t>(done_ * 100 / total_);
+  if (percent == shown_percent_) return;  // and the item is the one shown
+  const uint32_t ticks = env_.TickCount();
+  if (!now && static_cast<int32_t>(ticks - line_ticks_) < static_cast<int32_t>(kLineEveryMs)) return;
+  windowing_->SetControlText(line_control_, ProgressLineText(line_, item_, percent));
+  shown_percent_ = percent;
+  line_ticks_ = ticks;
 }
 
 // Bytes done out of the total, in steps of the bar's range; full when the

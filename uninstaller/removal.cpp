@@ -102,6 +102,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   HeldRoots held(files, scope);
   std::vector<Text> stuck;
   for (const Text& file : plan.files) {
+    shown.Item(file);
     shown.Advance(1);
     // A link on the way, or in the file's place, is counted as skipped rather
     // than left; the removal would refuse it all the same.

@@ -26,6 +26,7 @@ constexpr TextEntry kTexts[] = {
      "folders, or a link, were skipped:"},
     {"Message_UninstallNoResult",
      "The removal ended without reporting its result; some items may be left. Run the uninstaller again:"},
+    {"Label_Progress_Removing", "Removing: {{File}} - {{Percent}} %"},
 };
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 namespace rq {
 
-enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog, kOtherFolder, kSkipped, kNoResult };
+// kProgressLine, the removal progress window's line, comes after kNoResult:
+// the builder's checks of a project's texts go up to kNoResult, and a language
+// that lacks the line shows the English one without a warning.
+enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog, kOtherFolder, kSkipped, kNoResult, kProgressLine };
 
 Text UninstallTextKey(UninstallText which);
 Text BuiltInUninstallText(UninstallText which);

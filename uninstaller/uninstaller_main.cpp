@@ -192,7 +192,8 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   // A removal that takes longer than about a second shows how far it has
   // come, as the installation does; unattended, nothing is shown.
   ProgressWindow progress(args_.quiet ? nullptr : p_.windows, p_.env);
-  progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle));
+  progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle),
+                 LookUpUninstallText(log_.texts, UninstallText::kProgressLine), ParentDirectory(log_path_));
   RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_, RetryPolicy(), &progress);
   progress.Close();
   const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);

@@ -58,6 +58,8 @@ ControlClass ClassOf(ControlKind kind) {
       return {L"Button", child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0};
     case ControlKind::kProgressBar:
       return {PROGRESS_CLASSW, child, 0};
+    case ControlKind::kStatusLine:
+      return {L"Static", child | SS_PATHELLIPSIS | SS_NOPREFIX, 0};
   }
   return {L"Static", child, 0};
 }
@@ -108,6 +110,71 @@ Function Entry(HMODULE library, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
 }
 
+// ------------------------------------------------------------ display scale
+
+// The scale functions of Windows 10 (1607 on); looked up when called, since
+// an older Windows lacks them and the program's table of system functions
+// would end the run at the first call.
+void* User32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 != nullptr ? reinterpret_cast<void*>(GetProcAddress(user32, name)) : nullptr;
+}
+
+template <typename Function>
+Function User32Entry(const char* name) {
+  return reinterpret_cast<Function>(User32Function(name));
+}
+
+using DpiForWindowFunction = UINT(WINAPI*)(HWND);
+using DpiForSystemFunction = UINT(WINAPI*)();
+using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+
+// The system's scale: the main display's when the program started. Windows 7
+// and 8 know only this one (and tell it through the screen's drawing surface).
+int SystemDpi() {
+  if (auto for_system = User32Entry<DpiForSystemFunction>("GetDpiForSystem")) {
+    const UINT dpi = for_system();
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return USER_DEFAULT_SCREEN_DPI;
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+int DpiOfWindow(HWND hwnd) {
+  if (auto for_window = User32Entry<DpiForWindowFunction>("GetDpiForWindow")) {
+    const UINT dpi = for_window(hwnd);
+    if (dpi != 0) return static_cast<int>(dpi);
+  }
+  return SystemDpi();
+}
+
+// An icon's size at a scale: the system's size at its own scale, scaled (16
+// and 32 at 100 % give 24 and 48 at 150 %).
+int MetricAtDpi(int metric, int dpi) { return MulDiv(GetSystemMetrics(metric), dpi, SystemDpi()); }
+
+HFONT StockFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+// The default GUI font is made for the system's scale; a window on a display
+// of another scale gets it at that scale's size.
+HFONT FontForDpi(int dpi) {
+  const int system = SystemDpi();
+  if (dpi == system) return nullptr;
+  LOGFONTW font = {};
+  if (GetObjectW(StockFont(), sizeof font, &font) == 0) return nullptr;
+  font.lfHeight = MulDiv(font.lfHeight, dpi, system);
+  return CreateFontIndirectW(&font);
+}
+
+// The program's icon (group 1) at the size the display's scale asks for (icons are square).
+HICON IconAtDpi(int metric, int dpi) {
+  const int size = MetricAtDpi(metric, dpi);
+  return static_cast<HICON>(
+      LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
 }  // namespace
 
 Win32Windowing::~Win32Windowing() {
@@ -119,6 +186,39 @@ Win32Windowing::~Win32Windowing() {
 
 WindowSize Win32Windowing::ScreenSize() {
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+int32_t Win32Windowing::Dpi(WindowHandle handle) {
+  if (handle == nullptr) return SystemDpi();
+  const Window* window = WindowOf(AsWindow(handle));
+  return window != nullptr ? window->dpi : SystemDpi();
+}
+
+void Win32Windowing::FitToScale(Window& window) {
+  // The new ones are in use before the old ones go.
+  HFONT old_font = window.font;
+  HICON old_small = window.small_icon, old_large = window.large_icon;
+  window.font = FontForDpi(window.dpi);
+  window.small_icon = IconAtDpi(SM_CXSMICON, window.dpi);
+  window.large_icon = IconAtDpi(SM_CXICON, window.dpi);
+  SendMessageW(window.hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(window.small_icon));
+  SendMessageW(window.hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window.large_icon));
+  HFONT font = window.font != nullptr ? window.font : StockFont();
+  for (const Control& control : window.controls) {
+    SendMessageW(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  if (old_font != nullptr) DeleteObject(old_font);
+  if (old_small != nullptr) DestroyIcon(old_small);
+  if (old_large != nullptr) DestroyIcon(old_large);
+}
+
+void Win32Windowing::ReleaseScaled(Window& window) {
+  if (window.font != nullptr) DeleteObject(window.font);
+  if (window.small_icon != nullptr) DestroyIcon(window.small_icon);
+  if (window.large_icon != nullptr) DestroyIcon(window.large_icon);
+  window.font = nullptr;
+  window.small_icon = nullptr;
+  window.large_icon = nullptr;
 }
 
 WindowSize Win32Windowing::OuterSize(WindowSize client) {
@@ -149,7 +249,9 @@ WindowHandle Win32Windowing::CreateTopWindow(const wchar_t* window_class, DWORD 
   if (hwnd == nullptr) return nullptr;
   Window window;
   window.hwnd = hwnd;
+  window.dpi = DpiOfWindow(hwnd);
   windows_.push_back(window);
+  FitToScale(windows_.back());
   return hwnd;
 }
 
@@ -191,6 +293,20 @@ void Win32Windowing::PlaceWindow(WindowHandle window, WindowPoint position, Wind
                SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
+// The frame at the window's own scale, which on a second display may not be
+// the system's that AdjustWindowRectEx assumes.
+void Win32Windowing::SetClientSize(WindowHandle handle, WindowSize client) {
+  HWND hwnd = AsWindow(handle);
+  RECT rect = {0, 0, client.width, client.height};
+  auto adjust_for_dpi = User32Entry<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+  const BOOL adjusted = adjust_for_dpi != nullptr
+                            ? adjust_for_dpi(&rect, kWindowStyle, FALSE, 0, static_cast<UINT>(Dpi(handle)))
+                            : AdjustWindowRectEx(&rect, kWindowStyle, FALSE, 0);
+  if (!adjusted) return;
+  SetWindowPos(hwnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+               SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+}
+
 void Win32Windowing::ShowWindow(WindowHandle window) {
   if (window != nullptr) ::ShowWindow(AsWindow(window), SW_SHOWNORMAL);
 }
@@ -221,6 +337,7 @@ void Win32Windowing::DestroyWindow(WindowHandle handle) {
   window = WindowOf(hwnd);  // messages sent while destroying may have moved the record
   if (window != nullptr) {
     if (window->accelerators != nullptr) DestroyAcceleratorTable(window->accelerators);
+    ReleaseScaled(*window);
     windows_.erase(windows_.begin() + (window - windows_.data()));
   }
   // Events of a window that is gone would reach the next dialog's loop.
@@ -231,9 +348,10 @@ void Win32Windowing::DestroyWindow(WindowHandle handle) {
 
 int32_t Win32Windowing::MeasureTextHeight(WindowHandle window, const Text& text) {
   if (window == nullptr || text.empty()) return 0;
+  const Window* record = WindowOf(AsWindow(window));
   HDC dc = GetDC(AsWindow(window));
   if (dc == nullptr) return 0;
-  HGDIOBJ previous = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ previous = SelectObject(dc, record != nullptr && record->font != nullptr ? record->font : StockFont());
   SIZE size = {};
   const bool measured = GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &size) != FALSE;
   if (previous != nullptr) SelectObject(dc, previous);
@@ -323,6 +441,19 @@ LRESULT Win32Windowing::HandleMessage(Window& window, UINT message, WPARAM wpara
         event.kind = WindowEvent::Kind::kCommand;
         event.command = command;
       }
+      events_.push_back({window.hwnd, event});
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Dragged onto a display of another scale: the place the system
+      // proposes, the font and icons of that scale, then the dialog's layout.
+      window.dpi = LOWORD(wparam);
+      const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(window.hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+                   proposed->bottom - proposed->top, SWP_NOACTIVATE | SWP_NOZORDER);
+      FitToScale(window);
+      WindowEvent event;
+      event.kind = WindowEvent::Kind::kRescaled;
       events_.push_back({window.hwnd, event});
       return 0;
     }
@@ -421,15 +552,28 @@ ControlHandle Win32Windowing::CreateControl(WindowHandle handle, ControlKind kin
   // Identities start above the ones a dialog box would give its standard buttons.
   const int id = 100 + static_cast<int>(window->controls.size());
   HWND hwnd = CreateWindowExW(control_class.extended_style, control_class.name, Wide(text), control_class.style,
-                              x, y, width, list ? kOpenedListHeight : height, window->hwnd,
+                              x, y, width, list ? MulDiv(kOpenedListHeight, window->dpi, USER_DEFAULT_SCREEN_DPI)
+                                                : height, window->hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                               nullptr);
   if (hwnd == nullptr) return nullptr;
-  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(window->font != nullptr ? window->font : StockFont()),
+               FALSE);
   if (list) FixClosedListHeight(hwnd, height);
   if (kind == ControlKind::kProgressBar) SendMessageW(hwnd, PBM_SETRANGE32, 0, kProgressRange);
   window->controls.push_back({hwnd, kind});
   return hwnd;
+}
+
+void Win32Windowing::MoveControl(ControlHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) {
+  Window* window = nullptr;
+  const Control* control = ControlOf(AsWindow(handle), &window);
+  if (control == nullptr) return;
+  const bool list = control->kind == ControlKind::kDropDownList;
+  SetWindowPos(control->hwnd, nullptr, x, y, width,
+               list ? MulDiv(kOpenedListHeight, window->dpi, USER_DEFAULT_SCREEN_DPI) : height,
+               SWP_NOACTIVATE | SWP_NOZORDER);
+  if (list) FixClosedListHeight(control->hwnd, height);
 }
 
 void Win32Windowing::SetControlText(ControlHandle control, const Text& text) {

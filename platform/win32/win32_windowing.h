@@ -19,12 +19,14 @@ class Win32Windowing : public Windowing {
   Win32Windowing& operator=(const Win32Windowing&) = delete;
 
   WindowSize ScreenSize() override;
+  int32_t Dpi(WindowHandle window) override;
   WindowSize OuterSize(WindowSize client) override;
   WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) override;
   WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override;
   WindowPoint WindowPosition(WindowHandle window) override;
   WindowSize ClientSize(WindowHandle window) override;
   void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) override;
+  void SetClientSize(WindowHandle window, WindowSize client) override;
   void ShowWindow(WindowHandle window) override;
   void SetTitle(WindowHandle window, const Text& title) override;
   void ActivateWindow(WindowHandle window) override;
@@ -36,6 +38,7 @@ class Win32Windowing : public Windowing {
 
   ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,
                               int32_t height, const Text& text) override;
+  void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height) override;
   void SetControlText(ControlHandle control, const Text& text) override;
   Text ControlText(ControlHandle control) override;
   void SetControlState(ControlHandle control, int32_t state) override;
@@ -62,6 +65,10 @@ class Win32Windowing : public Windowing {
     HACCEL accelerators = nullptr;
     HWND focus_when_inactive = nullptr;
     bool refuses_close = false;  // a progress window: close requests are dropped
+    int dpi = USER_DEFAULT_SCREEN_DPI;
+    HFONT font = nullptr;  // made for a scale other than the system's; else the stock font
+    HICON small_icon = nullptr;
+    HICON large_icon = nullptr;
   };
   struct QueuedEvent {
     HWND window;
@@ -79,6 +86,9 @@ class Win32Windowing : public Windowing {
   void RebuildAccelerators(Window& window);
   void MoveFocus(Window& window, bool forward);
   void TurnRadioGroupOff(const Window& window, HWND radio);
+  // The font and the icons for the window's scale, replacing those it had.
+  void FitToScale(Window& window);
+  static void ReleaseScaled(Window& window);
 
   std::vector<Window> windows_;
   std::vector<QueuedEvent> events_;  // oldest first; a handful at most

@@ -10,6 +10,7 @@
 // "enabled 0|1" for the window afterwards.
 // Exit code 0 when every check held, 1 otherwise (the log names the failures).
 #include <windows.h>
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -45,6 +46,31 @@ struct NamedControl {
   ControlHandle handle;
   const char* name;
 };
+
+// IAccessible's interface id, spelt out (MinGW's static IID_IAccessible is not it).
+const GUID kAccessibleInterface = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// What the accessibility layer tells a screen reader the control is called.
+std::string AccessibleName(ControlHandle control) {
+  IAccessible* object = nullptr;
+  if (FAILED(CreateStdAccessibleObject(static_cast<HWND>(control), OBJID_CLIENT, kAccessibleInterface,
+                                       reinterpret_cast<void**>(&object))) ||
+      object == nullptr) {
+    return "(no object)";
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::string text = "(no name)";
+  if (object->get_accName(self, &name) == S_OK && name != nullptr) {
+    text = rq::TextToUtf8(Text(reinterpret_cast<const char16_t*>(name), SysStringLen(name)));
+    SysFreeString(name);
+  }
+  object->Release();
+  return text;
+}
 
 std::string NameOf(ControlHandle handle, const NamedControl* controls, size_t count) {
   if (handle == nullptr) return "none";
@@ -132,6 +158,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui.AddShortcut(window, rq::kKeyReturn, kReturnCommand);
   ui.AddShortcut(window, rq::kKeyEscape, 8);
   ui.AddShortcut(window, rq::kKeyEscape, kEscapeCommand);
+
+  // The scale the backend reports for its windows: the system's (LogPixels).
+  HDC screen = GetDC(nullptr);
+  const int system_dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  Log("dpi " + std::to_string(ui.Dpi(window)) + " system " + std::to_string(system_dpi));
+  Check(ui.Dpi(window) == system_dpi && ui.Dpi(nullptr) == system_dpi, "the window's scale is the system's");
+
+  // A progress window's line and bar, as a screen reader is told them: the
+  // bar has a name.
+  CoInitialize(nullptr);
+  rq::WindowHandle progress = ui.CreateProgressWindow({100, 300}, ui.OuterSize({360, 67}), u"RQ Progress Check");
+  ControlHandle line = ui.CreateControl(progress, ControlKind::kStatusLine, 16, 12, 328, 13, u"Installing: a.txt 5 %");
+  ControlHandle bar = ui.CreateControl(progress, ControlKind::kProgressBar, 16, 33, 328, 20, u"RQ Progress Check");
+  const std::string line_name = AccessibleName(line), bar_name = AccessibleName(bar);
+  Log("progress names " + line_name + " | " + bar_name);
+  Check(line_name == "Installing: a.txt 5 %", "the progress line's name");
+  Check(bar_name != "(no object)" && bar_name != "(no name)" && !bar_name.empty(), "the progress bar's name");
+  ui.DestroyWindow(progress);
 
   ui.ShowWindow(window);
   ui.ActivateWindow(window);

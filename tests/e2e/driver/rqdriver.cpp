@@ -13,6 +13,7 @@
 // kCommands. To show more about a control class: one row in kControlDetails.
 #include <windows.h>
 
+#include <oleacc.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
@@ -178,7 +179,8 @@ std::optional<LRESULT> Ask(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
 
 std::wstring WindowText(HWND hwnd) {
   if (auto length = Ask(hwnd, WM_GETTEXTLENGTH, 0, 0)) {
-    std::wstring text(static_cast<size_t>(*length) + 1, L'\0');
+    // Room to spare for a text that grows between the two questions.
+    std::wstring text(static_cast<size_t>(*length) + 256, L'\0');
     if (auto copied = Ask(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))) {
       text.resize(std::min(static_cast<size_t>(*copied), text.size() - 1));
       return text;
@@ -363,6 +365,15 @@ const ControlDetail kControlDetails[] = {
     {L"ComboBox", AddComboBoxDetails},
 };
 
+// The control's place in its window's client area: x, y, width, height.
+std::wstring PlaceOf(HWND control) {
+  RECT rect = {};
+  if (!GetWindowRect(control, &rect)) return L"[]";
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return L"[" + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top) + L"," +
+         std::to_wstring(rect.right - rect.left) + L"," + std::to_wstring(rect.bottom - rect.top) + L"]";
+}
+
 std::wstring ControlJson(const Control& control) {
   JsonObject json;
   json.Str(L"hwnd", Hex(control.hwnd))
@@ -371,7 +382,8 @@ std::wstring ControlJson(const Control& control) {
       .Str(L"text", control.text)
       .Bool(L"visible", control.visible)
       .Bool(L"enabled", control.enabled)
-      .Bool(L"focused", control.focused);
+      .Bool(L"focused", control.focused)
+      .Raw(L"place", PlaceOf(control.hwnd));
   for (const auto& detail : kControlDetails)
     if (SameNoCase(control.class_name, detail.class_name)) detail.add(control, json);
   return json.Text();
@@ -380,6 +392,9 @@ std::wstring ControlJson(const Control& control) {
 std::wstring WindowJson(const Window& window) {
   std::vector<std::wstring> controls;
   for (const auto& control : window.controls) controls.push_back(ControlJson(control));
+  RECT client = {}, frame = {};
+  GetClientRect(window.hwnd, &client);
+  GetWindowRect(window.hwnd, &frame);
   return JsonObject()
       .Str(L"hwnd", Hex(window.hwnd))
       .Str(L"class", window.class_name)
@@ -388,6 +403,10 @@ std::wstring WindowJson(const Window& window) {
       .Str(L"exe", window.exe)
       .Bool(L"visible", window.visible)
       .Bool(L"enabled", window.enabled)
+      .Raw(L"client", L"[" + std::to_wstring(client.right) + L"," + std::to_wstring(client.bottom) + L"]")
+      .Raw(L"frame", L"[" + std::to_wstring(frame.left) + L"," + std::to_wstring(frame.top) + L"," +
+                         std::to_wstring(frame.right - frame.left) + L"," + std::to_wstring(frame.bottom - frame.top) +
+                         L"]")
       .Raw(L"controls", JsonArray(controls))
       .Text();
 }
@@ -410,10 +429,13 @@ struct Filter {
   // Windows never to take: those a test has just confirmed, which may still be
   // on their way out while it waits for the next one.
   std::vector<std::wstring> except;
+  // --labels moving: the window's labels change as it works (a progress
+  // window's line), so it holds still when all but their texts does.
+  bool moving_labels = false;
 
   static Filter From(const Args& args) {
     return {args.Get(L"--class"), args.Get(L"--title"), args.Get(L"--exe"), args.Get(L"--hwnd"),
-            args.All(L"--except")};
+            args.All(L"--except"), args.Get(L"--labels", L"still") == L"moving"};
   }
   bool Fits(HWND window) const {
     if (hwnd && Hex(window) != *hwnd) return false;
@@ -439,14 +461,17 @@ bool PollUntil(double seconds, Check check) {
 }
 
 // A window destroyed while it was being described reads as owned by no
-// process (pid 0, no title, no controls): that is no description of it, so it
-// is left out and the last whole one seen stays the one a wait may take.
+// process (pid 0, no title, no controls), or keeps its process but has
+// controls that are already gone (no class): that is no description of it, so
+// it is left out and the last whole one seen stays the one a wait may take.
 std::vector<Window> FittingWindows(const Filter& filter) {
   std::vector<Window> windows;
   for (HWND hwnd : TopLevelWindows(false)) {
     if (!filter.Fits(hwnd)) continue;
     Window window = DescribeWindow(hwnd);
-    if (window.pid != 0) windows.push_back(std::move(window));
+    const bool whole = std::none_of(window.controls.begin(), window.controls.end(),
+                                    [](const Control& control) { return control.class_name.empty(); });
+    if (window.pid != 0 && whole) windows.push_back(std::move(window));
   }
   return windows;
 }
@@ -465,7 +490,12 @@ class SettledWindows {
     std::vector<Seen> seen;
     std::vector<Window> settled;
     for (auto& window : FittingWindows(filter_)) {
-      std::wstring json = WindowJson(window);
+      Window compared = window;
+      if (filter_.moving_labels) {
+        for (auto& control : compared.controls)
+          if (SameNoCase(control.class_name, L"Static")) control.text.clear();
+      }
+      std::wstring json = WindowJson(compared);
       bool same = false;
       for (const Seen& earlier : before_) same = same || (earlier.window.hwnd == window.hwnd && earlier.json == json);
       if (same) settled.push_back(window);
@@ -796,6 +826,50 @@ int Hold(const Args& args) {
   return 0;
 }
 
+// IAccessible's interface id, spelt out: the one MinGW's static libraries give
+// (IID_IAccessible) is not it, and every object is then refused (E_NOINTERFACE).
+const GUID kAccessibleInterface = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
+// What a screen reader is told of each control: the name and role that the
+// system's accessibility layer gives it (AccessibleObjectFromWindow, then
+// get_accName and get_accRole of the object itself). A control that gives no
+// object, or no name, says so ("object": false, or "name": null).
+int Names(const Args& args) {
+  auto window = WaitForWindow(Filter::From(args), args.Timeout(), [](const Window&) { return true; });
+  if (!window) return TimedOut(args, L"no fitting window appeared");
+  CoInitialize(nullptr);
+  std::vector<std::wstring> controls;
+  for (const auto& control : window->controls) {
+    JsonObject json;
+    json.Int(L"id", control.id).Str(L"class", control.class_name);
+    IAccessible* object = nullptr;
+    const HRESULT got = AccessibleObjectFromWindow(control.hwnd, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
+                                                   reinterpret_cast<void**>(&object));
+    json.Bool(L"object", SUCCEEDED(got) && object != nullptr);
+    if (SUCCEEDED(got) && object != nullptr) {
+      VARIANT self;
+      VariantInit(&self);
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR name = nullptr;
+      if (object->get_accName(self, &name) == S_OK && name != nullptr) {
+        json.Str(L"name", std::wstring(name, SysStringLen(name)));
+        SysFreeString(name);
+      } else {
+        json.Raw(L"name", L"null");
+      }
+      VARIANT role;
+      VariantInit(&role);
+      if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) json.Int(L"role", role.lVal);
+      object->Release();
+    }
+    controls.push_back(json.Text());
+  }
+  CoUninitialize();
+  Print(JsonObject().Str(L"hwnd", Hex(window->hwnd)).Raw(L"controls", JsonArray(controls)).Text());
+  return 0;
+}
+
 struct Command {
   const wchar_t* name;
   int (*run)(const Args&);
@@ -813,6 +887,7 @@ const Command kCommands[] = {
     {L"wait-ended", WaitEnded, L"--exe FILE.exe [--timeout S]  until no process of that name runs"},
     {L"processes", Processes, L"  every process: pid, parent, exe, path"},
     {L"end", End, L"--pid N [--pid N...] [--timeout S]  terminates them and waits until they are gone"},
+    {L"names", Names, L"[FILTER] [--timeout S]  each control's accessible name and role"},
     {L"replace-file", ReplaceFile, L"--file PATH --with PROGRAM  overwrites it, or renames it away and takes its place"},
     {L"hold", Hold, L"[--timeout S]  stay running, keeping the Wine session up"},
 };

@@ -1,7 +1,8 @@
 # The guide's pictures: the sample project's language window, its options
 # window as it opens, and its progress window, each taken alone from the screen
 # into guide-pictures/ of the scenario's folder (scripts/guide-pictures.sh
-# copies them into docs/guide-pictures/). Two large files of data beside the
+# copies them into docs/guide-pictures/), at 100 % display scale and again at
+# 150 % (LogPixels 144, put back afterwards; NAME-150.png). Two large files of data beside the
 # sample's own keep the progress window up long enough to be taken. A picture
 # in docs/ of another size than its window now is out of date: the windows
 # changed, and the guide would show the old ones.
@@ -20,9 +21,15 @@ build_installer "$project" hello-setup -l 1
 MENU="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 remove_the_installation() {
   rm -rf "$WINEPREFIX/drive_c/Program Files/Hello Sample" "$MENU/Hello Sample" \
-    "$WINEPREFIX/drive_c/users/$(whoami)/Desktop/Hello Sample.lnk" "$project"
+    "$WINEPREFIX/drive_c/users/$(whoami)/Desktop/Hello Sample.lnk"
 }
-trap 'status=$?; remove_the_installation; (exit $status); scenario_exit' EXIT
+desktop='HKCU\Control Panel\Desktop'
+old_dpi=$(wine reg query "$desktop" /v LogPixels 2>/dev/null | tr -d '\r' | sed -n 's/^ *LogPixels *REG_DWORD *//p')
+set_dpi() { wine reg add "$desktop" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1; }
+restore_dpi() {
+  if [[ -n $old_dpi ]]; then set_dpi "$((old_dpi))"; else wine reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1; fi
+}
+trap 'status=$?; remove_the_installation; rm -rf "$project"; restore_dpi; (exit $status); scenario_exit' EXIT
 
 # take NAME: the one visible window titled like the sample's installer, as
 # pictures/NAME.png, without the dates that would make each picture new bytes.
@@ -36,25 +43,33 @@ take() {
   rm -f "$pictures/$1.full.png"
 }
 
-run_installer "$FIXTURE"
-expect_window --title "Hello Sample Setup"
-take language-window
-language_dialog=$(json_get "$WINDOW_JSON" hwnd)
-press_button OK
-driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
-answered "$language_dialog"
-expect_window --title "Hello Sample Setup" --class RqDialogWindow
-take options-window
-driver wait-window --class RqProgressWindow --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" >/dev/null &
-watcher=$!
-press_button OK
-expect_message "Hello Sample Setup" $'The folder does not exist yet.\r\nCreate it?' Yes,No
-press_button Yes
-wait "$watcher" || fail "no progress window"
-take progress-window
-expect_message "Hello Sample Setup" $'Hello Sample is installed.\r\nStart it now?' Yes,No
-press_button No
-expect_exit_code 0
+for scale in 100 150; do
+  set_dpi $((scale * 96 / 100)) || fail "LogPixels can't be set for $scale %"
+  suffix=${scale/#100/}
+  suffix=${suffix:+-$suffix}
+  ANSWERED_FILTER=()
+  run_installer "$FIXTURE"
+  expect_window --title "Hello Sample Setup"
+  take "language-window$suffix"
+  language_dialog=$(json_get "$WINDOW_JSON" hwnd)
+  press_button OK
+  driver wait-gone --hwnd "$language_dialog" --timeout "$E2E_TIMEOUT" >/dev/null || fail "the language dialog stayed"
+  answered "$language_dialog"
+  expect_window --title "Hello Sample Setup" --class RqDialogWindow
+  take "options-window$suffix"
+  driver wait-window --class RqProgressWindow --labels moving --exe "$INSTALLER_EXE" --timeout "$E2E_TIMEOUT" \
+    >/dev/null &
+  watcher=$!
+  press_button OK
+  expect_message "Hello Sample Setup" $'The folder does not exist yet.\r\nCreate it?' Yes,No
+  press_button Yes
+  wait "$watcher" || fail "no progress window"
+  take "progress-window$suffix"
+  expect_message "Hello Sample Setup" $'Hello Sample is installed.\r\nStart it now?' Yes,No
+  press_button No
+  expect_exit_code 0
+  remove_the_installation
+done
 
 # Each picture against the guide's: the same size, or the guide's is old.
 if [[ ${RQ_GUIDE_PICTURES_TAKE:-} != 1 ]]; then

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "config/language_keys.h"
 #include "install/directory_checks.h"
+#include "install/path_lengths.h"
 #include "install/session.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
@@ -252,6 +254,83 @@ TEST_F(DirectoryCheckFailures, NoFreeNameInTimeFailsTheWriteTest) {
 TEST_F(DirectoryCheckFailures, ListingThatCantStartIsNotEmpty) {
   EXPECT_FALSE(IsDirectoryEmpty(files_, Utf8ToText(temp_.PosixJoin("missing"))));
   EXPECT_TRUE(IsDirectoryEmpty(files_, Utf8ToText(temp_.path()) + u"\\"));
+}
+
+// A folder so deep that a path of the installation would pass what Windows
+// takes (259 characters for a file, 247 for a folder) is refused with one
+// message before anything is made; one character less is accepted.
+struct LengthCase {
+  const char* name;
+  // The one "[files]" line's path, long enough that the installation log
+  // ("t_install_log.txt") stays shorter; the directory fills up the rest.
+  const char* relative;
+  int32_t size;
+  std::size_t length;    // of the directory joined to the path (a folder's, up to its separator)
+  bool folder;           // `length` is that of the path's folder
+  bool accepted;
+};
+
+const LengthCase kLengthCases[] = {
+    {"file of 259 characters", "the-manual-of-the-tool.pdf", 10, 259, false, true},
+    {"file of 260", "the-manual-of-the-tool.pdf", 10, 260, false, false},
+    {"file in a folder of 247", "documentation-folder/manual.pdf", 10, 247 + 11, false, true},
+    {"folder of 247", "deeper-folder-name/x", 10, 247, true, true},
+    {"folder of 248", "deeper-folder-name/x", 10, 248, true, false},
+    // Written as PATH.rqTICKS.part first: 18 more.
+    {"large file of 241", "big.bin", 9000000, 241, false, true},
+    {"large file of 242", "big.bin", 9000000, 242, false, false},
+};
+
+class PathLengthChecks : public ::testing::TestWithParam<LengthCase>, protected test::SessionFixture<> {};
+
+TEST_P(PathLengthChecks, RefusesBeforeAnythingIsMade) {
+  const LengthCase& c = GetParam();
+  session_.work_directory = Utf8ToText(temp_.path());
+  session_.settings.Set(u"ExecutableFileName", u"t.exe");
+  session_.settings.Set(u"InstallDirectory_CheckForNew", u"0");
+  session_.strings.Set(u"InstallTitle", u"Setup");
+  const std::string relative = c.relative;
+  test::WriteBytes(temp_.PosixJoin("settings.txt"), "[settings]\r\nExecutableFileName = t.exe\r\n\r\n[files]\r\n" +
+                                                        relative + "\t" + std::to_string(c.size) + "\t0\t\r\n");
+  HoldWorkFile("settings.txt");
+  // The directory: the temporary one, "\", then "d"s up to the length wanted,
+  // in two levels (a name has at most 255 bytes on Linux).
+  const Text base = Utf8ToText(temp_.path()) + u"\\";
+  const std::size_t counted = c.folder ? relative.find('/') + 1 : relative.size() + 1;
+  const std::size_t fill = c.length - base.size() - counted;
+  const Text directory = base + Text(fill / 2, u'd') + u"\\" + Text(fill - fill / 2 - 1, u'e');
+  ASSERT_EQ(directory.size() + counted, c.length);
+
+  EXPECT_EQ(CheckInstallDirectory(session_, directory), c.accepted);
+  EXPECT_EQ(std::filesystem::exists(temp_.PosixJoin(TextToUtf8(Text(fill / 2, u'd')))), c.accepted);
+  if (c.accepted) {
+    EXPECT_TRUE(desktop_.messages.empty());
+  } else {
+    ASSERT_EQ(desktop_.messages.size(), 1u);
+    EXPECT_EQ(desktop_.messages[0].text, kBuiltInPathTooLong);  // the language has no text of its own
+    EXPECT_EQ(desktop_.messages[0].buttons, MessageButtons::kOk);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PathLengthChecks, ::testing::ValuesIn(kLengthCases),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+                           return name;
+                         });
+
+// The programs' own files count too: the installation log beside the files,
+// the longest of them, in the language's words where it has them.
+TEST_F(DirectoryCheckFailures, ALongProgramNameMakesTheLogsPathTooLong) {
+  session_.strings.Set(u"Message_Error_PathTooLong", u"Too long");
+  const Text directory = Utf8ToText(temp_.path()) + u"\\app";
+  const std::size_t room = kLongestPath - directory.size() - 1;  // for "NAME_install_log.txt"
+  session_.settings.Set(u"ExecutableFileName", Text(room - 16, u'p') + u".exe");
+  EXPECT_TRUE(CheckInstallDirectory(session_, directory));
+  session_.settings.Set(u"ExecutableFileName", Text(room - 15, u'p') + u".exe");
+  EXPECT_FALSE(CheckInstallDirectory(session_, directory + u"2"));
+  EXPECT_EQ(Shown(), std::vector<Text>{u"Too long"});
+  EXPECT_FALSE(std::filesystem::exists(temp_.PosixJoin("app2")));
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ class FakeWindowing : public Windowing {
     std::map<int, int> shortcuts;        // key -> command
     std::vector<WindowPoint> placed;     // every position given after creation
     std::vector<WindowSize> placed_sizes;
+    int32_t dpi = 96;
+    std::vector<WindowSize> client_sizes;  // every SetClientSize
   };
   struct Item {
     Text text;
@@ -47,6 +49,7 @@ class FakeWindowing : public Windowing {
     std::vector<Item> items;
     Text tooltip;
     std::vector<int32_t> states;  // every state set, in order
+    int moves = 0;                // MoveControl calls
   };
   using Step = std::function<WindowEvent(FakeWindowing&)>;
 
@@ -54,6 +57,9 @@ class FakeWindowing : public Windowing {
   WindowSize screen{1024, 768};
   WindowSize frame{6, 25};  // outer size minus client size
   int32_t text_height = 13;
+  int32_t dpi = 96;  // of the main display, and of every window made
+  // The letter height at other scales; text_height where none is given.
+  std::map<int32_t, int32_t> text_height_at_dpi;
   bool refuse_windows = false;
   std::deque<Text> folder_answers;  // what BrowseForFolder returns, in turn
 
@@ -125,6 +131,16 @@ class FakeWindowing : public Windowing {
       return w.WaitEvent();
     };
   }
+  // The window moved to a display of `new_dpi`: the platform gives it that
+  // scale (its place and font) and says so.
+  static Step Rescale(std::size_t window, int32_t new_dpi) {
+    return [window, new_dpi](FakeWindowing& w) {
+      w.window(window).dpi = new_dpi;
+      WindowEvent e;
+      e.kind = WindowEvent::Kind::kRescaled;
+      return e;
+    };
+  }
   static Step Close() {
     return [](FakeWindowing&) { return WindowEvent{}; };
   }
@@ -138,6 +154,7 @@ class FakeWindowing : public Windowing {
 
   // Windowing.
   WindowSize ScreenSize() override { return screen; }
+  int32_t Dpi(WindowHandle window) override { return window == nullptr ? dpi : GetWindow(window).dpi; }
   WindowSize OuterSize(WindowSize client) override {
     return WindowSize{client.width + frame.width, client.height + frame.height};
   }
@@ -149,6 +166,7 @@ class FakeWindowing : public Windowing {
     w.outer = outer;
     w.title = title;
     w.titles.push_back(title);
+    w.dpi = dpi;
     return &w;
   }
   WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override {
@@ -168,6 +186,11 @@ class FakeWindowing : public Windowing {
     w.placed.push_back(position);
     w.placed_sizes.push_back(outer);
   }
+  void SetClientSize(WindowHandle window, WindowSize client) override {
+    Window& w = GetWindow(window);
+    w.outer = OuterSize(client);
+    w.client_sizes.push_back(client);
+  }
   void ShowWindow(WindowHandle window) override { GetWindow(window).shown = true; }
   void SetTitle(WindowHandle window, const Text& title) override {
     GetWindow(window).title = title;
@@ -181,9 +204,10 @@ class FakeWindowing : public Windowing {
     if (focused != nullptr && focused->window == &w) focused = nullptr;
   }
   int32_t MeasureTextHeight(WindowHandle window, const Text& text) override {
-    GetWindow(window);
+    const auto at_dpi = text_height_at_dpi.find(GetWindow(window).dpi);
     measured.push_back(text);
-    return text.empty() ? 0 : text_height;
+    if (text.empty()) return 0;
+    return at_dpi != text_height_at_dpi.end() ? at_dpi->second : text_height;
   }
   void AddShortcut(WindowHandle window, int key, int command) override { GetWindow(window).shortcuts[key] = command; }
   WindowEvent WaitEvent() override {
@@ -216,6 +240,14 @@ class FakeWindowing : public Windowing {
     c.texts.push_back(text);
     if (kind == ControlKind::kDropDownList) c.state = -1;
     return &c;
+  }
+  void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height) override {
+    Control& c = GetControl(control);
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = height;
+    ++c.moves;
   }
   void SetControlText(ControlHandle control, const Text& text) override {
     GetControl(control).text = text;

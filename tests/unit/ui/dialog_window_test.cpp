@@ -110,5 +110,41 @@ TEST(DialogWindowTest, MoveWindowByKeepsTheSize) {
   EXPECT_EQ(w.window(0).outer.height, before.outer.height);
 }
 
+// Every fixed size of the layout at a display scale: size × dpi / 96, to the
+// nearest pixel, halves away from zero; 96 dpi and an unknown scale keep it.
+struct ScaleCase {
+  int32_t pixels, dpi, scaled;
+};
+
+class ScalePixelsTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScalePixelsTest, RoundsToTheNearestPixel) {
+  const ScaleCase& c = GetParam();
+  EXPECT_EQ(ScalePixels(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ScalePixelsTest,
+    ::testing::Values(ScaleCase{400, 96, 400}, ScaleCase{400, 120, 500}, ScaleCase{400, 144, 600},
+                      ScaleCase{400, 192, 800}, ScaleCase{240, 144, 360}, ScaleCase{15, 120, 19},  // 18.75
+                      ScaleCase{45, 144, 68},                                                      // 67.5
+                      ScaleCase{1, 144, 2}, ScaleCase{-1, 144, -2}, ScaleCase{87, 144, 131},
+                      ScaleCase{10, 168, 18},                                                      // 17.5
+                      ScaleCase{355, 0, 355}, ScaleCase{355, -5, 355},  // no scale known
+                      ScaleCase{2000000000, 192, INT32_MAX}, ScaleCase{-2000000000, 192, INT32_MIN}));
+
+TEST(LayoutMetricsAtScaleTest, FieldAndButtonPaddingAndButtonWidthScaleWithTheDisplay) {
+  FakeWindowing w;
+  w.dpi = 144;
+  w.text_height = 20;
+  const LayoutMetrics m = ComputeLayoutMetrics(w, OpenDialogWindow(w, 360, u""));
+  EXPECT_EQ(m.dpi, 144);
+  EXPECT_EQ(m.TextHeight(), 20);
+  EXPECT_EQ(m.FieldHeight(), 32);   // 20 + 12
+  EXPECT_EQ(m.ButtonHeight(), 35);  // 20 + 15
+  EXPECT_EQ(m.ButtonWidth(), 120);  // kept as 80 at 96 dpi, which a signed byte holds
+  EXPECT_EQ(m.Px(355), 533);
+}
+
 }  // namespace
 }  // namespace rq

@@ -205,5 +205,51 @@ TEST_F(LanguageDialogTest, WindowThatCannotBeMadeIsNoCancelAndLoadsTheFirstLangu
   EXPECT_EQ(windows_.events_delivered, 0u);
 }
 
+// At 150 % every fixed size is scaled by 1.5 (to the nearest pixel), the text
+// height is the font's own, and the window is as much wider.
+TEST_F(LanguageDialogTest, AtAnotherScaleEveryFixedSizeIsScaled) {
+  AddThreeLanguages();
+  windows_.dpi = 144;
+  windows_.text_height = 20;
+  windows_.frame = {6, 25};
+  windows_.script = {FakeWindowing::Click(kCancel)};
+  EXPECT_FALSE(Run());
+  const int32_t expected[4][4] = {{30, 30, 300, 20}, {30, 58, 300, 32}, {45, 120, 120, 35}, {195, 120, 120, 35}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const FakeWindowing::Control& c = windows_.control(i);
+    EXPECT_EQ((std::vector<int32_t>{c.x, c.y, c.width, c.height}),
+              (std::vector<int32_t>(expected[i], expected[i] + 4)));
+  }
+  EXPECT_EQ(windows_.window(0).outer.width, 360 + 6);
+  EXPECT_EQ(windows_.window(0).outer.height, 185 + 25);
+}
+
+// Dragged onto a display of 200 %: measured again in the font of that scale,
+// every control placed anew and the window sized to fit; the texts stay.
+TEST_F(LanguageDialogTest, MovedToADisplayOfAnotherScaleItLaysItselfOutAgain) {
+  AddThreeLanguages();
+  windows_.text_height = 13;
+  windows_.text_height_at_dpi[192] = 26;
+  windows_.script = {FakeWindowing::Rescale(0, 192), FakeWindowing::Click(kCancel)};
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(state_.metrics.dpi, 192);
+  EXPECT_EQ(state_.metrics.TextHeight(), 26);
+  const int32_t expected[4][4] = {{40, 40, 400, 26}, {40, 76, 400, 42}, {60, 158, 160, 46}, {260, 158, 160, 46}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const FakeWindowing::Control& c = windows_.control(i);
+    EXPECT_EQ(c.moves, 1);
+    EXPECT_EQ((std::vector<int32_t>{c.x, c.y, c.width, c.height}),
+              (std::vector<int32_t>(expected[i], expected[i] + 4)));
+  }
+  const FakeWindowing::Window& window = windows_.window(0);
+  ASSERT_EQ(window.client_sizes.size(), 1u);
+  EXPECT_EQ(window.client_sizes[0].width, 480);
+  EXPECT_EQ(window.client_sizes[0].height, 244);
+  EXPECT_EQ(windows_.control(kOk).text, u"OK en");
+  EXPECT_EQ(session_.uninstall_strings, Loaded({"en"}));  // nothing loaded again
+}
+
 }  // namespace
 }  // namespace rq

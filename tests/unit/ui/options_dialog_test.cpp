@@ -295,5 +295,49 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{Text(259, u'a') + u"\\", Text(259, u'a'), u"", u""},
                       FolderCase{Text(300, u'b'), Text(259, u'b'), u"G:\\y", u"G:\\y\\"}));
 
+// At 150 %, with the metrics the language dialog measured there: every fixed
+// size scaled by 1.5 to the nearest pixel; the folder field stays below its
+// label, which at 96 dpi's 15 pixels it would not (the letters are 20 high).
+TEST_F(OptionsDialogTest, AtAnotherScaleEveryFixedSizeIsScaled) {
+  windows_.dpi = 144;
+  windows_.frame = {6, 25};
+  state_.metrics = LayoutMetrics{20, 32, 35, 80, 144};
+  EXPECT_FALSE(Run({F::Click(kCancel)}));
+  const int32_t expected[12][4] = {
+      {23, 30, 495, 20},  {23, 56, 495, 32},   {533, 56, 45, 32},   {23, 133, 495, 20},
+      {23, 161, 165, 20}, {203, 161, 165, 20}, {23, 211, 450, 20},  {23, 243, 495, 20},
+      {23, 265, 495, 32}, {23, 324, 450, 20},  {315, 377, 120, 35}, {450, 377, 120, 35}};
+  for (std::size_t i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const FakeWindowing::Control& c = windows_.control(i);
+    EXPECT_EQ((std::vector<int32_t>{c.x, c.y, c.width, c.height}),
+              (std::vector<int32_t>(expected[i], expected[i] + 4)));
+  }
+  EXPECT_TRUE(windows_.measured.empty());  // the language dialog's metrics, reused
+  EXPECT_EQ(windows_.window(0).outer.width, 600 + 6);
+  EXPECT_EQ(windows_.window(0).outer.height, 427 + 25);
+}
+
+// Metrics from another scale than this window's (the language dialog was on
+// another display) are measured again here; a later move re-lays it out.
+TEST_F(OptionsDialogTest, MetricsOfAnotherScaleAreMeasuredAgainAndAMoveLaysItOutAgain) {
+  windows_.dpi = 120;
+  windows_.text_height_at_dpi[120] = 16;
+  windows_.text_height_at_dpi[96] = 13;
+  EXPECT_FALSE(Run({F::Rescale(0, 96), F::Click(kCancel)}));
+  ASSERT_EQ(windows_.measured.size(), 2u);
+  const FakeWindowing::Window& window = windows_.window(0);
+  ASSERT_EQ(window.placed_sizes.size(), 2u);  // the height, then the move up by half of it
+  EXPECT_EQ(window.placed_sizes[0].width, 500 + windows_.frame.width);
+  // 5 × 16 + 2 × (16 + 10) + (16 + 13) + 190 = 351.
+  EXPECT_EQ(window.placed_sizes[0].height, 351 + windows_.frame.height);
+  // Back at 96 dpi: today's layout, 400 × 282.
+  ASSERT_EQ(window.client_sizes.size(), 1u);
+  EXPECT_EQ(window.client_sizes[0].width, 400);
+  EXPECT_EQ(window.client_sizes[0].height, 282);
+  EXPECT_EQ(windows_.control(kFolder).y, 175);
+  EXPECT_EQ(windows_.control(kCancel).x, 300);
+}
+
 }  // namespace
 }  // namespace rq

@@ -51,8 +51,8 @@ TEST_F(ProgressWindowTest, AfterASecondAWindowFollowsTheBytesAndAnswersMessages)
   EXPECT_TRUE(window.shown);
   EXPECT_EQ(window.title, u"Tool Setup");
   EXPECT_TRUE(window.shortcuts.empty());
-  ASSERT_EQ(windows_.controls.size(), 1u);
-  const FakeWindowing::Control& bar = windows_.control(0);
+  ASSERT_EQ(windows_.controls.size(), 2u);  // the line, then the bar
+  const FakeWindowing::Control& bar = windows_.control(1);
   EXPECT_EQ(bar.kind, ControlKind::kProgressBar);
   // Inside the client area, centred on the screen.
   const WindowSize client = windows_.ClientSize(&windows_.window(0));
@@ -80,8 +80,8 @@ TEST_F(ProgressWindowTest, UnknownTotalShowsAFullBar) {
   ProgressWindow progress(&windows_, env_);
   progress.Start(u"T");
   progress.Advance(0);
-  ASSERT_EQ(windows_.controls.size(), 1u);
-  EXPECT_EQ(windows_.control(0).states, std::vector<int32_t>{kProgressRange});
+  ASSERT_EQ(windows_.controls.size(), 2u);
+  EXPECT_EQ(windows_.control(1).states, std::vector<int32_t>{kProgressRange});
 }
 
 // The clock's wrap does not open the window early, nor keep it shut.
@@ -119,6 +119,73 @@ TEST_F(ProgressWindowTest, NothingIsShownBeforeStart) {
   ProgressWindow progress(&windows_, env_);
   progress.Advance(10);
   EXPECT_TRUE(windows_.windows.empty());
+}
+
+// The line above the bar: the file at work and the share done, in the
+// language's words; the bar is named by the work's title.
+TEST_F(ProgressWindowTest, TheLineSaysWhichFileAndHowFar) {
+  Clock({0, 2000, 2000});  // Start, the look before opening, the line's first showing
+  ProgressWindow progress(&windows_, env_);
+  progress.Start(u"Tool Setup", u"Installing: {{File}} \u2014 {{Percent}} %");
+  progress.Begin(200);
+  progress.Item(u"doc/manual.pdf");
+  progress.Advance(90);
+  ASSERT_EQ(windows_.controls.size(), 2u);
+  const FakeWindowing::Control& line = windows_.control(0);
+  const FakeWindowing::Control& bar = windows_.control(1);
+  EXPECT_EQ(line.kind, ControlKind::kStatusLine);
+  EXPECT_EQ(line.text, u"Installing: doc\\manual.pdf \u2014 45 %");
+  EXPECT_EQ(bar.kind, ControlKind::kProgressBar);
+  EXPECT_EQ(bar.text, u"Tool Setup");
+  // At 96 dpi: the line one letter high above the bar, both 328 wide.
+  EXPECT_EQ((std::vector<int32_t>{line.x, line.y, line.width, line.height}), (std::vector<int32_t>{16, 12, 328, 13}));
+  EXPECT_EQ((std::vector<int32_t>{bar.x, bar.y, bar.width, bar.height}), (std::vector<int32_t>{16, 33, 328, 20}));
+  EXPECT_EQ(windows_.ClientSize(&windows_.window(0)).height, 67);
+
+  env_.tick_step = 100;  // from here on each look at the clock is 100 ms later
+  progress.Advance(1);  // still 45 %: the line is not set again
+  progress.Item(u"bin/tool.exe");  // 100 ms after the last change: not yet
+  progress.Advance(0);             // 200 ms: now
+  progress.Advance(109);           // 300 ms: too soon again
+  progress.Advance(0);             // 400 ms
+  EXPECT_EQ(line.texts, (std::vector<Text>{u"", u"Installing: doc\\manual.pdf \u2014 45 %",
+                                           u"Installing: bin\\tool.exe \u2014 45 %",
+                                           u"Installing: bin\\tool.exe \u2014 100 %"}));
+}
+
+TEST_F(ProgressWindowTest, ItemsBelowTheRootAreShownByTheirPathBelowIt) {
+  Clock({0, 2000, 2000});
+  env_.tick_step = 1000;
+  ProgressWindow progress(&windows_, env_);
+  progress.Start(u"Removal", u"Removing: {{File}} ({{Percent}} %)", u"C:\\Tool");
+  progress.Begin(4);
+  progress.Item(u"C:\\Tool\\doc\\a.txt");
+  progress.Advance(1);
+  EXPECT_EQ(windows_.control(0).text, u"Removing: doc\\a.txt (25 %)");
+  progress.Item(u"C:\\Users\\me\\Desktop\\Tool.lnk");  // outside it: in full
+  progress.Advance(1);
+  EXPECT_EQ(windows_.control(0).text, u"Removing: C:\\Users\\me\\Desktop\\Tool.lnk (50 %)");
+  progress.Item(u"C:\\Toolbox\\b.txt");  // a folder that only begins alike
+  progress.Advance(0);
+  EXPECT_EQ(windows_.control(0).text, u"Removing: C:\\Toolbox\\b.txt (50 %)");
+}
+
+// Dragged onto a display of 200 % while it works: laid out again at that scale.
+TEST_F(ProgressWindowTest, OnADisplayOfAnotherScaleItLaysItselfOutAgain) {
+  Clock({0, 2000, 2000});
+  windows_.text_height_at_dpi[192] = 26;
+  ProgressWindow progress(&windows_, env_);
+  progress.Start(u"Tool Setup", u"{{File}}");
+  progress.Begin(10);
+  windows_.on_pump = [](FakeWindowing& w, std::size_t pump) {
+    if (pump == 1) w.window(0).dpi = 192;
+  };
+  progress.Advance(1);
+  const FakeWindowing::Control& bar = windows_.control(1);
+  EXPECT_EQ((std::vector<int32_t>{bar.x, bar.y, bar.width, bar.height}), (std::vector<int32_t>{32, 66, 656, 40}));
+  ASSERT_EQ(windows_.window(0).client_sizes.size(), 1u);
+  EXPECT_EQ(windows_.window(0).client_sizes[0].width, 720);
+  EXPECT_EQ(windows_.window(0).client_sizes[0].height, 134);
 }
 
 }  // namespace

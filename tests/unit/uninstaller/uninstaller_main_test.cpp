@@ -579,6 +579,24 @@ TEST_F(UninstallerRun, ASlowRemovalShowsTheProgressWindowUntilTheFinalBox) {
       EXPECT_TRUE(w.destroyed) << c.name;
     }
     EXPECT_EQ(progress_windows, c.shown ? 1u : 0u) << c.name;
+    // Its line names the item being removed, below the installation folder,
+    // and the share done, in the built-in English the log's texts lack.
+    std::vector<Text> lines;
+    for (const test::FakeWindowing::Control& control : windows.controls) {
+      if (control.kind != ControlKind::kStatusLine) continue;
+      for (const Text& text : control.texts) {
+        if (!text.empty()) lines.push_back(text);
+      }
+    }
+    EXPECT_EQ(lines.empty(), !c.shown) << c.name;
+    for (const Text& line : lines) {
+      const std::string shown = TextToUtf8(line);
+      EXPECT_EQ(shown.rfind("Removing: ", 0), 0u) << shown;
+      EXPECT_EQ(shown.substr(shown.size() - 2), " %") << shown;
+      if (shown.find("readme.txt") != std::string::npos) {
+        EXPECT_EQ(shown.rfind("Removing: docs\\readme.txt - ", 0), 0u) << shown;
+      }
+    }
     EXPECT_EQ(desktop_.messages.size(), c.quiet ? 0u : 1u) << c.name;
     platform_.windows = nullptr;
   }

@@ -75,6 +75,14 @@ std::vector<std::string> InstallKeys() {
   return keys;
 }
 
+// With the keys whose text the installer has built in, which no language
+// needs to give but every language may.
+std::vector<std::string> KnownInstallKeys() {
+  std::vector<std::string> keys = InstallKeys();
+  for (const char16_t* key : kInstallTextKeysWithBuiltInText) keys.push_back(TextToUtf8(key));
+  return keys;
+}
+
 std::vector<std::string> UninstallKeys() {
   std::vector<std::string> keys;
   // Every text of the built-in uninstaller, up to its last.
@@ -100,6 +108,8 @@ void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
     if (section == "install" && std::find(install_keys.begin(), install_keys.end(), key) == install_keys.end()) {
       continue;
     }
+    // A language without the removal's progress line shows the built-in one.
+    if (section == "uninstall" && key == TextToUtf8(UninstallTextKey(UninstallText::kProgressLine))) continue;
     const KeyPlace& place = keys[owner].at(section).at(key);
     for (std::size_t other = 0; other < keys.size(); ++other) {
       const auto found = keys[other].find(section);
@@ -128,7 +138,7 @@ void WarnAboutUnknownKeys(const LanguageFileBytes& language, const LanguageKeys&
                           std::vector<std::string>* warnings) {
   const auto install = keys.find("install");
   if (install == keys.end()) return;
-  const std::vector<std::string> known = InstallKeys();
+  const std::vector<std::string> known = KnownInstallKeys();
   for (const auto& [key, place] : install->second) {
     if (std::find(known.begin(), known.end(), key) != known.end()) continue;
     warnings->push_back(language.shown_name + ":" + std::to_string(place.line_number) + ": " +

@@ -175,6 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectCase{"UninstallTextMissingFromOneLanguage", "", false,
                     Replaced(kEnglish, "Message_UninstallDone = t\r\n", ""), kGerman,
                     {"en.lng: \"[uninstall]\" lacks \"Message_UninstallDone\", which *de.lng:* has"}},
+        // The progress lines have English texts of their own in both programs:
+        // a language may give them or not, and no project is asked to.
+        ProjectCase{"ProgressLinesInOneLanguageOnly", "", false,
+                    Replaced(Replaced(kEnglish, "[uninstall]",
+                                      "Label_Progress_Installing = Installing: {{File}} ({{Percent}} %)\r\n"
+                                      "[uninstall]"),
+                             "Message_UninstallDone = t\r\n",
+                             "Message_UninstallDone = t\r\nLabel_Progress_Removing = Removing: {{File}}\r\n"),
+                    kGerman, {}},
         ProjectCase{"LabelTooLongForItsRadioButton", "", false,
                     Replaced(kEnglish, "For everyone", "For everyone who uses this computer"), kGerman,
                     {"en.lng:7: \"For everyone who uses this computer\" (Label_Option_AllUsers) needs about"}},

@@ -227,6 +227,19 @@ TEST(BuildReportTest, RefusesToOverwriteAnInputOrTheOutput) {
   EXPECT_FALSE(fs::exists(project.Out("refused.json")));
 }
 
+// The report's folder is looked at before the packing, as the output's is: a
+// build that could not write its report has written no setup either.
+TEST(BuildReportTest, AMissingReportFolderIsNamedBeforeTheSetupIsWritten) {
+  ProjectFixture project;
+  const fs::path report = project.Out("no such folder/setup.json");
+  const CommandRun run = Mkinstaller({"build", project.dir().string(), "-o", project.Out("setup.exe").string(),
+                                      "--stub", project.stub().string(), "--report", report.string()});
+  EXPECT_EQ(run.code, kExitBadInput) << run.err;
+  EXPECT_NE(run.err.find("does not exist: create it"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out.find("packed on"), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(project.Out("setup.exe")));
+}
+
 // An output that is a pipe is written into as it is; the report describes the
 // bytes that went into it, which can't be read back from there.
 TEST(BuildReportTest, DescribesWhatWentIntoAPipe) {
