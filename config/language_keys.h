@@ -33,9 +33,8 @@ constexpr const char16_t* kInstallTextKeys[] = {
 // English text built into the programs, so the builder asks no project for it.
 constexpr const char16_t kProgressLineKey[] = u"Label_Progress_Installing";
 constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 {{Percent}} %";
-// The same for the built-in uninstaller's removal, in "[uninstall]".
-constexpr const char16_t kRemovalProgressLineKey[] = u"Label_Progress_Removing";
-constexpr const char16_t kBuiltInRemovalProgressLine[] = u"Removing: {{File}} \u2014 {{Percent}} %";
+// The built-in uninstaller's removal has one of its own in "[uninstall]"
+// ("Label_Progress_Removing", uninstaller/uninstall_texts.h).
 
 // The directory check's refusal of a folder so deep that the installation's
 // paths would pass what Windows takes; built in like the line above.

@@ -127,7 +127,6 @@ Function User32Entry(const char* name) {
 
 using DpiForWindowFunction = UINT(WINAPI*)(HWND);
 using DpiForSystemFunction = UINT(WINAPI*)();
-using MetricForDpiFunction = int(WINAPI*)(int, UINT);
 using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
 
 // The system's scale: the main display's when the program started. Windows 7
@@ -152,14 +151,9 @@ int DpiOfWindow(HWND hwnd) {
   return SystemDpi();
 }
 
-// A system metric (an icon's size) at a scale: the system's own answer where
-// it has one, else the system-scale value scaled.
-int MetricAtDpi(int metric, int dpi) {
-  if (auto for_dpi = User32Entry<MetricForDpiFunction>("GetSystemMetricsForDpi")) {
-    return for_dpi(metric, static_cast<UINT>(dpi));
-  }
-  return MulDiv(GetSystemMetrics(metric), dpi, SystemDpi());
-}
+// An icon's size at a scale: the system's size at its own scale, scaled (16
+// and 32 at 100 % give 24 and 48 at 150 %).
+int MetricAtDpi(int metric, int dpi) { return MulDiv(GetSystemMetrics(metric), dpi, SystemDpi()); }
 
 HFONT StockFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 

@@ -599,7 +599,7 @@ TEST_F(UninstallerRun, ASlowRemovalShowsTheProgressWindowUntilTheFinalBox) {
       EXPECT_EQ(shown.rfind("Removing: ", 0), 0u) << shown;
       EXPECT_EQ(shown.substr(shown.size() - 2), " %") << shown;
       if (shown.find("readme.txt") != std::string::npos) {
-        EXPECT_EQ(shown.rfind("Removing: docs\\readme.txt \u2014 ", 0), 0u) << shown;
+        EXPECT_EQ(shown.rfind("Removing: docs\\readme.txt - ", 0), 0u) << shown;
       }
     }
     EXPECT_EQ(desktop_.messages.size(), c.quiet ? 0u : 1u) << c.name;
