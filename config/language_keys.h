@@ -33,16 +33,16 @@ constexpr const char16_t* kInstallTextKeys[] = {
 // English text built into the programs, so the builder asks no project for it.
 constexpr const char16_t kProgressLineKey[] = u"Label_Progress_Installing";
 constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 {{Percent}} %";
-// The same for the built-in uninstaller's removal, in "[uninstall]".
-constexpr const char16_t kRemovalProgressLineKey[] = u"Label_Progress_Removing";
-constexpr const char16_t kBuiltInRemovalProgressLine[] = u"Removing: {{File}} \u2014 {{Percent}} %";
+// The built-in uninstaller's removal has one of its own in "[uninstall]"
+// ("Label_Progress_Removing", uninstaller/uninstall_texts.h).
 
 // The directory check's refusal of a folder so deep that the installation's
 // paths would pass what Windows takes; built in like the line above.
 constexpr const char16_t kPathTooLongKey[] = u"Message_Error_PathTooLong";
-constexpr const char16_t kBuiltInPathTooLong[] =
-    u"This folder's path is too long: its files' paths would pass 259 characters.\r\n"
-    u"Please choose a shorter one.";
+// ASCII, as bytes (AsciiText widens it): half the room of UTF-16.
+constexpr char kBuiltInPathTooLong[] =
+    "This folder's path is too long: its files' paths would pass 259 characters.\r\n"
+    "Please choose a shorter one.";
 
 // The "[install]" keys the installer reads that have a built-in text.
 constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey, kPathTooLongKey};

@@ -14,7 +14,7 @@ constexpr int32_t kLineGap = 8;
 constexpr int32_t kBottomMargin = 14;
 constexpr int32_t kBarHeight = 20;
 
-WindowPoint Centred(Windowing& windowing, WindowSize outer) {
+WindowPoint Centred(ProgressWindowing& windowing, WindowSize outer) {
   const WindowSize screen = windowing.ScreenSize();
   return {(screen.width - outer.width) / 2, (screen.height - outer.height) / 2};
 }
@@ -42,10 +42,9 @@ void ProgressWindow::Begin(uint64_t total) {
 
 void ProgressWindow::Item(const Text& name) {
   // Shown the way Windows writes paths, below the folder the work is in.
-  item_ = name;
   std::size_t same = 0;
-  while (same < item_root_.size() && same < item_.size() && item_[same] == item_root_[same]) ++same;
-  if (same == item_root_.size() && item_.size() > same) item_.erase(0, same);
+  while (same < item_root_.size() && same < name.size() && name[same] == item_root_[same]) ++same;
+  item_ = name.substr(same == item_root_.size() && name.size() > same ? same : 0);
   for (char16_t& c : item_) {
     if (c == u'/') c = u'\\';
   }

@@ -1,7 +1,6 @@
 #include "uninstaller/uninstall_texts.h"
 
 #include "base/text.h"
-#include "config/language_keys.h"
 
 namespace rq {
 namespace {
@@ -27,21 +26,14 @@ constexpr TextEntry kTexts[] = {
      "folders, or a link, were skipped:"},
     {"Message_UninstallNoResult",
      "The removal ended without reporting its result; some items may be left. Run the uninstaller again:"},
+    {"Label_Progress_Removing", "Removing: {{File}} - {{Percent}} %"},
 };
 
 }  // namespace
 
-// The removal's progress line is no ASCII text (its dash): it is kept as the
-// installer's line is, beside it.
-Text UninstallTextKey(UninstallText which) {
-  if (which == UninstallText::kProgressLine) return kRemovalProgressLineKey;
-  return AsciiText(kTexts[static_cast<int>(which)].key);
-}
+Text UninstallTextKey(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].key); }
 
-Text BuiltInUninstallText(UninstallText which) {
-  if (which == UninstallText::kProgressLine) return kBuiltInRemovalProgressLine;
-  return AsciiText(kTexts[static_cast<int>(which)].english);
-}
+Text BuiltInUninstallText(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].english); }
 
 Text LookUpUninstallText(const StringMap& texts, UninstallText which) {
   const Text key = UninstallTextKey(which);

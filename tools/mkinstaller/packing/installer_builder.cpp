@@ -204,8 +204,10 @@ void BuildInstaller(const BuildOptions& options, std::ostream& out, std::ostream
   BuildRecord local;
   BuildRecord& times = record == nullptr ? local : *record;
   auto step = std::chrono::steady_clock::now();
-  // A missing folder or a setup still running is named now, not after the packing.
+  // A missing folder or a setup still running is named now, not after the
+  // packing; the report's place too, or a build would write its setup and fail.
   CheckOutputPlace(options.output);
+  if (!options.report.empty()) CheckOutputPlace(options.report);
   const Project project = LoadProjectAndReport(options, out, err);
   times.warnings = project.warnings;
   const PreparedStub stub = PrepareBrandedStub(options, project);

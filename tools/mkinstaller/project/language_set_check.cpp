@@ -109,7 +109,7 @@ void WarnAboutMissingKeys(const std::vector<LanguageFileBytes>& languages,
       continue;
     }
     // A language without the removal's progress line shows the built-in one.
-    if (section == "uninstall" && key == TextToUtf8(kRemovalProgressLineKey)) continue;
+    if (section == "uninstall" && key == TextToUtf8(UninstallTextKey(UninstallText::kProgressLine))) continue;
     const KeyPlace& place = keys[owner].at(section).at(key);
     for (std::size_t other = 0; other < keys.size(); ++other) {
       const auto found = keys[other].find(section);
