@@ -85,6 +85,8 @@ class Windowing {
   // (the default GUI font, made for the window's scale where that is not the
   // system's); 0 for empty text or when drawing on the window can't start.
   virtual int32_t MeasureTextHeight(WindowHandle window, const Text& text) = 0;
+  // Its width, the same way.
+  virtual int32_t MeasureTextWidth(WindowHandle window, const Text& text) = 0;
   // Binds a key without modifiers to a command number; binding it again replaces it.
   virtual void AddShortcut(WindowHandle window, int key, int command) = 0;
   // Waits for the next control, command or close event; everything else the

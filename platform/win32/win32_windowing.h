@@ -32,6 +32,7 @@ class Win32Windowing : public Windowing {
   void ActivateWindow(WindowHandle window) override;
   void DestroyWindow(WindowHandle window) override;
   int32_t MeasureTextHeight(WindowHandle window, const Text& text) override;
+  int32_t MeasureTextWidth(WindowHandle window, const Text& text) override;
   void AddShortcut(WindowHandle window, int key, int command) override;
   WindowEvent WaitEvent() override;
   void PumpMessages() override;
@@ -53,6 +54,8 @@ class Win32Windowing : public Windowing {
   Text BrowseForFolder(const Text& title, const Text& initial_path) override;
 
  private:
+  // The text's size in the window's font; 0 by 0 when it can't be measured.
+  SIZE MeasureText(WindowHandle window, const Text& text);
   struct Control {
     HWND hwnd;
     ControlKind kind;
