@@ -105,17 +105,17 @@ FileSystem::Handle PosixFileSystem::OpenBelow(Handle root, const Text& root_path
                                               unsigned /*share*/, Disposition disposition) {
   Walk walk(root, root_path, path);
   if (!walk.ok() || walk.name().empty()) return nullptr;
-  int mode = (access & kAccessWrite) ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
-  switch (disposition) {
-    case Disposition::kCreateAlways: mode |= O_CREAT | O_TRUNC; break;
-    case Disposition::kOpenAlways: mode |= O_CREAT; break;
-    case Disposition::kTruncateExisting: mode |= O_TRUNC; break;
-    case Disposition::kOpenExisting: break;
-  }
+  const bool write = (access & kAccessWrite) != 0;
+  int mode = write ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (disposition == Disposition::kCreateAlways || disposition == Disposition::kOpenAlways) mode |= O_CREAT;
   const int fd = ::openat(walk.folder(), walk.name().c_str(), mode | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
+  // As on Windows: a file with another name (a hard link) is not written,
+  // and it is cut to nothing only once that was looked at.
+  const bool truncate = disposition == Disposition::kCreateAlways || disposition == Disposition::kTruncateExisting;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (write && st.st_nlink > 1) ||
+      (truncate && ftruncate(fd, 0) != 0)) {
     ::close(fd);
     return nullptr;
   }

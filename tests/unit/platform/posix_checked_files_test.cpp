@@ -140,6 +140,19 @@ TEST_F(CheckedFilesTest, OpensAndCreatesOnlyWhereNamedAndNeverThroughALink) {
   EXPECT_FALSE(Exists("victim/new.txt"));
 }
 
+// A hard link lies where it is named, and its data is the other name's too:
+// it may be read, never written nor cut.
+TEST_F(CheckedFilesTest, FileWithAHardLinkElsewhereIsNotWritten) {
+  ASSERT_EQ(link(Posix("victim/x.txt").c_str(), Posix("root/sub/hard.txt").c_str()), 0);
+  for (Disposition disposition : {Disposition::kCreateAlways, Disposition::kOpenAlways,
+                                  Disposition::kTruncateExisting, Disposition::kOpenExisting}) {
+    EXPECT_EQ(root_.Open(In("sub\\hard.txt"), kAccessWrite, kShareRead, disposition), nullptr);
+  }
+  EXPECT_EQ(test::ReadBytes(Posix("victim/x.txt")), "x");
+  FileHandle read(files_, root_.Open(In("sub\\hard.txt"), kAccessRead, kShareRead, Disposition::kOpenExisting));
+  EXPECT_TRUE(read.IsOpen());
+}
+
 TEST_F(CheckedFilesTest, RenameGoesThroughTheOpenFileAndOnlyWhileItLiesWhereNamed) {
   FileHandle part(files_, root_.Open(In("sub\\file.txt.part"), kAccessReadWrite, kShareRead,
                                      Disposition::kCreateAlways));

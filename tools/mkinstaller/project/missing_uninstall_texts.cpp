@@ -87,8 +87,9 @@ AddedUninstallTexts AddMissingUninstallTexts(const std::string& own, const std::
 
   std::vector<std::string> own_keys;
   for (std::size_t i = own_section.header + 1; i < own_section.end; ++i) own_keys.push_back(KeyOf(own_lines[i].trimmed));
+  // Every text of the built-in uninstaller, its progress line (the last) too.
   std::vector<std::string> wanted;
-  for (int text = 0; text <= static_cast<int>(UninstallText::kNoResult); ++text) {
+  for (int text = 0; text <= static_cast<int>(UninstallText::kProgressLine); ++text) {
     wanted.push_back(TextToUtf8(UninstallTextKey(static_cast<UninstallText>(text))));
   }
   std::string lines;

@@ -28,6 +28,14 @@ const std::vector<std::string> kNewer = {"Message_UninstallDone",        "Messag
                                          "Message_UninstallNoLog",       "Message_UninstallOtherFolder",
                                          "Message_UninstallSkipped",     "Message_UninstallNoResult"};
 
+// What the builder takes from a ready translation for such a file: those six
+// and the removal's progress line, newer still (its English is built in, so a
+// language that lacks it draws no warning, but the user would see English).
+const std::vector<std::string> kTaken = {"Message_UninstallDone",    "Message_UninstallPartial",
+                                         "Message_UninstallNoLog",   "Message_UninstallOtherFolder",
+                                         "Message_UninstallSkipped", "Message_UninstallNoResult",
+                                         "Label_Progress_Removing"};
+
 std::string OldLanguage(const std::string& name, const std::string& after_uninstall = "") {
   return "[header]\r\nLanguage = " + name + "\r\n\r\n[install]\r\n" + OtherLanguageTexts("install", {}) +
          "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\nMessage_UninstallConfirm = Weg?\r\n" +
@@ -70,13 +78,13 @@ TEST(MissingUninstallTexts, ComeFromTheReadyTranslationWithANoteAndNoWarning) {
             std::string::npos)
       << german;
   const Text passed_on = UninstallLines(loaded.languages[1].file.bytes);
-  for (const std::string& key : kNewer) {
+  for (const std::string& key : kTaken) {
     EXPECT_NE(passed_on.find(Utf8ToText(key + " = ")), Text::npos) << key;
   }
   EXPECT_EQ(passed_on.find(u"{{ApplicationTitle}}"), Text::npos);
 
   std::string keys;
-  for (const std::string& key : kNewer) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+  for (const std::string& key : kTaken) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
   const std::string note = (project.dir() / "lang/de.lng").string() + ": \"[uninstall]\" lacks " + keys +
                            "; taken from the ready translation " + (kLanguages / "de.lng").string();
   bool noted = false;
