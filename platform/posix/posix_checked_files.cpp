@@ -93,6 +93,7 @@ bool PosixFileSystem::RemoveBelow(Handle root, const Text& root_path, const Text
   if (folder) return unlinkat(walk.folder(), name, AT_REMOVEDIR) == 0;
   if (IsReadOnly(st)) {
     if ((flags & kRemoveReadOnly) == 0) return false;  // Windows refuses to delete it
+    if (st.st_nlink > 1) return false;  // the attribute is the other names' too
     const int fd = ::openat(walk.folder(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const bool writable = fd >= 0 && fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0;
     if (fd >= 0) ::close(fd);

@@ -151,6 +151,15 @@ TEST_F(CheckedFilesTest, FileWithAHardLinkElsewhereIsNotWritten) {
   EXPECT_EQ(test::ReadBytes(Posix("victim/x.txt")), "x");
   FileHandle read(files_, root_.Open(In("sub\\hard.txt"), kAccessRead, kShareRead, Disposition::kOpenExisting));
   EXPECT_TRUE(read.IsOpen());
+  // Removing it takes only this name, and never makes the other file writable.
+  ASSERT_EQ(chmod(Posix("victim/x.txt").c_str(), 0444), 0);
+  EXPECT_FALSE(root_.Remove(In("sub\\hard.txt"), kRemoveReadOnly));
+  struct stat st;
+  ASSERT_EQ(stat(Posix("victim/x.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ASSERT_EQ(chmod(Posix("victim/x.txt").c_str(), 0644), 0);
+  EXPECT_TRUE(root_.Remove(In("sub\\hard.txt")));
+  EXPECT_EQ(test::ReadBytes(Posix("victim/x.txt")), "x");
 }
 
 TEST_F(CheckedFilesTest, RenameGoesThroughTheOpenFileAndOnlyWhileItLiesWhereNamed) {
