@@ -13,7 +13,7 @@ namespace {
 // Without a folder the link files would be named relative to whatever the
 // current directory is, so the caller gives up instead.
 Text FolderWithSeparator(Session& session, int current_user, int all_users) {
-  const int folder = session.settings.ReadFlag(kInstallForAllUsersKey) ? all_users : current_user;
+  const int folder = session.ChosenForAllUsers() ? all_users : current_user;
   Text path = session.platform.shell.FolderPath(folder);
   if (path.empty()) return Text();
   path.push_back(u'\\');
@@ -22,7 +22,7 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
 
 bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& record) {
   const ShortcutSpec shortcut = ParseShortcutSpec(record);
-  const Text& install_directory = session.settings.Get(kInstallDirectoryNameKey);
+  const Text& install_directory = session.ChosenInstallDirectory();
   return CreateShortcut(session, JoinPath(install_directory, shortcut.target), folder + shortcut.name + u".lnk",
                         JoinPath(install_directory, shortcut.icon_file), shortcut.icon_index);
 }
@@ -31,9 +31,9 @@ bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& 
 
 bool CreateShortcuts(Session& session) {
   bool failed = false;
-  if (session.settings.ReadFlag(kCreateStartMenuEntryKey) && !CreateStartMenuShortcuts(session)) failed = true;
+  if (session.ChosenStartMenuEntry() && !CreateStartMenuShortcuts(session)) failed = true;
   // The desktop shortcut is attempted even after a failed Start-menu part.
-  if (session.settings.ReadFlag(kCreateDesktopItemKey) && !CreateDesktopShortcut(session)) failed = true;
+  if (session.ChosenDesktopItem() && !CreateDesktopShortcut(session)) failed = true;
   return !failed;
 }
 
@@ -41,7 +41,7 @@ bool CreateStartMenuShortcuts(Session& session) {
   Text folder = FolderWithSeparator(session, kFolderPrograms, kFolderCommonPrograms);
   if (folder.empty()) return false;
 
-  const Text& subfolder = session.settings.Get(kStartMenuFolderNameKey);
+  const Text& subfolder = session.ChosenStartMenuFolder();
   if (!subfolder.empty()) {
     folder += subfolder;
     folder.push_back(u'\\');

@@ -118,12 +118,13 @@ void LayOutAgain(Windowing& w, LayoutMetrics& metrics, const OptionsDialog& d) {
 }
 
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
-  SettingsStore& settings = session.settings;
-  settings.Set(kInstallDirectoryNameKey, w.ControlText(d.directory));
-  settings.Set(kInstallForAllUsersKey, IntegerToText(w.ControlState(d.all_users)));
-  settings.Set(kCreateStartMenuEntryKey, IntegerToText(w.ControlState(d.start_menu)));
-  settings.Set(kCreateDesktopItemKey, IntegerToText(w.ControlState(d.desktop)));
-  settings.Set(kStartMenuFolderNameKey, w.ControlText(d.folder));
+  InstallChoices chosen;
+  chosen.install_directory = w.ControlText(d.directory);
+  chosen.for_all_users = w.ControlState(d.all_users) != 0;
+  chosen.start_menu_entry = w.ControlState(d.start_menu) != 0;
+  chosen.desktop_item = w.ControlState(d.desktop) != 0;
+  chosen.start_menu_folder = w.ControlText(d.folder);
+  session.RecordChoices(chosen);
 }
 
 }  // namespace
