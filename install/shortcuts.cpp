@@ -1,6 +1,7 @@
 #include "install/shortcuts.h"
 
 #include "base/path.h"
+#include "config/language_keys.h"
 #include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
@@ -58,7 +59,7 @@ bool CreateStartMenuShortcuts(Session& session) {
     if (!CreateConfiguredShortcut(session, folder, spec_text)) failed = true;
   }
 
-  const Text uninstall_link = folder + session.strings.Get(u"StartMenuTitle_Uninstall") + u".lnk";
+  const Text uninstall_link = folder + session.strings.Get(lang::kStartMenuTitleUninstall) + u".lnk";
   if (!CreateShortcut(session, session.uninstaller_path, uninstall_link, Text(), 0)) failed = true;
   return !failed;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "config/language_keys.h"
 #include "install/configuration_steps.h"
 #include "ui/dialog_window.h"
 
@@ -42,10 +43,10 @@ LanguageLayout LayOut(const LayoutMetrics& m) {
 constexpr int kCommandConfirm = 0;
 
 void ApplyLanguageDialogTexts(Windowing& windowing, const LanguageStrings& strings, const LanguageDialog& dialog) {
-  windowing.SetTitle(dialog.window, strings.Get(u"InstallTitle"));
-  windowing.SetControlText(dialog.label, strings.Get(u"Label_ChooseLanguage"));
-  windowing.SetControlText(dialog.ok, strings.Get(u"Text_Button_Ok"));
-  windowing.SetControlText(dialog.cancel, strings.Get(u"Text_Button_Cancel"));
+  windowing.SetTitle(dialog.window, strings.Get(lang::kInstallTitle));
+  windowing.SetControlText(dialog.label, strings.Get(lang::kLabelChooseLanguage));
+  windowing.SetControlText(dialog.ok, strings.Get(lang::kTextButtonOk));
+  windowing.SetControlText(dialog.cancel, strings.Get(lang::kTextButtonCancel));
 }
 
 // A notification of the list, whatever its cause: loads the selected language
