@@ -4,6 +4,7 @@
 
 #include "config/language_keys.h"
 #include "install/configuration_steps.h"
+#include "ui/control_widths.h"
 #include "ui/dialog_window.h"
 
 namespace rq {
@@ -26,7 +27,8 @@ struct LanguageLayout {
 
 constexpr int32_t kClientWidth = 240;
 constexpr PlaceAt96 kPlaces[] = {
-    {20, 0, 0, 0, 20, 200, RowHeight::kText},   {20, 0, 1, 0, 25, 200, RowHeight::kField},
+    {20, 0, 0, 0, 20, kLanguageLabelWidth, RowHeight::kText},
+    {20, 0, 1, 0, 25, kLanguageLabelWidth, RowHeight::kField},
     {30, 0, 1, 1, 45, 0, RowHeight::kButton},   {130, 0, 1, 1, 45, 0, RowHeight::kButton},
     {0, 0, 1, 1, 65, 0, RowHeight::kButton},
 };

@@ -5,6 +5,7 @@
 #include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/directory_checks.h"
+#include "ui/control_widths.h"
 #include "ui/dialog_window.h"
 #include "ui/folder_choice.h"
 
@@ -42,10 +43,18 @@ constexpr int32_t kClientWidth = 400;
 // area's bottom: the buttons' row and a margin of 10.
 constexpr RowHeight kT = RowHeight::kText, kF = RowHeight::kField, kB = RowHeight::kButton;
 constexpr PlaceAt96 kPlaces[kControlCount + 1] = {
-    {15, 0, 0, 0, 20, 330, kT},  {15, 0, 1, 0, 24, 330, kF},  {355, 0, 1, 0, 24, 30, kF},
-    {15, 0, 1, 1, 54, 330, kT},  {15, 0, 2, 1, 59, 110, kT},  {135, 0, 2, 1, 59, 110, kT},
-    {15, 0, 3, 1, 79, 300, kT},  {15, 0, 4, 1, 87, 330, kT},  {15, 0, 4, 1, 102, 330, kF},
-    {15, 0, 4, 2, 120, 300, kT}, {210, 0, 5, 2, 142, 0, kB},  {220, 1, 5, 2, 142, 0, kB},
+    {15, 0, 0, 0, 20, kOptionsLabelWidth, kT},
+    {15, 0, 1, 0, 24, kOptionsLabelWidth, kF},
+    {355, 0, 1, 0, 24, 30, kF},
+    {15, 0, 1, 1, 54, kOptionsLabelWidth, kT},
+    {15, 0, 2, 1, 59, kRadioButtonWidth, kT},
+    {135, 0, 2, 1, 59, kRadioButtonWidth, kT},
+    {15, 0, 3, 1, 79, kCheckBoxWidth, kT},
+    {15, 0, 4, 1, 87, kOptionsLabelWidth, kT},
+    {15, 0, 4, 1, 102, kOptionsLabelWidth, kF},
+    {15, 0, 4, 2, 120, kCheckBoxWidth, kT},
+    {210, 0, 5, 2, 142, 0, kB},
+    {220, 1, 5, 2, 142, 0, kB},
     {0, 0, 5, 2, 152, 0, kB},
 };
 
