@@ -64,9 +64,10 @@ constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 
 // The directory check's refusal of a folder so deep that the installation's
 // paths would pass what Windows takes; built in like the line above.
 constexpr const char16_t kPathTooLongKey[] = u"Message_Error_PathTooLong";
-constexpr const char16_t kBuiltInPathTooLong[] =
-    u"This folder's path is too long: its files' paths would pass 259 characters.\r\n"
-    u"Please choose a shorter one.";
+// ASCII, as bytes (AsciiText widens it): half the room of UTF-16.
+constexpr char kBuiltInPathTooLong[] =
+    "This folder's path is too long: its files' paths would pass 259 characters.\r\n"
+    "Please choose a shorter one.";
 
 // The "[install]" keys the installer reads that have a built-in text.
 constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey, kPathTooLongKey};

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/text.h"
 #include "config/language_keys.h"
 #include "config/settings_keys.h"
 #include "install/file_ops.h"
@@ -36,7 +37,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   // Refused before anything is made, so that no file of the installation
   // meets a path that Windows can't take.
   if (!InstalledPathsFit(session, directory)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, kPathTooLongKey, kBuiltInPathTooLong,
+    ShowInstallerMessage(session.platform.desktop, session.strings, kPathTooLongKey, AsciiText(kBuiltInPathTooLong),
                          MessageButtons::kOk);
     return false;
   }

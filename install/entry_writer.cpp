@@ -101,9 +101,9 @@ void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   log.WriteTextLine(FormatCreatedLine(kind, ReplaceAll(path, u"/", u"\\")));
 }
 
-bool CreateRecordedPath(Session& session, const Text& directory) {
+bool CreateRecordedPath(Session& session, const RootFolder& root, const Text& directory) {
   Text created;
-  if (CreatePath(session.files(), directory, &created)) {
+  if (CreatePathBelow(root, session.files(), directory, &created)) {
     LogCreated(session.install_log, CreatedKind::kPath, directory);
     return true;
   }
@@ -132,7 +132,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
   if (separator != Text::npos) {
     Text directory = target_path.substr(0, separator + 1);
     if (QueryPathSize(files, target_path.substr(0, separator)) != kPathIsDirectory) {
-      if (!CreateRecordedPath(session, directory)) return false;
+      if (!CreateRecordedPath(session, InstallRoot(session), directory)) return false;
     }
   }
 

@@ -15,10 +15,11 @@ namespace rq {
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path);
 
 // Creates the missing directories along a directory path that ends with a
-// separator and records them: on success one "CreatedPath" line for the whole
-// chain, naming `directory`; on failure one for the deepest directory it did
-// create, if any, so that the uninstaller still finds it.
-bool CreateRecordedPath(Session& session, const Text& directory);
+// separator, each below `root` and checked there (see CreatePathBelow), and
+// records them: on success one "CreatedPath" line for the whole chain, naming
+// `directory`; on failure one for the deepest directory it did create, if
+// any, so that the uninstaller still finds it.
+bool CreateRecordedPath(Session& session, const RootFolder& root, const Text& directory);
 
 // Whether a target that already holds the entry byte for byte is written over.
 // (A large entry, too large to be compared in memory, is always written.)

@@ -57,7 +57,12 @@ int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
   return kPathMissing;
 }
 
-bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created, TopmostNew topmost) {
+namespace {
+
+// Makes every missing level before the last separator of `path`, topmost
+// first: below `root` when given; see CreatePath and CreatePathBelow.
+bool CreateLevels(FileSystem& files, const RootFolder* root, const Text& path, Text* deepest_created,
+                  TopmostNew topmost) {
   if (deepest_created != nullptr) deepest_created->clear();
   // A path that begins with a separator has an empty first prefix: the root of
   // the current drive (or "/" on POSIX), which exists. In a network path the
@@ -72,10 +77,23 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created, Topm
     const Text directory = WithoutTrailing(prefix, u" /\\");
     const bool protect = topmost == TopmostNew::kProtected;
     topmost = TopmostNew::kPlain;
-    if (!(protect ? files.MakeProtectedDirectory(directory) : files.MakeDirectory(directory))) return false;
+    const bool made = root != nullptr ? root->MakeDirectory(directory)
+                      : protect       ? files.MakeProtectedDirectory(directory)
+                                      : files.MakeDirectory(directory);
+    if (!made) return false;
     if (deepest_created != nullptr) *deepest_created = path.substr(0, at + 1);
   }
   return true;
+}
+
+}  // namespace
+
+bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created, TopmostNew topmost) {
+  return CreateLevels(files, nullptr, path, deepest_created, topmost);
+}
+
+bool CreatePathBelow(const RootFolder& root, FileSystem& files, const Text& path, Text* deepest_created) {
+  return CreateLevels(files, &root, path, deepest_created, TopmostNew::kPlain);
 }
 
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path) {

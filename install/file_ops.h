@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/root_folder.h"
 
 namespace rq {
 
@@ -24,6 +25,10 @@ enum class TopmostNew { kPlain, kProtected };
 // its separator (empty when it created none), also when the call fails.
 bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created = nullptr,
                 TopmostNew topmost = TopmostNew::kPlain);
+// As CreatePath, with every missing level below `root` made through it
+// (RootFolder::MakeDirectory): a level swapped for a link is refused, and
+// nothing is made where it leads. Levels down to the root must exist.
+bool CreatePathBelow(const RootFolder& root, FileSystem& files, const Text& path, Text* deepest_created = nullptr);
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path);
 bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date);
 // The same through a handle open for writing: the file just written, not

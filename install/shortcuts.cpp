@@ -21,11 +21,12 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
   return path;
 }
 
-bool CreateConfiguredShortcut(Session& session, const Text& folder, const Text& record) {
+bool CreateConfiguredShortcut(Session& session, const RootFolder& root, const Text& folder, const Text& record) {
   const ShortcutSpec shortcut = ParseShortcutSpec(record);
   const Text& install_directory = session.ChosenInstallDirectory();
-  return CreateShortcut(session, JoinPath(install_directory, shortcut.target), folder + shortcut.name + u".lnk",
-                        JoinPath(install_directory, shortcut.icon_file), shortcut.icon_index);
+  return CreateShortcut(session, root, JoinPath(install_directory, shortcut.target),
+                        folder + shortcut.name + u".lnk", JoinPath(install_directory, shortcut.icon_file),
+                        shortcut.icon_index);
 }
 
 }  // namespace
@@ -41,13 +42,14 @@ bool CreateShortcuts(Session& session) {
 bool CreateStartMenuShortcuts(Session& session) {
   Text folder = FolderWithSeparator(session, kFolderPrograms, kFolderCommonPrograms);
   if (folder.empty()) return false;
+  const RootFolder root(session.files(), folder);
 
   const Text& subfolder = session.ChosenStartMenuFolder();
   if (!subfolder.empty()) {
     folder += subfolder;
     folder.push_back(u'\\');
     if (QueryPathSize(session.files(), folder) != kPathIsDirectory) {
-      if (!CreateRecordedPath(session, folder)) return false;
+      if (!CreateRecordedPath(session, root, folder)) return false;
     }
   }
 
@@ -56,11 +58,11 @@ bool CreateStartMenuShortcuts(Session& session) {
     const Text& spec_text = session.settings.Get(kStartMenuItemKeyPrefix + IntegerToText(n));
     if (spec_text.empty()) break;
     // A failed item does not stop the later ones.
-    if (!CreateConfiguredShortcut(session, folder, spec_text)) failed = true;
+    if (!CreateConfiguredShortcut(session, root, folder, spec_text)) failed = true;
   }
 
   const Text uninstall_link = folder + session.strings.Get(lang::kStartMenuTitleUninstall) + u".lnk";
-  if (!CreateShortcut(session, session.uninstaller_path, uninstall_link, Text(), 0)) failed = true;
+  if (!CreateShortcut(session, root, session.uninstaller_path, uninstall_link, Text(), 0)) failed = true;
   return !failed;
 }
 
@@ -70,17 +72,26 @@ bool CreateDesktopShortcut(Session& session) {
   const Text& spec_text = session.settings.Get(kDesktopItemKey);
   // Asked for but not configured: that is a failure, not a shortcut skipped.
   if (spec_text.empty()) return false;
-  return CreateConfiguredShortcut(session, folder, spec_text);
+  return CreateConfiguredShortcut(session, RootFolder(session.files(), folder), folder, spec_text);
 }
 
-bool CreateShortcut(Session& session, const Text& target, const Text& link_file, const Text& icon_file,
-                    int8_t icon_index) {
+bool CreateShortcut(Session& session, const RootFolder& root, const Text& target, const Text& link_file,
+                    const Text& icon_file, int8_t icon_index) {
+  FileSystem& files = session.files();
   // Nothing there, or a directory: the shortcut file will be a new one.
-  const bool is_new = QueryPathSize(session.files(), link_file) < 0;
-  const bool made = session.platform.shell.CreateShellLink(target, DirectoryPart(target), link_file, icon_file,
-                                                           static_cast<int>(icon_index));
-  if (made && is_new) LogCreated(session.install_log, CreatedKind::kFile, link_file);
-  return made;
+  const bool is_new = QueryPathSize(files, link_file) < 0;
+  std::vector<uint8_t> bytes;
+  if (!session.platform.shell.CreateShellLink(target, DirectoryPart(target), link_file, icon_file,
+                                              static_cast<int>(icon_index), &bytes)) {
+    return false;
+  }
+  FileHandle file(files, root.Open(link_file, kAccessWrite, kShareNone, Disposition::kCreateAlways));
+  if (!file.IsOpen()) return false;
+  if (is_new) LogCreated(session.install_log, CreatedKind::kFile, link_file);
+  uint32_t written = 0;
+  const uint32_t size = static_cast<uint32_t>(bytes.size());
+  // A shortcut cut short is no shortcut: it counts as failed.
+  return files.Write(file.Get(), bytes.data(), size, &written) && written == size;
 }
 
 }  // namespace rq

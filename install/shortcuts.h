@@ -1,6 +1,7 @@
 // The Start-menu folder with its item and uninstall shortcuts, and the desktop
 // shortcut, for the current user or for all users. New folders and new shortcut
-// files are recorded in the open installation log.
+// files are recorded in the open installation log. Each is made and written
+// below its shell folder, held while its shortcuts are made.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,11 @@ bool CreateShortcuts(Session& session);
 bool CreateStartMenuShortcuts(Session& session);
 // False when the desktop folder is unknown or no desktop item is configured.
 bool CreateDesktopShortcut(Session& session);
-// One shortcut file that starts `target` in the target's own directory; a file
-// that was not there before is recorded as created.
-bool CreateShortcut(Session& session, const Text& target, const Text& link_file, const Text& icon_file,
-                    int8_t icon_index);
+// One shortcut file that starts `target` in the target's own directory,
+// written below the shell folder `root` where it was checked to land (an
+// elevated run writes into folders the user can change); a file that was not
+// there before is recorded as created.
+bool CreateShortcut(Session& session, const RootFolder& root, const Text& target, const Text& link_file,
+                    const Text& icon_file, int8_t icon_index);
 
 }  // namespace rq

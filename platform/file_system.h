@@ -123,6 +123,11 @@ class FileSystem {
                            unsigned /*share*/, Disposition /*disposition*/) {
     return nullptr;
   }
+  // Makes the one folder `path` below `root`, as MakeDirectory does (its
+  // parent must exist; false when it exists). Refused (false) when it would
+  // not lie where `path` names it below `root`, a folder on the way swapped
+  // for a link: one made in the wrong place is removed again at once.
+  virtual bool MakeDirectoryBelow(Handle /*root*/, const Text& /*root_path*/, const Text& /*path*/) { return false; }
   // Gives `file` (opened by OpenBelow from `from`) the name `to` in the same
   // folder through its handle, replacing a file of that name; false, nothing
   // changed, when `from` no longer lies where it is named below `root`.

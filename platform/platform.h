@@ -17,6 +17,9 @@ struct Platform {
   // None where the platform has no windows: a dialog then counts as
   // cancelled. (A window that can't be created is a failure of the run.)
   Windowing* windows = nullptr;
+  // Where the program shows no dialog, only a progress window (the
+  // uninstaller): the backend of that alone, taken instead of `windows`.
+  ProgressWindowing* progress_windows = nullptr;
 };
 
 }  // namespace rq

@@ -1,7 +1,7 @@
 // A folder held as the anchor of the checked acts below it (see
-// FileSystem::HoldRoot): removals, writes and renames that land only where
-// they are named, below this folder, through no link. Not held (a folder that
-// can't be opened), it refuses them all.
+// FileSystem::HoldRoot): removals, writes, renames and new folders that land
+// only where they are named, below this folder, through no link. Not held (a
+// folder that can't be opened), it refuses them all.
 #pragma once
 
 #include <utility>
@@ -24,6 +24,9 @@ class RootFolder {
   }
   FileSystem::Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition) const {
     return IsHeld() ? hold_.Fs()->OpenBelow(hold_.Get(), path_, path, access, share, disposition) : nullptr;
+  }
+  bool MakeDirectory(const Text& path) const {
+    return IsHeld() && hold_.Fs()->MakeDirectoryBelow(hold_.Get(), path_, path);
   }
   bool Rename(FileSystem::Handle file, const Text& from, const Text& to) const {
     return IsHeld() && hold_.Fs()->RenameBelow(hold_.Get(), path_, file, from, to);

@@ -1,6 +1,9 @@
 // The desktop shell: its special folders and its shortcut files.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/text.h"
 
 namespace rq {
@@ -19,11 +22,12 @@ class Shell {
 
   // The folder's path without a trailing separator; empty when the shell has none.
   virtual Text FolderPath(int folder) = 0;
-  // Writes one shortcut file at `link_file` (replacing any of that name) that
-  // starts `target` in `working_directory`, shown with the icon given. False when
-  // the shortcut could not be written.
+  // Makes the bytes of one shortcut file, to be saved as `link_file`, that
+  // starts `target` in `working_directory`, shown with the icon given. False
+  // when the shortcut could not be made. The caller writes them itself, where
+  // it checked that the file lands.
   virtual bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                               const Text& icon_file, int icon_index) = 0;
+                               const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) = 0;
 };
 
 }  // namespace rq

@@ -33,7 +33,7 @@ int RunProgram() {
   rq::Win32Desktop desktop;
   rq::Win32Shell shell;
   rq::Win32Processes processes;
-  rq::Win32Windowing windows;
-  rq::Platform platform{files, env, desktop, shell, &windows};
+  rq::Win32ProgressWindowing windows;
+  rq::Platform platform{files, env, desktop, shell, nullptr, &windows};
   return rq::UninstallerMain(platform, processes, arguments);
 }

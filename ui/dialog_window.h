@@ -37,12 +37,12 @@ struct PlaceAt96 {
 // That place at the metrics' scale: the fixed parts scaled, the heights as measured.
 ControlPlace PlaceAtScale(const PlaceAt96& place, const LayoutMetrics& metrics);
 
-inline ControlHandle CreateControlAt(Windowing& windowing, WindowHandle window, ControlKind kind,
+inline ControlHandle CreateControlAt(ProgressWindowing& windowing, WindowHandle window, ControlKind kind,
                                      const ControlPlace& place, const Text& text) {
   return windowing.CreateControl(window, kind, place.x, place.y, place.width, place.height, text);
 }
 
-inline void MoveControlTo(Windowing& windowing, ControlHandle control, const ControlPlace& place) {
+inline void MoveControlTo(ProgressWindowing& windowing, ControlHandle control, const ControlPlace& place) {
   windowing.MoveControl(control, place.x, place.y, place.width, place.height);
 }
 

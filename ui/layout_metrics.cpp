@@ -20,7 +20,7 @@ int8_t WrapToInt8(int32_t value) {
   return static_cast<int8_t>(low < 128 ? low : low - 256);
 }
 
-LayoutMetrics ComputeLayoutMetrics(Windowing& windowing, WindowHandle window) {
+LayoutMetrics ComputeLayoutMetrics(ProgressWindowing& windowing, WindowHandle window) {
   LayoutMetrics metrics;
   metrics.dpi = windowing.Dpi(window);
   metrics.text_height = WrapToInt8(windowing.MeasureTextHeight(window, u"X"));

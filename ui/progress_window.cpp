@@ -14,7 +14,7 @@ constexpr int32_t kLineGap = 8;
 constexpr int32_t kBottomMargin = 14;
 constexpr int32_t kBarHeight = 20;
 
-WindowPoint Centred(Windowing& windowing, WindowSize outer) {
+WindowPoint Centred(ProgressWindowing& windowing, WindowSize outer) {
   const WindowSize screen = windowing.ScreenSize();
   return {(screen.width - outer.width) / 2, (screen.height - outer.height) / 2};
 }

@@ -31,7 +31,7 @@ class ProgressWindow : public Progress {
   static constexpr uint32_t kLineEveryMs = 200;
 
   // `windowing` may be null: there is then nothing to show.
-  ProgressWindow(Windowing* windowing, Environment& env) : windowing_(windowing), env_(env) {}
+  ProgressWindow(ProgressWindowing* windowing, Environment& env) : windowing_(windowing), env_(env) {}
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
   ~ProgressWindow() override { Close(); }
@@ -53,7 +53,7 @@ class ProgressWindow : public Progress {
   void ShowLine(bool now);
   int32_t Position() const;
 
-  Windowing* windowing_;
+  ProgressWindowing* windowing_;
   Environment& env_;
   Text title_;
   Text line_;

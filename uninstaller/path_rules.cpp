@@ -10,9 +10,12 @@ bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 
 bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]); }
 
+// Whether `text` begins with `prefix`, ASCII letters in either case.
 bool StartsWith(const Text& text, const char16_t* prefix) {
-  const Text p(prefix);
-  return text.size() >= p.size() && FoldAsciiCase(text.substr(0, p.size())) == FoldAsciiCase(p);
+  for (std::size_t i = 0; prefix[i] != 0; ++i) {
+    if (i == text.size() || FoldAsciiLetter(text[i]) != FoldAsciiLetter(prefix[i])) return false;
+  }
+  return true;
 }
 
 // A part as Windows keeps it (its trailing dots and spaces dropped); false

@@ -191,7 +191,8 @@ Text Run::SkippedNote(int skipped) const {
 int Run::RemoveAndReport(const Text& original, bool in_place) {
   // A removal that takes longer than about a second shows how far it has
   // come, as the installation does; unattended, nothing is shown.
-  ProgressWindow progress(args_.quiet ? nullptr : p_.windows, p_.env);
+  ProgressWindowing* const shown = p_.progress_windows != nullptr ? p_.progress_windows : p_.windows;
+  ProgressWindow progress(args_.quiet ? nullptr : shown, p_.env);
   progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle),
                  LookUpUninstallText(log_.texts, UninstallText::kProgressLine), ParentDirectory(log_path_));
   RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_, RetryPolicy(), &progress);

@@ -94,6 +94,17 @@ math(EXPR odd "${pair_items} % 2")
 if(odd)
   rq_fail("CPACK_PACKAGE_EXECUTABLES holds ${pair_items} items; it takes pairs of a program and its shortcut's name")
 endif()
+# Without it the builder would tell a CMake user to edit the settings.txt made
+# here; the variable to set is CPack's.
+if(pair_items EQUAL 0)
+  string(CONCAT no_program "CPACK_PACKAGE_EXECUTABLES is empty, so the setup names no program to start and no shortcut: "
+                 "set it to the program's name without .exe and its shortcut's name, such as "
+                 "set(CPACK_PACKAGE_EXECUTABLES my-tool \"My Tool\")")
+  if(CPACK_RQ_INSTALLER_STRICT)
+    rq_fail("${no_program}")
+  endif()
+  message(WARNING "rq_installer_cpack: ${no_program}")
+endif()
 set(number 0)
 set(desktop "")
 set(index 0)

@@ -1,7 +1,7 @@
-// Removing, writing and renaming below a held root, the POSIX way: the path
-// below the root is walked part by part from the root's descriptor, each
-// folder opened with O_NOFOLLOW, and the last part acted on relative to the
-// folder so reached. A symbolic link anywhere below the root is refused; a
+// Removing, writing, renaming and making folders below a held root, the POSIX
+// way: the path below the root is walked part by part from the root's
+// descriptor, each folder opened with O_NOFOLLOW, and the last part acted on
+// relative to the folder so reached. A symbolic link anywhere below the root is refused; a
 // folder renamed away is not followed, whatever now has its name.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,6 +120,11 @@ FileSystem::Handle PosixFileSystem::OpenBelow(Handle root, const Text& root_path
     return nullptr;
   }
   return HandleOf(fd);
+}
+
+bool PosixFileSystem::MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) {
+  Walk walk(root, root_path, path);
+  return walk.ok() && !walk.name().empty() && mkdirat(walk.folder(), walk.name().c_str(), 0755) == 0;
 }
 
 // Renamed only while `from` still names the open file itself; as on Windows,

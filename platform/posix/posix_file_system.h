@@ -38,6 +38,7 @@ class PosixFileSystem : public FileSystem {
   bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override;
   Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
                    Disposition disposition) override;
+  bool MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) override;
   bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override;
   // From the root: "/" (or "\\", which the backend maps to "/") first.
   bool IsFullPath(const Text& path) const override;

@@ -1,6 +1,5 @@
 #include "platform/posix/posix_shell.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -43,14 +42,12 @@ Text PosixShell::FolderPath(int folder) {
 }
 
 bool PosixShell::CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                                 const Text& icon_file, int /*icon_index*/) {
-  FILE* out = fopen(ToPosixPath(link_file).c_str(), "wb");
-  if (out == nullptr) return false;
-  std::string entry = "[Desktop Entry]\nType=Application\nName=" + ShortcutName(link_file) +
-                      "\nExec=\"" + ToPosixPath(target) + "\"\nPath=" + ToPosixPath(working_directory) +
-                      "\nIcon=" + ToPosixPath(icon_file) + "\n";
-  bool whole = fwrite(entry.data(), 1, entry.size(), out) == entry.size();
-  return fclose(out) == 0 && whole;
+                                 const Text& icon_file, int /*icon_index*/, std::vector<uint8_t>* bytes) {
+  const std::string entry = "[Desktop Entry]\nType=Application\nName=" + ShortcutName(link_file) +
+                            "\nExec=\"" + ToPosixPath(target) + "\"\nPath=" + ToPosixPath(working_directory) +
+                            "\nIcon=" + ToPosixPath(icon_file) + "\n";
+  bytes->assign(entry.begin(), entry.end());
+  return true;
 }
 
 }  // namespace rq

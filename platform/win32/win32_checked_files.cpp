@@ -1,11 +1,14 @@
-// Removing, writing and renaming below a held root through handles that were
-// checked where they really lie. A path can change between a check and an act
-// by name (a folder renamed away, a junction put in its place); a handle
-// can't: each object is opened itself (FILE_FLAG_OPEN_REPARSE_POINT), its
-// final path is compared with the root's, and the act goes through it. Under
-// Wine a Linux symbolic link shows as what it leads to, not as a reparse
-// point, and the final path is what tells it: it names the link's target.
+// Removing, writing, renaming and making folders below a held root through
+// handles that were checked where they really lie. A path can change between
+// a check and an act by name (a folder renamed away, a junction put in its
+// place); a handle can't: each object is opened itself
+// (FILE_FLAG_OPEN_REPARSE_POINT), its final path is compared with the
+// root's, and the act goes through it. Under Wine a Linux symbolic link shows
+// as what it leads to, not as a reparse point, and the final path is what
+// tells it: it names the link's target.
 #include "platform/win32/win32_file_system.h"
+
+#include <winternl.h>
 
 #include <vector>
 
@@ -159,6 +162,39 @@ FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path
     return nullptr;
   }
   return h;
+}
+
+// Made relative to the held root in one call that creates and opens it
+// (NtCreateFile), so that the handle is the new folder itself, and then
+// checked: under Wine a relative name is followed as a full one would be, so
+// a folder swapped for a link on the way would take it elsewhere. There the
+// new, empty folder is deleted again through its handle.
+bool Win32FileSystem::MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) {
+  Text part;
+  if (!PartBelow(root_path, path, &part) || part.empty()) return false;
+  // A "." or ".." on the way does not show in the final path: what it made
+  // is refused and deleted below.
+  part = AsWindowsNamesIt(part.substr(1));
+  using Create = decltype(&NtCreateFile);
+  const auto create = reinterpret_cast<Create>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  if (create == nullptr) return false;
+  UNICODE_STRING name;
+  name.Buffer = const_cast<wchar_t*>(Wide(part));
+  name.Length = name.MaximumLength = static_cast<USHORT>(part.size() * sizeof(wchar_t));
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, root, nullptr);
+  IO_STATUS_BLOCK status;
+  HANDLE made = nullptr;
+  if (create(&made, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status, nullptr,
+             FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
+             FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0) < 0) {
+    return false;
+  }
+  const bool placed = LiesAt(root, root_path, made, path);
+  if (!placed) DeleteThrough(made);
+  CloseHandle(made);
+  return placed;
 }
 
 // The new name is given in full, as the system takes it. Should the folder

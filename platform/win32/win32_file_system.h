@@ -35,6 +35,7 @@ class Win32FileSystem : public FileSystem {
   bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override;
   Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
                    Disposition disposition) override;
+  bool MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) override;
   bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override;
 };
 

@@ -7,6 +7,21 @@
 #include <shobjidl.h>
 
 namespace rq {
+namespace {
+
+// What was written to the stream, from its start to where the writing ended.
+bool CopyOut(IStream* stream, std::vector<uint8_t>* bytes) {
+  LARGE_INTEGER none = {};
+  ULARGE_INTEGER end = {};
+  if (FAILED(stream->Seek(none, STREAM_SEEK_CUR, &end)) || end.QuadPart > 0x7FFFFFFF) return false;
+  bytes->resize(static_cast<std::size_t>(end.QuadPart));
+  ULONG got = 0;
+  return SUCCEEDED(stream->Seek(none, STREAM_SEEK_SET, nullptr)) &&
+         (bytes->empty() || SUCCEEDED(stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &got))) &&
+         got == bytes->size();
+}
+
+}  // namespace
 
 Text Win32Shell::FolderPath(int folder) {
   wchar_t path[MAX_PATH];
@@ -16,8 +31,12 @@ Text Win32Shell::FolderPath(int folder) {
   return FromWide(path);
 }
 
-bool Win32Shell::CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                                 const Text& icon_file, int icon_index) {
+// Saved into memory (IPersistStream), not to a file by name (IPersistFile):
+// the caller writes the bytes through a handle it checked where it lies, so a
+// folder swapped for a link meanwhile can't send an elevated save elsewhere.
+// The bytes are those IPersistFile would write.
+bool Win32Shell::CreateShellLink(const Text& target, const Text& working_directory, const Text& /*link_file*/,
+                                 const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) {
   // Each shortcut brackets its own COM use, leaving the thread's count as it was.
   CoInitialize(nullptr);
   bool saved = false;
@@ -31,11 +50,14 @@ bool Win32Shell::CreateShellLink(const Text& target, const Text& working_directo
     link->SetShowCmd(SW_SHOWNORMAL);
     link->SetHotkey(0);
     link->SetIconLocation(Wide(icon_file), icon_index);
-    IPersistFile* file = nullptr;
-    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-      // A shortcut that could not be saved is not there: it counts as failed.
-      saved = SUCCEEDED(file->Save(Wide(link_file), TRUE));
-      file->Release();
+    IPersistStream* persist = nullptr;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)))) {
+      if (SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) {
+        saved = SUCCEEDED(persist->Save(stream, TRUE)) && CopyOut(stream, bytes);
+        stream->Release();
+      }
+      persist->Release();
     }
     link->Release();
   }

@@ -1,5 +1,5 @@
-// The Windows shell: its special folders (SHGetFolderPathW) and shortcuts
-// written as .lnk files through IShellLinkW.
+// The Windows shell: its special folders (SHGetFolderPathW) and the bytes of
+// .lnk files, made through IShellLinkW and saved to memory.
 #pragma once
 
 #include "platform/shell.h"
@@ -10,7 +10,7 @@ class Win32Shell : public Shell {
  public:
   Text FolderPath(int folder) override;
   bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                       const Text& icon_file, int icon_index) override;
+                       const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) override;
 };
 
 }  // namespace rq

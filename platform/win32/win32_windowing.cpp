@@ -177,24 +177,24 @@ HICON IconAtDpi(int metric, int dpi) {
 
 }  // namespace
 
-Win32Windowing::~Win32Windowing() {
+Win32Windows::~Win32Windows() {
   while (!windows_.empty()) DestroyWindow(windows_.back().hwnd);
   if (tooltip_ != nullptr) ::DestroyWindow(tooltip_);
 }
 
 // ------------------------------------------------------------ windows
 
-WindowSize Win32Windowing::ScreenSize() {
+WindowSize Win32Windows::ScreenSize() {
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-int32_t Win32Windowing::Dpi(WindowHandle handle) {
+int32_t Win32Windows::Dpi(WindowHandle handle) {
   if (handle == nullptr) return SystemDpi();
   const Window* window = WindowOf(AsWindow(handle));
   return window != nullptr ? window->dpi : SystemDpi();
 }
 
-void Win32Windowing::FitToScale(Window& window) {
+void Win32Windows::FitToScale(Window& window) {
   // The new ones are in use before the old ones go.
   HFONT old_font = window.font;
   HICON old_small = window.small_icon, old_large = window.large_icon;
@@ -212,7 +212,7 @@ void Win32Windowing::FitToScale(Window& window) {
   if (old_large != nullptr) DestroyIcon(old_large);
 }
 
-void Win32Windowing::ReleaseScaled(Window& window) {
+void Win32Windows::ReleaseScaled(Window& window) {
   if (window.font != nullptr) DeleteObject(window.font);
   if (window.small_icon != nullptr) DestroyIcon(window.small_icon);
   if (window.large_icon != nullptr) DestroyIcon(window.large_icon);
@@ -221,13 +221,13 @@ void Win32Windowing::ReleaseScaled(Window& window) {
   window.large_icon = nullptr;
 }
 
-WindowSize Win32Windowing::OuterSize(WindowSize client) {
+WindowSize Win32Windows::OuterSize(WindowSize client) {
   RECT rect = {0, 0, client.width, client.height};
   if (!AdjustWindowRectEx(&rect, kWindowStyle, FALSE, 0)) return client;
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-bool Win32Windowing::RegisterWindowClass(const wchar_t* name, bool* registered) {
+bool Win32Windows::RegisterWindowClass(const wchar_t* name, bool* registered) {
   if (*registered) return true;
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof window_class;
@@ -242,7 +242,7 @@ bool Win32Windowing::RegisterWindowClass(const wchar_t* name, bool* registered) 
   return *registered;
 }
 
-WindowHandle Win32Windowing::CreateTopWindow(const wchar_t* window_class, DWORD style, WindowPoint position,
+WindowHandle Win32Windows::CreateTopWindow(const wchar_t* window_class, DWORD style, WindowPoint position,
                                              WindowSize outer, const Text& title) {
   HWND hwnd = CreateWindowExW(0, window_class, Wide(title), style, position.x, position.y, outer.width,
                               outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
@@ -255,7 +255,7 @@ WindowHandle Win32Windowing::CreateTopWindow(const wchar_t* window_class, DWORD 
   return hwnd;
 }
 
-WindowHandle Win32Windowing::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
+WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
   if (!RegisterWindowClass(kWindowClass, &class_registered_)) return nullptr;
   HWND hwnd = AsWindow(CreateTopWindow(kWindowClass, kWindowStyle, position, outer, title));
   if (hwnd == nullptr) return nullptr;
@@ -266,7 +266,7 @@ WindowHandle Win32Windowing::CreateDialogWindow(WindowPoint position, WindowSize
   return hwnd;
 }
 
-WindowHandle Win32Windowing::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) {
+WindowHandle Win32Windows::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) {
   if (!RegisterWindowClass(kProgressWindowClass, &progress_class_registered_)) return nullptr;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&classes);
@@ -276,26 +276,26 @@ WindowHandle Win32Windowing::CreateProgressWindow(WindowPoint position, WindowSi
   return hwnd;
 }
 
-WindowPoint Win32Windowing::WindowPosition(WindowHandle window) {
+WindowPoint Win32Windows::WindowPosition(WindowHandle window) {
   RECT rect;
   if (!GetWindowRect(AsWindow(window), &rect)) return {};
   return {rect.left, rect.top};
 }
 
-WindowSize Win32Windowing::ClientSize(WindowHandle window) {
+WindowSize Win32Windows::ClientSize(WindowHandle window) {
   RECT rect;
   if (!GetClientRect(AsWindow(window), &rect)) return {};
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-void Win32Windowing::PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) {
+void Win32Windows::PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) {
   SetWindowPos(AsWindow(window), nullptr, position.x, position.y, outer.width, outer.height,
                SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 // The frame at the window's own scale, which on a second display may not be
 // the system's that AdjustWindowRectEx assumes.
-void Win32Windowing::SetClientSize(WindowHandle handle, WindowSize client) {
+void Win32Windows::SetClientSize(WindowHandle handle, WindowSize client) {
   HWND hwnd = AsWindow(handle);
   RECT rect = {0, 0, client.width, client.height};
   auto adjust_for_dpi = User32Entry<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
@@ -307,19 +307,19 @@ void Win32Windowing::SetClientSize(WindowHandle handle, WindowSize client) {
                SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
 }
 
-void Win32Windowing::ShowWindow(WindowHandle window) {
+void Win32Windows::ShowWindow(WindowHandle window) {
   if (window != nullptr) ::ShowWindow(AsWindow(window), SW_SHOWNORMAL);
 }
 
-void Win32Windowing::SetTitle(WindowHandle window, const Text& title) {
+void Win32Windows::SetTitle(WindowHandle window, const Text& title) {
   SetWindowTextW(AsWindow(window), Wide(title));
 }
 
-void Win32Windowing::ActivateWindow(WindowHandle window) {
+void Win32Windows::ActivateWindow(WindowHandle window) {
   if (window != nullptr) SetActiveWindow(AsWindow(window));
 }
 
-void Win32Windowing::DestroyWindow(WindowHandle handle) {
+void Win32Windows::DestroyWindow(WindowHandle handle) {
   HWND hwnd = AsWindow(handle);
   Window* window = WindowOf(hwnd);
   if (window == nullptr) return;
@@ -346,7 +346,7 @@ void Win32Windowing::DestroyWindow(WindowHandle handle) {
   }
 }
 
-int32_t Win32Windowing::MeasureTextHeight(WindowHandle window, const Text& text) {
+int32_t Win32Windows::MeasureTextHeight(WindowHandle window, const Text& text) {
   if (window == nullptr || text.empty()) return 0;
   const Window* record = WindowOf(AsWindow(window));
   HDC dc = GetDC(AsWindow(window));
@@ -361,13 +361,13 @@ int32_t Win32Windowing::MeasureTextHeight(WindowHandle window, const Text& text)
 
 // ------------------------------------------------------------ keyboard and events
 
-void Win32Windowing::RebuildAccelerators(Window& window) {
+void Win32Windows::RebuildAccelerators(Window& window) {
   if (window.accelerators != nullptr) DestroyAcceleratorTable(window.accelerators);
   window.accelerators =
       CreateAcceleratorTableW(window.shortcuts.data(), static_cast<int>(window.shortcuts.size()));
 }
 
-void Win32Windowing::AddShortcut(WindowHandle handle, int key, int command) {
+void Win32Windows::AddShortcut(WindowHandle handle, int key, int command) {
   Window* window = WindowOf(AsWindow(handle));
   if (window == nullptr) return;
   const BYTE flags = FVIRTKEY | FNOINVERT;
@@ -393,7 +393,7 @@ void Win32Windowing::AddShortcut(WindowHandle handle, int key, int command) {
 
 // The next (or previous) control that takes the focus, in creation order,
 // wrapping around; from no focused control, the first (or last).
-void Win32Windowing::MoveFocus(Window& window, bool forward) {
+void Win32Windows::MoveFocus(Window& window, bool forward) {
   const int count = static_cast<int>(window.controls.size());
   int index = -1;
   HWND focus = GetFocus();
@@ -410,18 +410,18 @@ void Win32Windowing::MoveFocus(Window& window, bool forward) {
   }
 }
 
-LRESULT CALLBACK Win32Windowing::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32Windows::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32Windowing*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32Windows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   Window* window = self != nullptr ? self->WindowOf(hwnd) : nullptr;
   if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   return self->HandleMessage(*window, message, wparam, lparam);
 }
 
-LRESULT Win32Windowing::HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Windows::HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND: {
       HWND control = reinterpret_cast<HWND>(lparam);
@@ -479,7 +479,7 @@ LRESULT Win32Windowing::HandleMessage(Window& window, UINT message, WPARAM wpara
 
 // The active window's shortcuts come first; what they don't take goes to the
 // window it is for.
-void Win32Windowing::Deliver(MSG& message) {
+void Win32Windows::Deliver(MSG& message) {
   HWND active = GetActiveWindow();
   Window* window = WindowOf(active);
   if (window != nullptr && window->accelerators != nullptr &&
@@ -490,7 +490,7 @@ void Win32Windowing::Deliver(MSG& message) {
   DispatchMessageW(&message);
 }
 
-WindowEvent Win32Windowing::WaitEvent() {
+WindowEvent Win32Windows::WaitEvent() {
   for (;;) {
     if (!events_.empty()) {
       WindowEvent event = events_.front().event;
@@ -509,7 +509,7 @@ WindowEvent Win32Windowing::WaitEvent() {
   }
 }
 
-void Win32Windowing::PumpMessages() {
+void Win32Windows::PumpMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -521,7 +521,7 @@ void Win32Windowing::PumpMessages() {
   }
 }
 
-Win32Windowing::Window* Win32Windowing::WindowOf(HWND hwnd) {
+Win32Windows::Window* Win32Windows::WindowOf(HWND hwnd) {
   if (hwnd == nullptr) return nullptr;
   for (Window& window : windows_) {
     if (window.hwnd == hwnd) return &window;
@@ -529,7 +529,7 @@ Win32Windowing::Window* Win32Windowing::WindowOf(HWND hwnd) {
   return nullptr;
 }
 
-const Win32Windowing::Control* Win32Windowing::ControlOf(HWND hwnd, Window** owner) {
+const Win32Windows::Control* Win32Windows::ControlOf(HWND hwnd, Window** owner) {
   if (hwnd == nullptr) return nullptr;
   for (Window& window : windows_) {
     for (const Control& control : window.controls) {
@@ -543,7 +543,7 @@ const Win32Windowing::Control* Win32Windowing::ControlOf(HWND hwnd, Window** own
 
 // ------------------------------------------------------------ controls
 
-ControlHandle Win32Windowing::CreateControl(WindowHandle handle, ControlKind kind, int32_t x, int32_t y,
+ControlHandle Win32Windows::CreateControl(WindowHandle handle, ControlKind kind, int32_t x, int32_t y,
                                             int32_t width, int32_t height, const Text& text) {
   Window* window = WindowOf(AsWindow(handle));
   if (window == nullptr) return nullptr;
@@ -565,7 +565,7 @@ ControlHandle Win32Windowing::CreateControl(WindowHandle handle, ControlKind kin
   return hwnd;
 }
 
-void Win32Windowing::MoveControl(ControlHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) {
+void Win32Windows::MoveControl(ControlHandle handle, int32_t x, int32_t y, int32_t width, int32_t height) {
   Window* window = nullptr;
   const Control* control = ControlOf(AsWindow(handle), &window);
   if (control == nullptr) return;
@@ -576,11 +576,11 @@ void Win32Windowing::MoveControl(ControlHandle handle, int32_t x, int32_t y, int
   if (list) FixClosedListHeight(control->hwnd, height);
 }
 
-void Win32Windowing::SetControlText(ControlHandle control, const Text& text) {
+void Win32Windows::SetControlText(ControlHandle control, const Text& text) {
   SetWindowTextW(AsWindow(control), Wide(text));
 }
 
-Text Win32Windowing::ControlText(ControlHandle control) {
+Text Win32Windows::ControlText(ControlHandle control) {
   const int length = GetWindowTextLengthW(AsWindow(control));
   if (length <= 0) return Text();
   Text text(static_cast<size_t>(length) + 1, u'\0');
@@ -591,7 +591,7 @@ Text Win32Windowing::ControlText(ControlHandle control) {
 
 // Off for every radio button of the group: back to its first button, then
 // forward over the radio buttons created after it.
-void Win32Windowing::TurnRadioGroupOff(const Window& window, HWND radio) {
+void Win32Windows::TurnRadioGroupOff(const Window& window, HWND radio) {
   const auto& controls = window.controls;
   size_t first = 0;
   while (first < controls.size() && controls[first].hwnd != radio) ++first;
@@ -605,7 +605,7 @@ void Win32Windowing::TurnRadioGroupOff(const Window& window, HWND radio) {
   }
 }
 
-void Win32Windowing::SetControlState(ControlHandle handle, int32_t state) {
+void Win32Windows::SetControlState(ControlHandle handle, int32_t state) {
   Window* window = nullptr;
   const Control* control = ControlOf(AsWindow(handle), &window);
   if (control == nullptr) return;
@@ -622,7 +622,7 @@ void Win32Windowing::SetControlState(ControlHandle handle, int32_t state) {
   }
 }
 
-int32_t Win32Windowing::ControlState(ControlHandle handle) {
+int32_t Win32Windows::ControlState(ControlHandle handle) {
   const Control* control = ControlOf(AsWindow(handle));
   if (control == nullptr) return 0;
   if (control->kind == ControlKind::kDropDownList) {
@@ -637,33 +637,33 @@ int32_t Win32Windowing::ControlState(ControlHandle handle) {
   return 0;
 }
 
-int32_t Win32Windowing::AddListItem(ControlHandle list, const Text& text) {
+int32_t Win32Windows::AddListItem(ControlHandle list, const Text& text) {
   const LRESULT index = SendMessageW(AsWindow(list), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(text)));
   return index >= 0 ? static_cast<int32_t>(index) : -1;
 }
 
-void Win32Windowing::SetListItemData(ControlHandle list, int32_t index, int32_t data) {
+void Win32Windows::SetListItemData(ControlHandle list, int32_t index, int32_t data) {
   SendMessageW(AsWindow(list), CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
 }
 
-int32_t Win32Windowing::ListItemData(ControlHandle list, int32_t index) {
+int32_t Win32Windows::ListItemData(ControlHandle list, int32_t index) {
   return static_cast<int32_t>(SendMessageW(AsWindow(list), CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
-void Win32Windowing::EnableControl(ControlHandle control, bool enabled) {
+void Win32Windows::EnableControl(ControlHandle control, bool enabled) {
   EnableWindow(AsWindow(control), enabled ? TRUE : FALSE);
 }
 
-void Win32Windowing::FocusControl(ControlHandle control) {
+void Win32Windows::FocusControl(ControlHandle control) {
   if (control != nullptr) SetFocus(AsWindow(control));
 }
 
-ControlHandle Win32Windowing::FocusedControl() {
+ControlHandle Win32Windows::FocusedControl() {
   HWND focus = GetFocus();
   return ControlOf(focus) != nullptr ? focus : nullptr;
 }
 
-void Win32Windowing::SetTooltip(ControlHandle control, const Text& text) {
+void Win32Windows::SetTooltip(ControlHandle control, const Text& text) {
   if (control == nullptr) return;
   if (tooltip_ == nullptr) {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
@@ -685,7 +685,7 @@ void Win32Windowing::SetTooltip(ControlHandle control, const Text& text) {
 
 // ------------------------------------------------------------ folder chooser
 
-Text Win32Windowing::BrowseForFolder(const Text& title, const Text& initial_path) {
+Text Win32Windows::BrowseForFolder(const Text& title, const Text& initial_path) {
   EnsureCom();
   HMODULE shell = LoadLibraryW(L"SHELL32.DLL");
   if (shell == nullptr) return Text();

@@ -11,46 +11,48 @@
 
 namespace rq {
 
-class Win32Windowing : public Windowing {
+// The windows' implementation, which the two backends below hand every call
+// to: without virtual functions, so that a program keeps only what it calls.
+class Win32Windows {
  public:
-  Win32Windowing() = default;
-  ~Win32Windowing() override;
-  Win32Windowing(const Win32Windowing&) = delete;
-  Win32Windowing& operator=(const Win32Windowing&) = delete;
+  Win32Windows() = default;
+  ~Win32Windows();
+  Win32Windows(const Win32Windows&) = delete;
+  Win32Windows& operator=(const Win32Windows&) = delete;
 
-  WindowSize ScreenSize() override;
-  int32_t Dpi(WindowHandle window) override;
-  WindowSize OuterSize(WindowSize client) override;
-  WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) override;
-  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override;
-  WindowPoint WindowPosition(WindowHandle window) override;
-  WindowSize ClientSize(WindowHandle window) override;
-  void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) override;
-  void SetClientSize(WindowHandle window, WindowSize client) override;
-  void ShowWindow(WindowHandle window) override;
-  void SetTitle(WindowHandle window, const Text& title) override;
-  void ActivateWindow(WindowHandle window) override;
-  void DestroyWindow(WindowHandle window) override;
-  int32_t MeasureTextHeight(WindowHandle window, const Text& text) override;
-  void AddShortcut(WindowHandle window, int key, int command) override;
-  WindowEvent WaitEvent() override;
-  void PumpMessages() override;
+  WindowSize ScreenSize();
+  int32_t Dpi(WindowHandle window);
+  WindowSize OuterSize(WindowSize client);
+  WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title);
+  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title);
+  WindowPoint WindowPosition(WindowHandle window);
+  WindowSize ClientSize(WindowHandle window);
+  void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer);
+  void SetClientSize(WindowHandle window, WindowSize client);
+  void ShowWindow(WindowHandle window);
+  void SetTitle(WindowHandle window, const Text& title);
+  void ActivateWindow(WindowHandle window);
+  void DestroyWindow(WindowHandle window);
+  int32_t MeasureTextHeight(WindowHandle window, const Text& text);
+  void AddShortcut(WindowHandle window, int key, int command);
+  WindowEvent WaitEvent();
+  void PumpMessages();
 
   ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,
-                              int32_t height, const Text& text) override;
-  void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height) override;
-  void SetControlText(ControlHandle control, const Text& text) override;
-  Text ControlText(ControlHandle control) override;
-  void SetControlState(ControlHandle control, int32_t state) override;
-  int32_t ControlState(ControlHandle control) override;
-  int32_t AddListItem(ControlHandle list, const Text& text) override;
-  void SetListItemData(ControlHandle list, int32_t index, int32_t data) override;
-  int32_t ListItemData(ControlHandle list, int32_t index) override;
-  void EnableControl(ControlHandle control, bool enabled) override;
-  void FocusControl(ControlHandle control) override;
-  ControlHandle FocusedControl() override;
-  void SetTooltip(ControlHandle control, const Text& text) override;
-  Text BrowseForFolder(const Text& title, const Text& initial_path) override;
+                              int32_t height, const Text& text);
+  void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height);
+  void SetControlText(ControlHandle control, const Text& text);
+  Text ControlText(ControlHandle control);
+  void SetControlState(ControlHandle control, int32_t state);
+  int32_t ControlState(ControlHandle control);
+  int32_t AddListItem(ControlHandle list, const Text& text);
+  void SetListItemData(ControlHandle list, int32_t index, int32_t data);
+  int32_t ListItemData(ControlHandle list, int32_t index);
+  void EnableControl(ControlHandle control, bool enabled);
+  void FocusControl(ControlHandle control);
+  ControlHandle FocusedControl();
+  void SetTooltip(ControlHandle control, const Text& text);
+  Text BrowseForFolder(const Text& title, const Text& initial_path);
 
  private:
   struct Control {
@@ -95,6 +97,96 @@ class Win32Windowing : public Windowing {
   HWND tooltip_ = nullptr;
   bool class_registered_ = false;
   bool progress_class_registered_ = false;
+};
+
+// The installer's backend: both dialogs and the progress window.
+class Win32Windowing final : public Windowing {
+ public:
+  WindowSize ScreenSize() override { return core_.ScreenSize(); }
+  int32_t Dpi(WindowHandle window) override { return core_.Dpi(window); }
+  WindowSize OuterSize(WindowSize client) override { return core_.OuterSize(client); }
+  WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) override {
+    return core_.CreateDialogWindow(position, outer, title);
+  }
+  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override {
+    return core_.CreateProgressWindow(position, outer, title);
+  }
+  WindowPoint WindowPosition(WindowHandle window) override { return core_.WindowPosition(window); }
+  WindowSize ClientSize(WindowHandle window) override { return core_.ClientSize(window); }
+  void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) override {
+    core_.PlaceWindow(window, position, outer);
+  }
+  void SetClientSize(WindowHandle window, WindowSize client) override { core_.SetClientSize(window, client); }
+  void ShowWindow(WindowHandle window) override { core_.ShowWindow(window); }
+  void SetTitle(WindowHandle window, const Text& title) override { core_.SetTitle(window, title); }
+  void ActivateWindow(WindowHandle window) override { core_.ActivateWindow(window); }
+  void DestroyWindow(WindowHandle window) override { core_.DestroyWindow(window); }
+  int32_t MeasureTextHeight(WindowHandle window, const Text& text) override {
+    return core_.MeasureTextHeight(window, text);
+  }
+  void AddShortcut(WindowHandle window, int key, int command) override { core_.AddShortcut(window, key, command); }
+  WindowEvent WaitEvent() override { return core_.WaitEvent(); }
+  void PumpMessages() override { core_.PumpMessages(); }
+  ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,
+                              int32_t height, const Text& text) override {
+    return core_.CreateControl(window, kind, x, y, width, height, text);
+  }
+  void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height) override {
+    core_.MoveControl(control, x, y, width, height);
+  }
+  void SetControlText(ControlHandle control, const Text& text) override { core_.SetControlText(control, text); }
+  Text ControlText(ControlHandle control) override { return core_.ControlText(control); }
+  void SetControlState(ControlHandle control, int32_t state) override { core_.SetControlState(control, state); }
+  int32_t ControlState(ControlHandle control) override { return core_.ControlState(control); }
+  int32_t AddListItem(ControlHandle list, const Text& text) override { return core_.AddListItem(list, text); }
+  void SetListItemData(ControlHandle list, int32_t index, int32_t data) override {
+    core_.SetListItemData(list, index, data);
+  }
+  int32_t ListItemData(ControlHandle list, int32_t index) override { return core_.ListItemData(list, index); }
+  void EnableControl(ControlHandle control, bool enabled) override { core_.EnableControl(control, enabled); }
+  void FocusControl(ControlHandle control) override { core_.FocusControl(control); }
+  ControlHandle FocusedControl() override { return core_.FocusedControl(); }
+  void SetTooltip(ControlHandle control, const Text& text) override { core_.SetTooltip(control, text); }
+  Text BrowseForFolder(const Text& title, const Text& initial_path) override {
+    return core_.BrowseForFolder(title, initial_path);
+  }
+
+ private:
+  Win32Windows core_;
+};
+
+// The uninstaller's backend: the progress window alone. The dialogs' parts of
+// Win32Windows are never called through it, so its program leaves them out.
+class Win32ProgressWindowing final : public ProgressWindowing {
+ public:
+  WindowSize ScreenSize() override { return core_.ScreenSize(); }
+  int32_t Dpi(WindowHandle window) override { return core_.Dpi(window); }
+  WindowSize OuterSize(WindowSize client) override { return core_.OuterSize(client); }
+  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override {
+    return core_.CreateProgressWindow(position, outer, title);
+  }
+  void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) override {
+    core_.PlaceWindow(window, position, outer);
+  }
+  void SetClientSize(WindowHandle window, WindowSize client) override { core_.SetClientSize(window, client); }
+  void ShowWindow(WindowHandle window) override { core_.ShowWindow(window); }
+  void DestroyWindow(WindowHandle window) override { core_.DestroyWindow(window); }
+  int32_t MeasureTextHeight(WindowHandle window, const Text& text) override {
+    return core_.MeasureTextHeight(window, text);
+  }
+  void PumpMessages() override { core_.PumpMessages(); }
+  ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,
+                              int32_t height, const Text& text) override {
+    return core_.CreateControl(window, kind, x, y, width, height, text);
+  }
+  void MoveControl(ControlHandle control, int32_t x, int32_t y, int32_t width, int32_t height) override {
+    core_.MoveControl(control, x, y, width, height);
+  }
+  void SetControlText(ControlHandle control, const Text& text) override { core_.SetControlText(control, text); }
+  void SetControlState(ControlHandle control, int32_t state) override { core_.SetControlState(control, state); }
+
+ private:
+  Win32Windows core_;
 };
 
 }  // namespace rq

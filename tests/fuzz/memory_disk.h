@@ -220,6 +220,10 @@ class MemoryDisk : public FileSystem {
     Text part;
     return PartBelow(root_path, path, &part) ? Open(path, access, share, disposition, kFlagNone) : nullptr;
   }
+  bool MakeDirectoryBelow(Handle, const Text& root_path, const Text& path) override {
+    Text part;
+    return PartBelow(root_path, path, &part) && MakeDirectory(path);
+  }
   bool RenameBelow(Handle, const Text& root_path, Handle file, const Text& from, const Text& to) override {
     Text part;
     OpenFile* f = Get(file);

@@ -387,7 +387,20 @@ int Inspect(const std::vector<std::string>& args, CommandContext& context) {
   }
   ExpectArguments(parsed, 1, "inspect", "one INSTALLER.exe", "inspect INSTALLER.exe");
   fs::path path = host::PathFromUtf8(parsed.positional[0]);
-  InstallerCheck check = CheckInstaller(ReadInstallerImage(path));
+  InstallerImage image;
+  try {
+    image = ReadInstallerImage(path);
+  } catch (const BuildError& error) {
+    if (parsed.flags.empty()) throw;
+    // A script reads one object even for a file that can't be read at all.
+    const std::string what = error.what();
+    const std::string named = Shown(path) + ": ";
+    PrintUnreadableInspectJson(Shown(path), what.rfind(named, 0) == 0 ? what.substr(named.size()) : what,
+                               context.out);
+    context.err << "mkinstaller: " << what << '\n';
+    return kExitBadInput;
+  }
+  InstallerCheck check = CheckInstaller(std::move(image));
   bool ok = check.problems.empty();
   if (parsed.flags.empty()) {
     ok = PrintInspectReport(Shown(path), check, context.out);

@@ -27,13 +27,13 @@ using rq::Text;
 
 const char16_t kAppDirectory[] = u"C:\\rq_shell_check\\app";
 
-// The real shell, printing every shortcut file that it wrote.
+// The real shell, printing every shortcut file that it made.
 class PrintingShell : public rq::Shell {
  public:
   Text FolderPath(int folder) override { return real_.FolderPath(folder); }
   bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                       const Text& icon_file, int icon_index) override {
-    const bool made = real_.CreateShellLink(target, working_directory, link_file, icon_file, icon_index);
+                       const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) override {
+    const bool made = real_.CreateShellLink(target, working_directory, link_file, icon_file, icon_index, bytes);
     std::printf("%s %s\n", made ? "LINK" : "FAILED", rq::TextToUtf8(link_file).c_str());
     std::fflush(stdout);
     return made;

@@ -4,7 +4,8 @@
 # - find_package from a project of its own: what it finds, a version it is
 #   not, a release folder that lacks a part;
 # - a project of two components and a language file of its own, and the
-#   refusals of a version that is not numbers and of a program not installed;
+#   refusals of a version that is not numbers, of a program not installed
+#   and of no program named;
 # - the example examples/cmake-app, cross-compiled with the MinGW toolchain
 #   file, built and packed; the archive's mkinstaller.exe under Wine makes the
 #   same bytes from the generator's project and reports the same icon and
@@ -85,7 +86,9 @@ find_package(RqInstaller REQUIRED)
 set(CPACK_PACKAGE_NAME Parts)
 set(CPACK_PACKAGE_VERSION ${VERSION_TEXT})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Parts)
-set(CPACK_PACKAGE_EXECUTABLES ${PROGRAM} Parts)
+if(PROGRAM)
+  set(CPACK_PACKAGE_EXECUTABLES ${PROGRAM} Parts)
+endif()
 set(CPACK_GENERATOR External)
 rq_installer_cpack(LANGUAGES en LANG_DIR "${CMAKE_CURRENT_SOURCE_DIR}/lang" STRICT)
 include(CPack)
@@ -108,6 +111,9 @@ pack rc 2.0-rc1 tool && fail "cpack took the version 2.0-rc1"
 says "$work/rc.log" 'the version "2.0-rc1" is not one to four numbers joined by dots' || fail "the version's refusal: $(tail -n 5 "$work/rc.log")"
 pack missing 2.0.1 absent && fail "cpack took a program that is not installed"
 says "$work/missing.log" 'holds no absent.exe: install it to bin/ or to the top' || fail "the program's refusal: $(tail -n 5 "$work/missing.log")"
+pack none 2.0.1 "" && fail "cpack under STRICT took a project with no CPACK_PACKAGE_EXECUTABLES"
+says "$work/none.log" 'CPACK_PACKAGE_EXECUTABLES is empty, so the setup names no program' ||
+  fail "no program's refusal: $(tail -n 5 "$work/none.log")"
 
 # The example, as its CMakeLists.txt says to build it.
 build=$work/build

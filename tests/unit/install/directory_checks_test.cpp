@@ -307,7 +307,7 @@ TEST_P(PathLengthChecks, RefusesBeforeAnythingIsMade) {
     EXPECT_TRUE(desktop_.messages.empty());
   } else {
     ASSERT_EQ(desktop_.messages.size(), 1u);
-    EXPECT_EQ(desktop_.messages[0].text, kBuiltInPathTooLong);  // the language has no text of its own
+    EXPECT_EQ(desktop_.messages[0].text, AsciiText(kBuiltInPathTooLong));  // the language has no text of its own
     EXPECT_EQ(desktop_.messages[0].buttons, MessageButtons::kOk);
   }
 }

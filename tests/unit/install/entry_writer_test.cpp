@@ -7,6 +7,7 @@
 
 #include "base/utf8.h"
 #include "install/entry_writer.h"
+#include "install/install_directory.h"
 #include "install/session.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/unit/support/fake_desktop.h"
@@ -23,9 +24,9 @@ namespace {
 // refuses a name it can't hold.
 class RefusingFileSystem : public PosixFileSystem {
  public:
-  bool MakeDirectory(const Text& path) override {
+  bool MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) override {
     if (path.size() >= 3 && path.compare(path.size() - 3, 3, u"bad") == 0) return false;
-    return PosixFileSystem::MakeDirectory(path);
+    return PosixFileSystem::MakeDirectoryBelow(root, root_path, path);
   }
 };
 
@@ -82,7 +83,7 @@ TEST_F(EntryWriter, DirectoriesMadeBeforeAFailureAreRecorded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directory);
     OpenLog();
-    EXPECT_EQ(CreateRecordedPath(session_, Target(c.directory)), c.result);
+    EXPECT_EQ(CreateRecordedPath(session_, InstallRoot(session_), Target(c.directory)), c.result);
     EXPECT_EQ(CloseLog(), *c.recorded ? Recorded(c.recorded) : "");
     test::WriteBytes(temp_.PosixJoin("log.txt"), "");
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -190,6 +191,29 @@ TEST_F(FileOpsTest, CreatePathNamesTheDeepestDirectoryItCreated) {
     EXPECT_EQ(CreatePath(mapped_, c.path, &deepest), c.result);
     EXPECT_EQ(deepest, Text(c.deepest));
   }
+}
+
+// Below a held root every level is made through it: a level that is a link
+// (one put there after the root was taken, too) stops the chain, and nothing
+// is made in the folder it leads to; what was made before it is named.
+TEST_F(FileOpsTest, CreatePathBelowARootMakesNothingThroughALink) {
+  mkdir(dir_.PosixJoin("root").c_str(), 0755);
+  mkdir(dir_.PosixJoin("other").c_str(), 0755);
+  symlink(dir_.PosixJoin("other").c_str(), dir_.PosixJoin("root/linked").c_str());
+  const RootFolder root(files_, dir_.Join("root"));
+  Text deepest;
+  EXPECT_TRUE(CreatePathBelow(root, files_, dir_.Join("root\\a\\b\\"), &deepest));
+  EXPECT_TRUE(IsDir("root/a/b"));
+  EXPECT_EQ(deepest, dir_.Join("root\\a\\b\\"));
+
+  EXPECT_FALSE(CreatePathBelow(root, files_, dir_.Join("root\\linked\\x\\y\\"), &deepest));
+  EXPECT_EQ(deepest, u"");
+  ASSERT_EQ(rename(dir_.PosixJoin("root/a").c_str(), dir_.PosixJoin("moved").c_str()), 0);
+  ASSERT_EQ(symlink(dir_.PosixJoin("other").c_str(), dir_.PosixJoin("root/a").c_str()), 0);
+  EXPECT_FALSE(CreatePathBelow(root, files_, dir_.Join("root\\a\\b\\c\\"), &deepest));
+  EXPECT_FALSE(CreatePathBelow(root, files_, dir_.Join("root\\a\\d\\"), &deepest));
+  EXPECT_FALSE(test::Exists(dir_.PosixJoin("other/x")) || test::Exists(dir_.PosixJoin("other/b")) ||
+               test::Exists(dir_.PosixJoin("other/d")) || test::Exists(dir_.PosixJoin("moved/d")));
 }
 
 TEST_F(FileOpsTest, CreatePathFailsWhereAPrefixIsAFileOrNothingCanBeMade) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -22,28 +23,19 @@
 namespace rq {
 namespace {
 
-// Writes an empty file for every shortcut, as the real shell does, so that a
-// second run finds the first run's files; a link into a missing folder fails as
-// a failed save does. Every attempt is kept, also the failed ones.
+// Keeps every attempt, also the failed ones; the link files named in
+// `failing` can't be made.
 class DiskShell : public test::FakeShell {
  public:
-  explicit DiskShell(FileSystem& files) : files_(files) {}
-
   std::vector<Text> attempts;
-  std::set<Text> failing;  // link files whose save fails
+  std::set<Text> failing;
 
   bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                       const Text& icon_file, int icon_index) override {
+                       const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) override {
     attempts.push_back(link_file);
     if (failing.count(link_file) != 0) return false;
-    FileSystem::Handle file = files_.Open(link_file, kAccessWrite, kShareNone, Disposition::kCreateAlways, kFlagNone);
-    if (file == nullptr) return false;
-    files_.Close(file);
-    return FakeShell::CreateShellLink(target, working_directory, link_file, icon_file, icon_index);
+    return FakeShell::CreateShellLink(target, working_directory, link_file, icon_file, icon_index, bytes);
   }
-
- private:
-  FileSystem& files_;
 };
 
 class Shortcuts : public ::testing::Test, protected test::SessionFixture<PosixFileSystem, DiskShell> {
@@ -253,6 +245,25 @@ TEST_F(Shortcuts, StartMenuPartThatCantBeginStillLeavesTheDesktopShortcut) {
     EXPECT_EQ(shell_.attempts, std::vector<Text>{temp_.Join("desktop/Desk.lnk")});
     EXPECT_EQ(CloseLog(), CreatedFile("desktop/Desk.lnk"));
   }
+}
+
+// The Start-menu folder (or a level of it) is a link to another folder, as a
+// program of the user's could make it before an elevated run: no folder and
+// no shortcut lands there, and nothing is recorded.
+TEST_F(Shortcuts, StartMenuFolderThatIsALinkTakesNothing) {
+  ASSERT_EQ(mkdir(temp_.PosixJoin("victim").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(temp_.PosixJoin("victim").c_str(), temp_.PosixJoin("programs/Vendor").c_str()), 0);
+  Set(u"CreateStartMenuEntry", u"1");
+  Set(u"StartMenuItem_0", u"Tool\ttool.exe\ttool.ico");
+  for (const char16_t* folder_name : {u"Vendor", u"Vendor\\Tool"}) {
+    SCOPED_TRACE(TextToUtf8(folder_name));
+    OpenLog("log.txt");
+    Set(u"StartMenuFolderName", folder_name);
+    EXPECT_FALSE(CreateShortcuts(session_));
+    EXPECT_EQ(CloseLog(), "");
+  }
+  EXPECT_FALSE(test::Exists(temp_.PosixJoin("victim/Tool.lnk")) || test::Exists(temp_.PosixJoin("victim/Tool")) ||
+               test::Exists(temp_.PosixJoin("victim/Uninstall.lnk")));
 }
 
 TEST_F(Shortcuts, DesktopWithoutAShellFolderFailsWithoutALink) {

@@ -1,5 +1,5 @@
 // The checked acts below a held root on the POSIX host: what is removed,
-// written or renamed is what the path names below the root, reached through
+// written, renamed or made is what the path names below the root, reached through
 // no symbolic link, also when a link was swapped in or a folder renamed after
 // the root was taken.
 #include <gtest/gtest.h>
@@ -161,10 +161,40 @@ TEST_F(CheckedFilesTest, RenameGoesThroughTheOpenFileAndOnlyWhileItLiesWhereName
   EXPECT_TRUE(Exists("victim/x.txt.part"));
 }
 
+TEST_F(CheckedFilesTest, MakesAFolderOnlyWhereNamedAndNeverThroughALink) {
+  const struct {
+    const char* name;
+    bool made;
+    const char* not_made;  // where it must not appear ("" for nowhere to look)
+  } cases[] = {
+      {"sub\\new", true, "victim/new"},
+      {"sub/empty/deeper", true, ""},
+      {"sub\\empty", false, ""},             // there already
+      {"linked\\new", false, "victim/new"},  // through a link
+      {"sub\\file_link.txt\\new", false, "victim/file.txt/new"},
+      {"sub\\..\\new", false, "root/new"},
+      {"missing\\new", false, "root/missing"},  // one level at a time
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(root_.MakeDirectory(In(c.name)), c.made);
+    if (*c.not_made != '\0') EXPECT_FALSE(Exists(c.not_made));
+  }
+  EXPECT_TRUE(Exists("root/sub/new") && Exists("root/sub/empty/deeper"));
+  EXPECT_FALSE(root_.MakeDirectory(dir_.Join("victim\\new")));  // outside the root
+  EXPECT_FALSE(Exists("victim/new"));
+
+  // A folder on the way swapped for a link after the root was taken.
+  SwapForLink("root/sub", "root/sub_moved");
+  EXPECT_FALSE(root_.MakeDirectory(In("sub\\later")));
+  EXPECT_FALSE(Exists("victim/later") || Exists("root/sub_moved/later"));
+}
+
 TEST_F(CheckedFilesTest, RootThatCantBeOpenedRefusesEverything) {
   const RootFolder none(files_, dir_.Join("missing"));
   EXPECT_FALSE(none.IsHeld());
   EXPECT_FALSE(none.Remove(dir_.Join("missing\\file.txt")));
+  EXPECT_FALSE(none.MakeDirectory(dir_.Join("missing\\new")));
   const RootFolder file(files_, In("sub\\file.txt"));  // no folder
   EXPECT_FALSE(file.IsHeld());
   EXPECT_FALSE(file.Remove(In("sub\\file.txt")));

@@ -12,8 +12,10 @@ TEST(PosixShellTest, NamesTheEntryAfterTheLinkFileNotItsWholePath) {
   test::TempDir temp;
   PosixShell shell;
   const std::string link = temp.PosixJoin("My Tool.lnk");
-  ASSERT_TRUE(shell.CreateShellLink(u"C:\\Apps\\tool.exe", u"C:\\Apps", Utf8ToText(link), u"C:\\Apps\\tool.exe", 0));
-  const std::string entry = test::ReadBytes(link);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(shell.CreateShellLink(u"C:\\Apps\\tool.exe", u"C:\\Apps", Utf8ToText(link), u"C:\\Apps\\tool.exe", 0,
+                                    &bytes));
+  const std::string entry(bytes.begin(), bytes.end());
   EXPECT_NE(entry.find("\nName=My Tool\n"), std::string::npos) << entry;
   EXPECT_EQ(entry.find(temp.PosixJoin("")), std::string::npos) << "the folder is in the entry: " << entry;
 }

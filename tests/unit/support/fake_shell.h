@@ -1,10 +1,12 @@
-// A shell whose folders a test names, and that records every shortcut instead
-// of writing one; it can be told to fail.
+// A shell whose folders a test names, and that records every shortcut it is
+// asked for; it can be told to fail.
 #pragma once
 
 #include <map>
+#include <string>
 #include <vector>
 
+#include "base/utf8.h"
 #include "platform/shell.h"
 
 namespace rq::test {
@@ -27,10 +29,13 @@ class FakeShell : public Shell {
     auto it = folders.find(folder);
     return it == folders.end() ? Text() : it->second;
   }
+  // The bytes of every shortcut: its link file's name.
   bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                       const Text& icon_file, int icon_index) override {
+                       const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) override {
     if (links_fail) return false;
     links.push_back(Link{target, working_directory, link_file, icon_file, icon_index});
+    const std::string name = TextToUtf8(link_file);
+    bytes->assign(name.begin(), name.end());
     return true;
   }
 };

@@ -560,13 +560,18 @@ TEST_F(UninstallerRun, ASlowRemovalShowsTheProgressWindowUntilTheFinalBox) {
     uint32_t ms_per_tick_read;
     bool quiet;
     bool shown;
-  } cases[] = {{"slow", 700, false, true}, {"quick", 0, false, false}, {"slow, unattended", 700, true, false}};
+    bool own_backend;  // the windows given as the progress window's alone, as the uninstaller's program does
+  } cases[] = {{"slow", 700, false, true, false},
+               {"quick", 0, false, false, false},
+               {"slow, unattended", 700, true, false, false},
+               {"slow, through the progress window's own backend", 700, false, true, true}};
   for (const Case& c : cases) {
     Make("App/docs/readme.txt");
     Make("Menu/Tool.lnk");
     test::WriteBytes(temp_.PosixJoin("App/Tool_install_log.txt"), kHead + kRecord);
     test::FakeWindowing windows;
-    platform_.windows = &windows;
+    platform_.windows = c.own_backend ? nullptr : &windows;
+    platform_.progress_windows = c.own_backend ? &windows : nullptr;
     env_.tick_step = c.ms_per_tick_read;
     desktop_.messages.clear();
     processes_ = test::FakeProcesses();

@@ -174,6 +174,36 @@ void WriteInstallerFields(const std::string& shown_path, const InstallerCheck& c
   json.Field("entries_without_checksum", uint64_t{EntriesWithoutChecksum(check)});
 }
 
+void PrintUnreadableInspectJson(const std::string& shown_path, const std::string& problem, std::ostream& out) {
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Field("format", uint64_t{kReportFormat});
+  json.Field("file", shown_path);
+  json.Key("size");
+  json.Null();
+  json.Flag("ok", false);
+  json.Key("problems");
+  json.BeginArray();
+  json.String(problem);
+  json.EndArray();
+  for (const char* unknown : {"signature", "stub", "icon", "version", "payload"}) {
+    json.Key(unknown);
+    json.Null();
+  }
+  json.Key("blocks");
+  json.BeginArray();
+  json.EndArray();
+  json.Key("uninstaller");
+  json.Null();
+  json.Key("languages");
+  json.BeginArray();
+  json.EndArray();
+  json.Field("entries", uint64_t{0});
+  json.Field("entries_without_checksum", uint64_t{0});
+  json.EndObject();
+  json.Finish();
+}
+
 void PrintInspectJson(const std::string& shown_path, const InstallerCheck& check, std::ostream& out) {
   JsonWriter json(out);
   json.BeginObject();

@@ -20,4 +20,8 @@ void WriteInstallerFields(const std::string& shown_path, const InstallerCheck& c
 // The whole object and a line end.
 void PrintInspectJson(const std::string& shown_path, const InstallerCheck& check, std::ostream& out);
 
+// The object for a file that can't be read at all (missing, a folder): what
+// is not known is null, so that a script still reads one object.
+void PrintUnreadableInspectJson(const std::string& shown_path, const std::string& problem, std::ostream& out);
+
 }  // namespace rq

@@ -304,6 +304,19 @@ TEST(InspectJsonTest, StaysValidJsonForAnyInput) {
   EXPECT_TRUE(report.at("blocks").empty());
   EXPECT_NE(report.at("problems").at(0).get<std::string>().find("not an installer"), std::string::npos);
 
+  // A file that can't be read at all: the same members, what is unknown null.
+  for (const std::string& unreadable : {dir.PosixJoin("missing.exe"), dir.path()}) {
+    const CommandRun none = Mkinstaller({"inspect", "--json", unreadable});
+    EXPECT_EQ(none.code, kExitBadInput) << unreadable;
+    const json object = json::parse(none.out);
+    for (const auto& [key, value] : report.items()) EXPECT_TRUE(object.contains(key)) << unreadable << ": " << key;
+    EXPECT_EQ(object.at("ok"), false);
+    EXPECT_TRUE(object.at("size").is_null());
+    EXPECT_TRUE(object.at("signature").is_null());
+    EXPECT_EQ(object.at("problems").size(), 1u);
+    EXPECT_NE(none.err.find("mkinstaller: " + unreadable + ": "), std::string::npos) << none.err;
+  }
+
   EXPECT_EQ(json::parse(JsonQuoted(std::string("a\"b\\c\n\t\x01\x7f", 10))), std::string("a\"b\\c\n\t\x01\x7f", 10));
   EXPECT_EQ(json::parse(JsonQuoted("caf\xC3\xA9 \xFF\xFE")), "caf\xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBD");
 }
