@@ -11,7 +11,7 @@
 
 #include "tools/mkinstaller/pe/version_resource.h"
 #include "tools/mkinstaller/project/files_section.h"
-#include "tools/mkinstaller/project/language_file_check.h"
+#include "tools/mkinstaller/checks/language_file_check.h"
 
 namespace rq {
 

@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/checks/language_set_check.h"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include "base/utf8.h"
 #include "config/language_keys.h"
 #include "config/syntax.h"
-#include "tools/mkinstaller/project/key_advice.h"
-#include "tools/mkinstaller/project/numbered_lines.h"
+#include "tools/mkinstaller/checks/key_advice.h"
+#include "tools/mkinstaller/memory_files/numbered_lines.h"
 #include "uninstaller/uninstall_texts.h"
 
 namespace rq {
