@@ -235,6 +235,9 @@ struct Window {
   bool visible;
   bool enabled;
   std::vector<Control> controls;
+  // The window's description as printed, taken while it was there: a window
+  // that went before a wait took it has no place or size left to ask for.
+  std::wstring snapshot;
 };
 
 // The top-level windows of other processes, the hidden ones too if asked. An
@@ -390,6 +393,7 @@ std::wstring ControlJson(const Control& control) {
 }
 
 std::wstring WindowJson(const Window& window) {
+  if (!window.snapshot.empty()) return window.snapshot;
   std::vector<std::wstring> controls;
   for (const auto& control : window.controls) controls.push_back(ControlJson(control));
   RECT client = {}, frame = {};
@@ -498,6 +502,7 @@ class SettledWindows {
       std::wstring json = WindowJson(compared);
       bool same = false;
       for (const Seen& earlier : before_) same = same || (earlier.window.hwnd == window.hwnd && earlier.json == json);
+      window.snapshot = WindowJson(window);
       if (same) settled.push_back(window);
       seen.push_back({std::move(window), std::move(json)});
     }
