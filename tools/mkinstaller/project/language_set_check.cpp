@@ -38,10 +38,15 @@ LanguageKeys ReadLanguageKeys(const LanguageFileBytes& language) {
     Text value;
     if (section.empty() || !ParseKeyValueLine(line, &key, &value) || key.empty()) continue;
     KeyPlace place{static_cast<int>(i) + 1, value};
-    const int added_end = language.added_first_line + language.added_line_count;
-    if (language.added_line_count > 0 && place.line_number >= added_end) place.line_number -= language.added_line_count;
-    place.added = language.added_line_count > 0 && place.line_number >= language.added_first_line &&
-                  place.line_number < added_end;
+    // Back to the number the line has in the file as written: less the lines
+    // added before it.
+    int shift = 0;
+    for (const AddedLines& block : language.added) {
+      const int line = static_cast<int>(i) + 1;
+      if (line >= block.first_line + block.line_count) shift += block.line_count;
+      place.added = place.added || (line >= block.first_line && line < block.first_line + block.line_count);
+    }
+    place.line_number -= shift;
     keys[section].emplace(TextToUtf8(key), place);
   }
   return keys;
