@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/text_file.h"
-#include "tools/mkinstaller/project/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
 
 int main(int argc, char** argv) {
   std::vector<long> sizes;

@@ -11,7 +11,7 @@
 #include <chrono>
 #include <string>
 
-#include "tools/mkinstaller/project/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
 #include "uninstaller/known_roots.h"
 #include "uninstaller/removal_plan.h"
 #include "uninstaller/removal_scope.h"

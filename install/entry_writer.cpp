@@ -141,6 +141,7 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
     FileHandle same = HoldIfSame(session, target_path, entry, size);
     if (same.IsOpen()) {
       if (hold != nullptr) *hold = std::move(same);
+      if (session.progress != nullptr) session.progress->Advance(size);
       return true;
     }
   }

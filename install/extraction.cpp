@@ -42,6 +42,13 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
   if (existing == kPathMissing) {
     return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kAsCreated, hold);
   }
+  // The program the success question starts is kept only when it is the one
+  // this setup carries, byte for byte: size and date are anybody's to fake,
+  // and an elevated run would start what another program put there.
+  if (hold != nullptr) {
+    return WritePackEntry(session, target_path, date_to_set, WriteWhen::kUnlessSameBytes, LogCreation::kNotLogged,
+                          hold);
+  }
   if (existing == static_cast<int64_t>(size) &&
       GetFileModifiedDate(files, session.env(), target_path) >= date) {
     // Consumed all the same, so that the following lines keep their entries. A
@@ -56,10 +63,6 @@ bool ExtractFileEntry(Session& session, const Text& target_path, int32_t size, D
       consumed = static_cast<uint32_t>(session.pack.PackEntrySize());
     }
     if (session.progress != nullptr) session.progress->Advance(consumed);
-    if (hold != nullptr) {
-      *hold = FileHandle(files, InstallRoot(session).Open(target_path, kAccessRead, kShareRead,
-                                                          Disposition::kOpenExisting));
-    }
     return true;
   }
   return WritePackEntry(session, target_path, date_to_set, WriteWhen::kAlways, LogCreation::kNotLogged, hold);

@@ -79,6 +79,8 @@ class ProgressWindowing {
   // (the default GUI font, made for the window's scale where that is not the
   // system's); 0 for empty text or when drawing on the window can't start.
   virtual int32_t MeasureTextHeight(WindowHandle window, const Text& text) = 0;
+  // Its width, the same way.
+  virtual int32_t MeasureTextWidth(WindowHandle window, const Text& text) = 0;
   // Handles every message the platform has waiting, without waiting for one,
   // so that windows stay drawn and movable while the program works. Events
   // made meanwhile are kept for WaitEvent.

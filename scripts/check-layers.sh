@@ -32,14 +32,17 @@ layers=(
   "$b/common:$b/common base"
   "$b/compressor:$b/compressor payload base"
   "$b/pe:$b/pe $b/common payload base"
-  "$b/project:$b/project $b/pe $b/common $core"
-  "$b/packing:$b/packing $b/project $b/pe $b/compressor $b/common $core"
-  "$b/readback:$b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
-  "$b:$b $b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
-  "bench:bench $b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
+  "$b/memory_files:$b/memory_files $b/common $core"
+  "$b/checks:$b/checks $b/memory_files $b/common $core"
+  "$b/template:$b/template $b/checks $b/memory_files $b/common $core"
+  "$b/project:$b/project $b/template $b/checks $b/memory_files $b/pe $b/common $core"
+  "$b/packing:$b/packing $b/project $b/template $b/checks $b/memory_files $b/pe $b/compressor $b/common $core"
+  "$b/readback:$b/readback $b/packing $b/project $b/template $b/checks $b/memory_files $b/pe $b/compressor $b/common $core"
+  "$b:$b $b/readback $b/packing $b/project $b/template $b/checks $b/memory_files $b/pe $b/compressor $b/common $core"
+  "bench:bench $b/readback $b/packing $b/project $b/template $b/checks $b/memory_files $b/pe $b/compressor $b/common $core"
   # The tests stand on everything they test, the backends among them; the
   # sample program stands alone.
-  "tests:tests $b $b/readback $b/packing $b/project $b/pe $b/compressor $b/common $core"
+  "tests:tests $b $b/readback $b/packing $b/project $b/template $b/checks $b/memory_files $b/pe $b/compressor $b/common $core"
   "examples:examples"
 )
 

@@ -120,7 +120,18 @@ void ProgressWindow::ShowLine(bool now) {
   if (percent == shown_percent_) return;  // and the item is the one shown
   const uint32_t ticks = env_.TickCount();
   if (!now && static_cast<int32_t>(ticks - line_ticks_) < static_cast<int32_t>(kLineEveryMs)) return;
-  windowing_->SetControlText(line_control_, ProgressLineText(line_, item_, percent));
+  // A name too long for the line loses characters in its middle, so that its
+  // start, its end (the file's own name) and the share done stay in sight in
+  // every language. (The control's own path shortening keeps only what
+  // follows the last backslash, and cuts the share off a long name.)
+  const int32_t room = metrics_.Px(kClientWidth - 2 * kMargin);
+  Text shown = ProgressLineText(line_, item_, percent);
+  for (std::size_t keep = item_.size(); keep > 1 && windowing_->MeasureTextWidth(window_, shown) > room;) {
+    const std::size_t head = --keep / 2;
+    shown = ProgressLineText(line_, item_.substr(0, head) + u"\u2026" + item_.substr(item_.size() - (keep - head)),
+                             percent);
+  }
+  windowing_->SetControlText(line_control_, shown);
   shown_percent_ = percent;
   line_ticks_ = ticks;
 }

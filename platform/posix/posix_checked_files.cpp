@@ -93,6 +93,7 @@ bool PosixFileSystem::RemoveBelow(Handle root, const Text& root_path, const Text
   if (folder) return unlinkat(walk.folder(), name, AT_REMOVEDIR) == 0;
   if (IsReadOnly(st)) {
     if ((flags & kRemoveReadOnly) == 0) return false;  // Windows refuses to delete it
+    if (st.st_nlink > 1) return false;  // the attribute is the other names' too
     const int fd = ::openat(walk.folder(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     const bool writable = fd >= 0 && fchmod(fd, (st.st_mode & 07777) | S_IWUSR) == 0;
     if (fd >= 0) ::close(fd);
@@ -105,17 +106,17 @@ FileSystem::Handle PosixFileSystem::OpenBelow(Handle root, const Text& root_path
                                               unsigned /*share*/, Disposition disposition) {
   Walk walk(root, root_path, path);
   if (!walk.ok() || walk.name().empty()) return nullptr;
-  int mode = (access & kAccessWrite) ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
-  switch (disposition) {
-    case Disposition::kCreateAlways: mode |= O_CREAT | O_TRUNC; break;
-    case Disposition::kOpenAlways: mode |= O_CREAT; break;
-    case Disposition::kTruncateExisting: mode |= O_TRUNC; break;
-    case Disposition::kOpenExisting: break;
-  }
+  const bool write = (access & kAccessWrite) != 0;
+  int mode = write ? ((access & kAccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (disposition == Disposition::kCreateAlways || disposition == Disposition::kOpenAlways) mode |= O_CREAT;
   const int fd = ::openat(walk.folder(), walk.name().c_str(), mode | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
+  // As on Windows: a file with another name (a hard link) is not written,
+  // and it is cut to nothing only once that was looked at.
+  const bool truncate = disposition == Disposition::kCreateAlways || disposition == Disposition::kTruncateExisting;
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (write && st.st_nlink > 1) ||
+      (truncate && ftruncate(fd, 0) != 0)) {
     ::close(fd);
     return nullptr;
   }

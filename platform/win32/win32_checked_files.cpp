@@ -70,19 +70,28 @@ bool IsDirectoryHandle(HANDLE handle) {
   return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// A file of more than one name: its data is as much another name's, perhaps
+// outside the root, as this one's.
+bool HasOtherNames(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return !GetFileInformationByHandle(handle, &info) || info.nNumberOfLinks > 1;
+}
+
 bool DeleteThrough(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition = {TRUE};
   return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
+// Not for a file with another name (a hard link): its attributes are the
+// other name's too, which may lie anywhere; it stays.
 bool ClearReadOnly(HANDLE handle) {
-  FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) return false;
-  if ((basic.FileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
-  basic.FileAttributes &= ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  if (info.nNumberOfLinks > 1) return false;
+  FILE_BASIC_INFO basic = {};  // zero times stay as they are
+  basic.FileAttributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
   if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = basic.LastWriteTime.QuadPart = 0;
-  basic.ChangeTime.QuadPart = 0;  // zero times stay as they are
   return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != FALSE;
 }
 
@@ -135,7 +144,9 @@ bool Win32FileSystem::RemoveBelow(Handle root, const Text& root_path, const Text
 }
 
 // Never created or cut through a link: the file is opened without being
-// truncated, checked, and only then cut to nothing.
+// truncated, checked, and only then cut to nothing. An existing file with a
+// hard link elsewhere is not written: writing would change the other name's
+// file as well, which may lie anywhere.
 FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access,
                                               unsigned share, Disposition disposition) {
   DWORD wanted = DELETE | FILE_READ_ATTRIBUTES;
@@ -151,7 +162,8 @@ FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   const bool created = may_create && GetLastError() != ERROR_ALREADY_EXISTS;
-  bool usable = !IsDirectoryHandle(h) && LiesAt(root, root_path, h, path);
+  bool usable = !IsDirectoryHandle(h) && LiesAt(root, root_path, h, path) &&
+                ((access & kAccessWrite) == 0 || created || !HasOtherNames(h));
   if (!usable && created) DeleteThrough(h);  // made where it does not belong: gone again
   if (usable && truncate) {
     LARGE_INTEGER start = {};

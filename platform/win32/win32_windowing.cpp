@@ -347,16 +347,24 @@ void Win32Windows::DestroyWindow(WindowHandle handle) {
 }
 
 int32_t Win32Windows::MeasureTextHeight(WindowHandle window, const Text& text) {
-  if (window == nullptr || text.empty()) return 0;
+  return MeasureText(window, text).cy;
+}
+
+int32_t Win32Windows::MeasureTextWidth(WindowHandle window, const Text& text) {
+  return MeasureText(window, text).cx;
+}
+
+SIZE Win32Windows::MeasureText(WindowHandle window, const Text& text) {
+  if (window == nullptr || text.empty()) return {};
   const Window* record = WindowOf(AsWindow(window));
   HDC dc = GetDC(AsWindow(window));
-  if (dc == nullptr) return 0;
+  if (dc == nullptr) return {};
   HGDIOBJ previous = SelectObject(dc, record != nullptr && record->font != nullptr ? record->font : StockFont());
   SIZE size = {};
-  const bool measured = GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &size) != FALSE;
+  if (GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &size) == FALSE) size = {};
   if (previous != nullptr) SelectObject(dc, previous);
   ReleaseDC(AsWindow(window), dc);
-  return measured ? size.cy : 0;
+  return size;
 }
 
 // ------------------------------------------------------------ keyboard and events

@@ -34,6 +34,7 @@ class Win32Windows {
   void ActivateWindow(WindowHandle window);
   void DestroyWindow(WindowHandle window);
   int32_t MeasureTextHeight(WindowHandle window, const Text& text);
+  int32_t MeasureTextWidth(WindowHandle window, const Text& text);
   void AddShortcut(WindowHandle window, int key, int command);
   WindowEvent WaitEvent();
   void PumpMessages();
@@ -55,6 +56,8 @@ class Win32Windows {
   Text BrowseForFolder(const Text& title, const Text& initial_path);
 
  private:
+  // The text's size in the window's font; 0 by 0 when it can't be measured.
+  SIZE MeasureText(WindowHandle window, const Text& text);
   struct Control {
     HWND hwnd;
     ControlKind kind;
@@ -124,6 +127,9 @@ class Win32Windowing final : public Windowing {
   int32_t MeasureTextHeight(WindowHandle window, const Text& text) override {
     return core_.MeasureTextHeight(window, text);
   }
+  int32_t MeasureTextWidth(WindowHandle window, const Text& text) override {
+    return core_.MeasureTextWidth(window, text);
+  }
   void AddShortcut(WindowHandle window, int key, int command) override { core_.AddShortcut(window, key, command); }
   WindowEvent WaitEvent() override { return core_.WaitEvent(); }
   void PumpMessages() override { core_.PumpMessages(); }
@@ -173,6 +179,9 @@ class Win32ProgressWindowing final : public ProgressWindowing {
   void DestroyWindow(WindowHandle window) override { core_.DestroyWindow(window); }
   int32_t MeasureTextHeight(WindowHandle window, const Text& text) override {
     return core_.MeasureTextHeight(window, text);
+  }
+  int32_t MeasureTextWidth(WindowHandle window, const Text& text) override {
+    return core_.MeasureTextWidth(window, text);
   }
   void PumpMessages() override { core_.PumpMessages(); }
   ControlHandle CreateControl(WindowHandle window, ControlKind kind, int32_t x, int32_t y, int32_t width,

@@ -18,7 +18,7 @@
 #include "tools/mkinstaller/packing/installer_builder.h"
 #include "tools/mkinstaller/packing/output_identity.h"
 #include "tools/mkinstaller/project/files_section.h"
-#include "tools/mkinstaller/project/project_template.h"
+#include "tools/mkinstaller/template/project_template.h"
 #include "tools/mkinstaller/project/ready_translations.h"
 #include "tools/mkinstaller/readback/build_report.h"
 #include "tools/mkinstaller/readback/inspect_json.h"

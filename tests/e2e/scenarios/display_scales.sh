@@ -18,16 +18,21 @@ restore_dpi() {
 trap 'status=$?; restore_dpi; (exit $status); scenario_exit' EXIT
 
 # Two files large enough that the progress window shows for a second or more
-# (as in large_installer), built once at the fastest level.
+# (as in large_installer), built once at the fastest level, each under a
+# name too long for the progress line at any scale: the line keeps the name's
+# start and end and the share done, and still fits.
 project=$SCENARIO_DIR/project
 cp -r "$PROJECTS/large_file" "$project"
 # Every text of the dialogs: the ready English translation instead of the
 # project's few lines.
 rm "$project/lang/en.lng"
 mkdir -p "$project/files"
-"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/data.bin" 200 &
-"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/more.bin" 200 13 || fail "no second data file"
+first=first-part-of-the-sample-data-under-a-name-too-long-for-the-line.bin
+"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/$first" 200 &
+"$PYTHON" "$E2E_DIR/big_file.py" "$project/files/second-part-of-the-sample-data-under-a-name-too-long-for-the-line.bin" \
+  200 13 || fail "no second data file"
 wait $! || fail "no data file"
+sed -i "s/^ExecutableFileName = .*/ExecutableFileName = $first/" "$project/settings.txt"
 build_installer "$project" scales -l 1
 target='C:\Program Files\Large Sample'
 report=$SCENARIO_DIR/widths.txt
@@ -156,7 +161,8 @@ for dpi in 96 120 144 192; do
   cut_out "$dpi-progress" "$progress"
   check_window "progress window" "$dpi" 360 "$progress"
   line=$(json_get "$progress" controls 0 text)
-  [[ $line =~ ^Installing:\ (data|more)\.bin\ —\ [0-9]+\ %$ ]] || fail "the progress line at $dpi dpi reads \"$line\""
+  [[ $line =~ ^Installing:\ (first|second)-part-of-[a-z-]+…[a-z-]+-line\.bin\ —\ [0-9]+\ %$ ]] ||
+    fail "the progress line at $dpi dpi reads \"$line\""
 
   expect_message "Large Sample Setup" $'Large Sample is installed.\r\nStart it now?' Yes,No
   press_button No

@@ -1,8 +1,8 @@
 # A file above the size the installer decodes whole (12 MiB here; 8 MiB and
 # less are held whole), beside a small one, through the update rule and broken
 # installers. The large file must come out as the small one does: the same log
-# lines, its date set, left alone (not even rewritten) when it is there in the
-# same size and date, replaced when older. A broken large entry (a flipped byte
+# lines, its date set, replaced when older; there in the same size and date,
+# the small file is left alone and the large one, the program, written again. A broken large entry (a flipped byte
 # inside its stream, its data cut short) fails the run, leaves the file that
 # was there byte for byte, and leaves no new file beside it.
 project=$SCENARIO_DIR/project
@@ -55,11 +55,17 @@ grep -qxF $'CreatedFile\t'"$app"$'\\data.bin\r' "$dir/data_install_log.txt" || f
 same_as_small
 expect_nothing_beside
 
-# Again: same size, same date: neither file is written.
+# Again: same size, same date: small.txt is not written. data.bin is, with
+# the same bytes and date: it is the program the success question starts,
+# which is kept only when it was compared byte for byte, and a large entry is
+# not compared (another program could have planted a file of its size and
+# date). The update rule's pass over a large entry is the unit tests' to show.
 before_data=$(stamp data.bin) before_small=$(stamp small.txt)
 sleep 1  # a rewrite would show in the change time
 install "$good" ok
-[[ $(stamp data.bin) == "$before_data" ]] || fail "unchanged data.bin was rewritten ($before_data -> $(stamp data.bin))"
+[[ $(stamp data.bin) != "$before_data" ]] || fail "the large program data.bin was kept uncompared"
+cmp -s "$dir/data.bin" "$project/files/data.bin" || fail "data.bin did not arrive whole again"
+[[ $(stat -c %Y "$dir/data.bin") == $(stat -c %Y "$project/files/data.bin") ]] || fail "the rewritten data.bin lost its date"
 [[ $(stamp small.txt) == "$before_small" ]] || fail "unchanged small.txt was rewritten"
 same_as_small
 

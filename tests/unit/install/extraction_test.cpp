@@ -517,30 +517,35 @@ TEST_F(Extraction, UninstallerCutShortIsNotHeld) {
 }
 
 // The program the success question starts is held from its writing on (or,
-// when the update rule keeps it, from then on); the other files are not.
+// when it is already there byte for byte, from then on); the other files are
+// not. One of its size and date that differs is written over: the update rule
+// would keep it, and an elevated run would start what another program put there.
 TEST_F(Extraction, ProgramIsHeldFromItsWriting) {
   const struct {
     const char* name;
     const char16_t* executable;
-    bool existing_kept;
+    const char* existing;
+    int opened_for_reading;  // the one that found it differs, then the hold
   } cases[] = {
-      {"written", u"App.exe", false},
-      {"kept by the update rule", u"App.exe", true},
-      {"named with another case and slash", u"BIN/app.EXE", false},
+      {"written", u"App.exe", nullptr, 1},
+      {"already there, the same bytes", u"App.exe", "PROG", 1},
+      {"planted, of its size and date", u"App.exe", "EVIL", 2},
+      {"named with another case and slash", u"BIN/app.EXE", nullptr, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     session_.settings.Set(u"ExecutableFileName", c.executable);
     const std::string program = std::u16string(c.executable)[0] == u'B' ? "bin/App.exe" : "App.exe";
     mkdir(Installed("bin").c_str(), 0755);
-    if (c.existing_kept) {
-      test::WriteBytes(Installed(program), "PROG");
+    if (c.existing != nullptr) {
+      test::WriteBytes(Installed(program), c.existing);
       ASSERT_TRUE(SetFileModifiedDate(files_, env_, Target(program), kPackaged));
     }
     Prepare({"other.txt\t5\t0", program + "\t4\t" + std::to_string(kPackaged)}, StoredArchive({"other", "PROG"}));
     files_.opens.clear();
     ASSERT_TRUE(ExtractFiles(session_));
     ASSERT_TRUE(session_.program_hold.IsOpen());
+    EXPECT_EQ(test::ReadBytes(Installed(program)), "PROG");
     int held = 0;
     for (const test::OpenCall& call : files_.opens) {
       if (call.access != kAccessRead || call.share != kShareRead || call.disposition != Disposition::kOpenExisting) {
@@ -549,7 +554,7 @@ TEST_F(Extraction, ProgramIsHeldFromItsWriting) {
       if (call.path == Target(program)) ++held;
       EXPECT_NE(call.path, Target("other.txt"));
     }
-    EXPECT_EQ(held, 1);
+    EXPECT_EQ(held, c.opened_for_reading);
     session_.program_hold.Close();
     session_.pack.ClosePack();
     std::remove(Installed(program).c_str());

@@ -140,6 +140,28 @@ TEST_F(CheckedFilesTest, OpensAndCreatesOnlyWhereNamedAndNeverThroughALink) {
   EXPECT_FALSE(Exists("victim/new.txt"));
 }
 
+// A hard link lies where it is named, and its data is the other name's too:
+// it may be read, never written nor cut.
+TEST_F(CheckedFilesTest, FileWithAHardLinkElsewhereIsNotWritten) {
+  ASSERT_EQ(link(Posix("victim/x.txt").c_str(), Posix("root/sub/hard.txt").c_str()), 0);
+  for (Disposition disposition : {Disposition::kCreateAlways, Disposition::kOpenAlways,
+                                  Disposition::kTruncateExisting, Disposition::kOpenExisting}) {
+    EXPECT_EQ(root_.Open(In("sub\\hard.txt"), kAccessWrite, kShareRead, disposition), nullptr);
+  }
+  EXPECT_EQ(test::ReadBytes(Posix("victim/x.txt")), "x");
+  FileHandle read(files_, root_.Open(In("sub\\hard.txt"), kAccessRead, kShareRead, Disposition::kOpenExisting));
+  EXPECT_TRUE(read.IsOpen());
+  // Removing it takes only this name, and never makes the other file writable.
+  ASSERT_EQ(chmod(Posix("victim/x.txt").c_str(), 0444), 0);
+  EXPECT_FALSE(root_.Remove(In("sub\\hard.txt"), kRemoveReadOnly));
+  struct stat st;
+  ASSERT_EQ(stat(Posix("victim/x.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  ASSERT_EQ(chmod(Posix("victim/x.txt").c_str(), 0644), 0);
+  EXPECT_TRUE(root_.Remove(In("sub\\hard.txt")));
+  EXPECT_EQ(test::ReadBytes(Posix("victim/x.txt")), "x");
+}
+
 TEST_F(CheckedFilesTest, RenameGoesThroughTheOpenFileAndOnlyWhileItLiesWhereNamed) {
   FileHandle part(files_, root_.Open(In("sub\\file.txt.part"), kAccessReadWrite, kShareRead,
                                      Disposition::kCreateAlways));

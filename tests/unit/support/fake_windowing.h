@@ -57,6 +57,7 @@ class FakeWindowing : public Windowing {
   WindowSize screen{1024, 768};
   WindowSize frame{6, 25};  // outer size minus client size
   int32_t text_height = 13;
+  int32_t char_width = 0;
   int32_t dpi = 96;  // of the main display, and of every window made
   // The letter height at other scales; text_height where none is given.
   std::map<int32_t, int32_t> text_height_at_dpi;
@@ -208,6 +209,10 @@ class FakeWindowing : public Windowing {
     measured.push_back(text);
     if (text.empty()) return 0;
     return at_dpi != text_height_at_dpi.end() ? at_dpi->second : text_height;
+  }
+  // Every character char_width pixels wide (0, the default: any text fits).
+  int32_t MeasureTextWidth(WindowHandle, const Text& text) override {
+    return static_cast<int32_t>(text.size()) * char_width;
   }
   void AddShortcut(WindowHandle window, int key, int command) override { GetWindow(window).shortcuts[key] = command; }
   WindowEvent WaitEvent() override {

@@ -153,6 +153,35 @@ TEST_F(ProgressWindowTest, TheLineSaysWhichFileAndHowFar) {
                                            u"Installing: bin\\tool.exe \u2014 100 %"}));
 }
 
+// A name too long for the line, with or without folders, loses characters in
+// its middle until the line fits: its start, its end and the share stay.
+TEST_F(ProgressWindowTest, ALongNameIsShortenedInItsMiddleAndTheShareStays) {
+  // Each character 7 pixels wide, the line 328 at 96 dpi: 46 characters, of
+  // which "Installing: " and " \u2014 45 %" take 19; 26 of the name stay.
+  const Text long_name(60, u'a');
+  const struct {
+    Text item, line;
+  } cases[] = {
+      {long_name + u".bin", u"Installing: " + Text(13, u'a') + u"\u2026" + Text(9, u'a') + u".bin \u2014 45 %"},
+      {u"data/" + long_name + u".bin",
+       u"Installing: data\\" + Text(8, u'a') + u"\u2026" + Text(9, u'a') + u".bin \u2014 45 %"},
+      {u"doc\\manual.pdf", u"Installing: doc\\manual.pdf \u2014 45 %"},  // fits: as it is
+  };
+  for (const auto& c : cases) {
+    FakeWindowing windows;
+    windows.char_width = 7;
+    Clock({0, 2000, 2000});
+    ProgressWindow progress(&windows, env_);
+    progress.Start(u"Tool Setup", u"Installing: {{File}} \u2014 {{Percent}} %");
+    progress.Begin(200);
+    progress.Item(c.item);
+    progress.Advance(90);
+    ASSERT_EQ(windows.controls.size(), 2u);
+    EXPECT_EQ(windows.control(0).text, c.line);
+    EXPECT_LE(static_cast<int32_t>(windows.control(0).text.size()) * 7, windows.control(0).width);
+  }
+}
+
 TEST_F(ProgressWindowTest, ItemsBelowTheRootAreShownByTheirPathBelowIt) {
   Clock({0, 2000, 2000});
   env_.tick_step = 1000;

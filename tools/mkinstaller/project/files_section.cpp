@@ -10,8 +10,8 @@
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
 #include "tools/mkinstaller/common/host_files.h"
-#include "tools/mkinstaller/project/relative_path_check.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/checks/relative_path_check.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

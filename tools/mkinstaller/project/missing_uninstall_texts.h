@@ -7,13 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace rq {
+#include "tools/mkinstaller/checks/language_set_check.h"
 
-// Lines the builder added to a file: from `first_line` on (from 1), `line_count` of them.
-struct AddedLines {
-  int first_line = 0;
-  int line_count = 0;
-};
+namespace rq {
 
 struct AddedSectionTexts {
   std::string text;               // the file with the lines added

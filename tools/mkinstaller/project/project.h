@@ -11,8 +11,8 @@
 
 #include "tools/mkinstaller/pe/version_resource.h"
 #include "tools/mkinstaller/project/files_section.h"
-#include "tools/mkinstaller/project/language_file_check.h"
-#include "tools/mkinstaller/project/missing_uninstall_texts.h"
+#include "tools/mkinstaller/checks/language_file_check.h"
+#include "tools/mkinstaller/checks/language_set_check.h"
 
 namespace rq {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

@@ -4,8 +4,8 @@
 #include "config/settings.h"
 #include "config/settings_keys.h"
 #include "config/text_file.h"
-#include "tools/mkinstaller/project/memory_file_system.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

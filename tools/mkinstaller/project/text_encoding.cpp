@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "tools/mkinstaller/common/build_error.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

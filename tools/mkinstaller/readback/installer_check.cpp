@@ -6,7 +6,7 @@
 #include "payload/pack_decoder.h"
 #include "payload/pack_format.h"
 #include "tools/mkinstaller/common/byte_io.h"
-#include "tools/mkinstaller/project/relative_path_check.h"
+#include "tools/mkinstaller/checks/relative_path_check.h"
 
 namespace rq {
 

@@ -8,9 +8,9 @@
 #include "config/language.h"
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/packing/installer_image.h"
-#include "tools/mkinstaller/project/language_file_check.h"
-#include "tools/mkinstaller/project/memory_file_system.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/checks/language_file_check.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 #include "tools/mkinstaller/readback/installer_check.h"
 
 namespace rq::test {

@@ -11,7 +11,7 @@
 #include "config/language.h"
 #include "config/string_map.h"
 #include "tests/unit/mkinstaller/project_fixture.h"
-#include "tools/mkinstaller/project/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
 #include "tools/mkinstaller/project/missing_uninstall_texts.h"
 #include "tools/mkinstaller/project/project.h"
 #include "tools/mkinstaller/readback/installer_extractor.h"

@@ -9,7 +9,7 @@
 
 #include "base/utf8.h"
 #include "config/settings_keys.h"
-#include "tools/mkinstaller/project/project_template.h"
+#include "tools/mkinstaller/template/project_template.h"
 
 namespace rq::test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/unit/mkinstaller/project_fixture.h"
 #include "tools/mkinstaller/common/build_error.h"
-#include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/checks/language_set_check.h"
 #include "tools/mkinstaller/project/project.h"
 
 namespace rq::test {

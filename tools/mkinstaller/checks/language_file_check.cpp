@@ -1,11 +1,11 @@
-#include "tools/mkinstaller/project/language_file_check.h"
+#include "tools/mkinstaller/checks/language_file_check.h"
 
 #include "base/text.h"
 #include "base/utf8.h"
 #include "config/language.h"
 #include "config/text_file.h"
-#include "tools/mkinstaller/project/memory_file_system.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

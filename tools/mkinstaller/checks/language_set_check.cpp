@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/language_set_check.h"
+#include "tools/mkinstaller/checks/language_set_check.h"
 
 #include <algorithm>
 #include <map>
@@ -6,8 +6,8 @@
 #include "base/utf8.h"
 #include "config/language_keys.h"
 #include "config/syntax.h"
-#include "tools/mkinstaller/project/key_advice.h"
-#include "tools/mkinstaller/project/numbered_lines.h"
+#include "tools/mkinstaller/checks/key_advice.h"
+#include "tools/mkinstaller/memory_files/numbered_lines.h"
 #include "uninstaller/uninstall_texts.h"
 
 namespace rq {
@@ -40,13 +40,12 @@ LanguageKeys ReadLanguageKeys(const LanguageFileBytes& language) {
     KeyPlace place{static_cast<int>(i) + 1, value};
     // Back to the number the line has in the file as written: less the lines
     // added before it.
-    int shift = 0;
+    const int packed_number = place.line_number;
     for (const AddedLines& block : language.added) {
-      const int line = static_cast<int>(i) + 1;
-      if (line >= block.first_line + block.line_count) shift += block.line_count;
-      place.added = place.added || (line >= block.first_line && line < block.first_line + block.line_count);
+      const int block_end = block.first_line + block.line_count;
+      if (packed_number >= block_end) place.line_number -= block.line_count;
+      place.added = place.added || (packed_number >= block.first_line && packed_number < block_end);
     }
-    place.line_number -= shift;
     keys[section].emplace(TextToUtf8(key), place);
   }
   return keys;

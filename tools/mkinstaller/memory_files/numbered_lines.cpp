@@ -1,7 +1,7 @@
-#include "tools/mkinstaller/project/numbered_lines.h"
+#include "tools/mkinstaller/memory_files/numbered_lines.h"
 
 #include "config/text_file.h"
-#include "tools/mkinstaller/project/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
 
 namespace rq {
 

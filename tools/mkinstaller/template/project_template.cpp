@@ -1,11 +1,11 @@
-#include "tools/mkinstaller/project/project_template.h"
+#include "tools/mkinstaller/template/project_template.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "tools/mkinstaller/common/build_error.h"
 #include "tools/mkinstaller/common/byte_io.h"
-#include "tools/mkinstaller/project/relative_path_check.h"
+#include "tools/mkinstaller/checks/relative_path_check.h"
 
 namespace rq {
 

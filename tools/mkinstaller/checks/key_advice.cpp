@@ -1,10 +1,10 @@
-#include "tools/mkinstaller/project/key_advice.h"
+#include "tools/mkinstaller/checks/key_advice.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "base/utf8.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/relative_path_check.h"
+#include "tools/mkinstaller/checks/relative_path_check.h"
 
 #include <cstdio>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "base/utf8.h"
 #include "config/files_target.h"
 #include "config/installer_files.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

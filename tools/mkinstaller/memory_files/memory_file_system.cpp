@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/memory_file_system.h"
+#include "tools/mkinstaller/memory_files/memory_file_system.h"
 
 #include <algorithm>
 #include <cstring>

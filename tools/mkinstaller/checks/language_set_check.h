@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/mkinstaller/project/missing_uninstall_texts.h"
-
 namespace rq {
+
+// Lines the builder added to a file: from `first_line` on (from 1), `line_count` of them.
+struct AddedLines {
+  int first_line = 0;
+  int line_count = 0;
+};
 
 struct LanguageFileBytes {
   std::string shown_name;

@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/settings_check.h"
+#include "tools/mkinstaller/checks/settings_check.h"
 
 #include <algorithm>
 #include <map>
@@ -6,9 +6,9 @@
 #include "base/utf8.h"
 #include "config/settings_keys.h"
 #include "config/syntax.h"
-#include "tools/mkinstaller/project/key_advice.h"
-#include "tools/mkinstaller/project/numbered_lines.h"
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/checks/key_advice.h"
+#include "tools/mkinstaller/memory_files/numbered_lines.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 

@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/target_clashes.h"
+#include "tools/mkinstaller/checks/target_clashes.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "tools/mkinstaller/project/text_bytes.h"
+#include "tools/mkinstaller/memory_files/text_bytes.h"
 
 namespace rq {
 
