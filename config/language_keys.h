@@ -5,27 +5,52 @@
 
 namespace rq {
 
+// Each key by name, for the rooms that look its text up: a misspelt name
+// does not compile.
+namespace lang {
+constexpr const char16_t* kInstallTitle = u"InstallTitle";
+constexpr const char16_t* kLabelChooseLanguage = u"Label_ChooseLanguage";
+constexpr const char16_t* kTextButtonOk = u"Text_Button_Ok";
+constexpr const char16_t* kTextButtonCancel = u"Text_Button_Cancel";
+constexpr const char16_t* kLabelInputInstallDirectory = u"Label_Input_InstallDirectory";
+constexpr const char16_t* kToolTipButtonChooseDirectory = u"ToolTip_Button_ChooseDirectory";
+constexpr const char16_t* kHeadingDialogChooseInstallDirectory = u"Heading_Dialog_ChooseInstallDirectory";
+constexpr const char16_t* kHeadingShortcutsMode = u"Heading_ShortcutsMode";
+constexpr const char16_t* kLabelOptionCurrentUser = u"Label_Option_CurrentUser";
+constexpr const char16_t* kLabelOptionAllUsers = u"Label_Option_AllUsers";
+constexpr const char16_t* kLabelCheckboxStartMenuEntry = u"Label_Checkbox_StartMenuEntry";
+constexpr const char16_t* kLabelInputStartMenuFolder = u"Label_Input_StartMenuFolder";
+constexpr const char16_t* kLabelCheckboxDesktopShortcut = u"Label_Checkbox_DesktopShortcut";
+constexpr const char16_t* kMessageNewDirectory = u"Message_NewDirectory";
+constexpr const char16_t* kMessageDirectoryNotEmpty = u"Message_DirectoryNotEmpty";
+constexpr const char16_t* kMessageErrorCreateDirectory = u"Message_Error_CreateDirectory";
+constexpr const char16_t* kMessageErrorCreateFile = u"Message_Error_CreateFile";
+constexpr const char16_t* kMessageResultOK = u"Message_Result_OK";
+constexpr const char16_t* kMessageResultError = u"Message_Result_Error";
+constexpr const char16_t* kStartMenuTitleUninstall = u"StartMenuTitle_Uninstall";
+}  // namespace lang
+
 constexpr const char16_t* kInstallTextKeys[] = {
-    u"InstallTitle",
-    u"Label_ChooseLanguage",
-    u"Text_Button_Ok",
-    u"Text_Button_Cancel",
-    u"Label_Input_InstallDirectory",
-    u"ToolTip_Button_ChooseDirectory",
-    u"Heading_Dialog_ChooseInstallDirectory",
-    u"Heading_ShortcutsMode",
-    u"Label_Option_CurrentUser",
-    u"Label_Option_AllUsers",
-    u"Label_Checkbox_StartMenuEntry",
-    u"Label_Input_StartMenuFolder",
-    u"Label_Checkbox_DesktopShortcut",
-    u"Message_NewDirectory",
-    u"Message_DirectoryNotEmpty",
-    u"Message_Error_CreateDirectory",
-    u"Message_Error_CreateFile",
-    u"Message_Result_OK",
-    u"Message_Result_Error",
-    u"StartMenuTitle_Uninstall",
+    lang::kInstallTitle,
+    lang::kLabelChooseLanguage,
+    lang::kTextButtonOk,
+    lang::kTextButtonCancel,
+    lang::kLabelInputInstallDirectory,
+    lang::kToolTipButtonChooseDirectory,
+    lang::kHeadingDialogChooseInstallDirectory,
+    lang::kHeadingShortcutsMode,
+    lang::kLabelOptionCurrentUser,
+    lang::kLabelOptionAllUsers,
+    lang::kLabelCheckboxStartMenuEntry,
+    lang::kLabelInputStartMenuFolder,
+    lang::kLabelCheckboxDesktopShortcut,
+    lang::kMessageNewDirectory,
+    lang::kMessageDirectoryNotEmpty,
+    lang::kMessageErrorCreateDirectory,
+    lang::kMessageErrorCreateFile,
+    lang::kMessageResultOK,
+    lang::kMessageResultError,
+    lang::kStartMenuTitleUninstall,
 };
 
 // The progress window's line, "{{File}}" standing for the file at work and

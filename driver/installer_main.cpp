@@ -50,7 +50,7 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
   if (result == DialogResult::kNoWindow) return RunOutcome::kFailed;
   if (result == DialogResult::kCancelled) return RunOutcome::kCancelled;
   const Text& line = session.strings.Get(kProgressLineKey);
-  progress.Start(session.strings.Get(u"InstallTitle"), line.empty() ? Text(kBuiltInProgressLine) : line);
+  progress.Start(session.strings.Get(lang::kInstallTitle), line.empty() ? Text(kBuiltInProgressLine) : line);
   session.progress = &progress;
   return RunInstallation(session) ? RunOutcome::kInstalled : RunOutcome::kFailed;
 }
@@ -82,7 +82,7 @@ RunOutcome RunUpToReport(Session& session) {
   session.work_directory = UniqueDirectoryName(files, session.env(), TempBaseDirectory(session.env()),
                                                kWorkDirectoryPrefix, kNameSearchLimitMs);
   if (!MakeWorkDirectory(session)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+    ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateDirectory,
                          MessageButtons::kOk);
   } else {
     // Shown from about a second into the installation until just before the
@@ -101,7 +101,7 @@ RunOutcome RunUpToReport(Session& session) {
 void ReportOutcome(Session& session, RunOutcome outcome) {
   switch (outcome) {
     case RunOutcome::kFailed:
-      ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Result_Error", MessageButtons::kOk);
+      ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageResultError, MessageButtons::kOk);
       // Roll-back: the uninstaller undoes what the log records. Only the one
       // this run wrote whole (or found as it would have written it), held
       // since, is started: not one written short by a full drive, nor one
@@ -112,7 +112,7 @@ void ReportOutcome(Session& session, RunOutcome outcome) {
       session.uninstaller_hold.Close();
       break;
     case RunOutcome::kInstalled:
-      if (ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Result_OK",
+      if (ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageResultOK,
                                MessageButtons::kYesNo) == MessageAnswer::kYes) {
         LaunchInstalledProgram(session);
       }

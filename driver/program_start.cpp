@@ -23,7 +23,7 @@ bool StartProgram(Desktop& desktop, const Text& file, const Text& parameters, co
 
 void LaunchInstalledProgram(Session& session) {
   const Text file =
-      JoinPath(session.settings.Get(kInstallDirectoryNameKey), session.settings.Get(kExecutableFileNameKey));
+      JoinPath(session.ChosenInstallDirectory(), session.settings.Get(kExecutableFileNameKey));
   Text directory = DirectoryPart(file);
   if (!directory.empty() && directory[0] == u'"') directory.erase(0, 1);
   // Held since the files step wrote it (see Session::program_hold).

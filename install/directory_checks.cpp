@@ -30,7 +30,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   // directory is, and recorded and linked to as relative paths. Only a full
   // path is accepted; any other is refused like one that can't be created.
   if (!files.IsFullPath(directory)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+    ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateDirectory,
                          MessageButtons::kOk);
     return false;
   }
@@ -43,25 +43,25 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   }
 
   if (QueryPathSize(files, directory) != kPathIsDirectory) {
-    if (session.settings.ReadFlag(kCheckForNewDirectoryKey) && Refused(session, u"Message_NewDirectory")) {
+    if (session.settings.ReadFlag(kCheckForNewDirectoryKey) && Refused(session, lang::kMessageNewDirectory)) {
       return false;
     }
     // The final separator makes every missing level, the last one included.
     // The topmost new one is protected (when elevated), and the rest inherit:
     // an existing folder keeps the permissions it has.
     if (!CreatePath(files, directory + u"\\", nullptr, TopmostNew::kProtected)) {
-      ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateDirectory",
+      ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateDirectory,
                            MessageButtons::kOk);
       return false;
     }
   } else if (session.settings.ReadFlag(kCheckForEmptyDirectoryKey) && !IsDirectoryEmpty(files, directory) &&
-             Refused(session, u"Message_DirectoryNotEmpty")) {
+             Refused(session, lang::kMessageDirectoryNotEmpty)) {
     // A directory just created is empty, so only an existing one is asked about.
     return false;
   }
 
   if (!TestDirectoryWritable(files, session.env(), directory)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, u"Message_Error_CreateFile", MessageButtons::kOk);
+    ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateFile, MessageButtons::kOk);
     return false;
   }
   return true;

@@ -6,18 +6,18 @@
 namespace rq {
 
 Text InInstallDirectory(const Session& session, const Text& name) {
-  return JoinPath(session.settings.Get(kInstallDirectoryNameKey), name);
+  return JoinPath(session.ChosenInstallDirectory(), name);
 }
 
 const RootFolder& InstallRoot(Session& session) {
   if (!session.install_root.IsHeld()) {
-    session.install_root = RootFolder(session.files(), session.settings.Get(kInstallDirectoryNameKey));
+    session.install_root = RootFolder(session.files(), session.ChosenInstallDirectory());
   }
   return session.install_root;
 }
 
 bool IsFreeOfLinks(Session& session, const Text& path) {
-  return !HasReparsePointBelow(session.files(), session.settings.Get(kInstallDirectoryNameKey), path);
+  return !HasReparsePointBelow(session.files(), session.ChosenInstallDirectory(), path);
 }
 
 }  // namespace rq

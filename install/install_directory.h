@@ -6,8 +6,8 @@
 
 namespace rq {
 
-// `name` (a relative path, as a "[files]" line gives it) joined to the setting
-// "InstallDirectoryName".
+// `name` (a relative path, as a "[files]" line gives it) joined to the chosen
+// installation directory.
 Text InInstallDirectory(const Session& session, const Text& name);
 
 // Whether `path`, built by InInstallDirectory, can be written without going

@@ -8,13 +8,24 @@
 #include "base/progress.h"
 #include "base/text.h"
 #include "config/language.h"
+#include "config/settings_keys.h"
 #include "config/string_map.h"
+#include "config/syntax.h"
 #include "config/text_file.h"
 #include "payload/pack_reader.h"
 #include "platform/platform.h"
 #include "platform/root_folder.h"
 
 namespace rq {
+
+// What the user chose in the options dialog.
+struct InstallChoices {
+  Text install_directory;  // a full path
+  bool for_all_users = false;
+  bool start_menu_entry = false;
+  Text start_menu_folder;
+  bool desktop_item = false;
+};
 
 struct Session {
   explicit Session(Platform& p) : platform(p), pack(p.files) {}
@@ -23,6 +34,23 @@ struct Session {
 
   FileSystem& files() { return platform.files; }
   Environment& env() { return platform.env; }
+
+  // The options dialog's five choices. The dialog writes them back into the
+  // settings under their keys (before, the keys hold the project's defaults,
+  // which the dialog shows: the directory as a name below Program Files), so
+  // that the settings say what was chosen; every room after it asks here.
+  void RecordChoices(const InstallChoices& chosen) {
+    settings.Set(kInstallDirectoryNameKey, chosen.install_directory);
+    settings.Set(kInstallForAllUsersKey, IntegerToText(chosen.for_all_users ? 1 : 0));
+    settings.Set(kCreateStartMenuEntryKey, IntegerToText(chosen.start_menu_entry ? 1 : 0));
+    settings.Set(kCreateDesktopItemKey, IntegerToText(chosen.desktop_item ? 1 : 0));
+    settings.Set(kStartMenuFolderNameKey, chosen.start_menu_folder);
+  }
+  const Text& ChosenInstallDirectory() const { return settings.Get(kInstallDirectoryNameKey); }
+  bool ChosenForAllUsers() const { return settings.ReadFlag(kInstallForAllUsersKey); }
+  bool ChosenStartMenuEntry() const { return settings.ReadFlag(kCreateStartMenuEntryKey); }
+  const Text& ChosenStartMenuFolder() const { return settings.Get(kStartMenuFolderNameKey); }
+  bool ChosenDesktopItem() const { return settings.ReadFlag(kCreateDesktopItemKey); }
 
   Platform& platform;
   SettingsStore settings;

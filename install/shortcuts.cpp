@@ -1,6 +1,7 @@
 #include "install/shortcuts.h"
 
 #include "base/path.h"
+#include "config/language_keys.h"
 #include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/entry_writer.h"
@@ -13,7 +14,7 @@ namespace {
 // Without a folder the link files would be named relative to whatever the
 // current directory is, so the caller gives up instead.
 Text FolderWithSeparator(Session& session, int current_user, int all_users) {
-  const int folder = session.settings.ReadFlag(kInstallForAllUsersKey) ? all_users : current_user;
+  const int folder = session.ChosenForAllUsers() ? all_users : current_user;
   Text path = session.platform.shell.FolderPath(folder);
   if (path.empty()) return Text();
   path.push_back(u'\\');
@@ -22,7 +23,7 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
 
 bool CreateConfiguredShortcut(Session& session, const RootFolder& root, const Text& folder, const Text& record) {
   const ShortcutSpec shortcut = ParseShortcutSpec(record);
-  const Text& install_directory = session.settings.Get(kInstallDirectoryNameKey);
+  const Text& install_directory = session.ChosenInstallDirectory();
   return CreateShortcut(session, root, JoinPath(install_directory, shortcut.target),
                         folder + shortcut.name + u".lnk", JoinPath(install_directory, shortcut.icon_file),
                         shortcut.icon_index);
@@ -32,9 +33,9 @@ bool CreateConfiguredShortcut(Session& session, const RootFolder& root, const Te
 
 bool CreateShortcuts(Session& session) {
   bool failed = false;
-  if (session.settings.ReadFlag(kCreateStartMenuEntryKey) && !CreateStartMenuShortcuts(session)) failed = true;
+  if (session.ChosenStartMenuEntry() && !CreateStartMenuShortcuts(session)) failed = true;
   // The desktop shortcut is attempted even after a failed Start-menu part.
-  if (session.settings.ReadFlag(kCreateDesktopItemKey) && !CreateDesktopShortcut(session)) failed = true;
+  if (session.ChosenDesktopItem() && !CreateDesktopShortcut(session)) failed = true;
   return !failed;
 }
 
@@ -43,7 +44,7 @@ bool CreateStartMenuShortcuts(Session& session) {
   if (folder.empty()) return false;
   const RootFolder root(session.files(), folder);
 
-  const Text& subfolder = session.settings.Get(kStartMenuFolderNameKey);
+  const Text& subfolder = session.ChosenStartMenuFolder();
   if (!subfolder.empty()) {
     folder += subfolder;
     folder.push_back(u'\\');
@@ -60,7 +61,7 @@ bool CreateStartMenuShortcuts(Session& session) {
     if (!CreateConfiguredShortcut(session, root, folder, spec_text)) failed = true;
   }
 
-  const Text uninstall_link = folder + session.strings.Get(u"StartMenuTitle_Uninstall") + u".lnk";
+  const Text uninstall_link = folder + session.strings.Get(lang::kStartMenuTitleUninstall) + u".lnk";
   if (!CreateShortcut(session, root, session.uninstaller_path, uninstall_link, Text(), 0)) failed = true;
   return !failed;
 }

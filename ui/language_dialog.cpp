@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "config/language_keys.h"
 #include "install/configuration_steps.h"
+#include "ui/control_widths.h"
 #include "ui/dialog_window.h"
 
 namespace rq {
@@ -25,7 +27,8 @@ struct LanguageLayout {
 
 constexpr int32_t kClientWidth = 240;
 constexpr PlaceAt96 kPlaces[] = {
-    {20, 0, 0, 0, 20, 200, RowHeight::kText},   {20, 0, 1, 0, 25, 200, RowHeight::kField},
+    {20, 0, 0, 0, 20, kLanguageLabelWidth, RowHeight::kText},
+    {20, 0, 1, 0, 25, kLanguageLabelWidth, RowHeight::kField},
     {30, 0, 1, 1, 45, 0, RowHeight::kButton},   {130, 0, 1, 1, 45, 0, RowHeight::kButton},
     {0, 0, 1, 1, 65, 0, RowHeight::kButton},
 };
@@ -42,10 +45,10 @@ LanguageLayout LayOut(const LayoutMetrics& m) {
 constexpr int kCommandConfirm = 0;
 
 void ApplyLanguageDialogTexts(Windowing& windowing, const LanguageStrings& strings, const LanguageDialog& dialog) {
-  windowing.SetTitle(dialog.window, strings.Get(u"InstallTitle"));
-  windowing.SetControlText(dialog.label, strings.Get(u"Label_ChooseLanguage"));
-  windowing.SetControlText(dialog.ok, strings.Get(u"Text_Button_Ok"));
-  windowing.SetControlText(dialog.cancel, strings.Get(u"Text_Button_Cancel"));
+  windowing.SetTitle(dialog.window, strings.Get(lang::kInstallTitle));
+  windowing.SetControlText(dialog.label, strings.Get(lang::kLabelChooseLanguage));
+  windowing.SetControlText(dialog.ok, strings.Get(lang::kTextButtonOk));
+  windowing.SetControlText(dialog.cancel, strings.Get(lang::kTextButtonCancel));
 }
 
 // A notification of the list, whatever its cause: loads the selected language

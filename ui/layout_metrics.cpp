@@ -1,5 +1,7 @@
 #include "ui/layout_metrics.h"
 
+#include "ui/control_widths.h"
+
 namespace rq {
 
 int32_t ScalePixels(int32_t pixels, int32_t dpi) {
@@ -25,7 +27,7 @@ LayoutMetrics ComputeLayoutMetrics(ProgressWindowing& windowing, WindowHandle wi
   // The sums start from the stored byte, so they wrap as a byte would.
   metrics.field_height = WrapToInt8(metrics.TextHeight() + metrics.Px(8));
   metrics.button_height = WrapToInt8(metrics.TextHeight() + metrics.Px(10));
-  metrics.button_width = WrapToInt8(80);
+  metrics.button_width = WrapToInt8(kButtonWidth);
   return metrics;
 }
 

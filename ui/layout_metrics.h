@@ -39,7 +39,7 @@ struct LayoutMetrics {
 int8_t WrapToInt8(int32_t value);
 
 // Measures "X" on the window, in the font of its scale: the text height; + 8
-// for fields and + 10 for buttons, each scaled; buttons 80 wide, scaled.
+// for fields and + 10 for buttons, each scaled; buttons kButtonWidth (80) wide, scaled.
 LayoutMetrics ComputeLayoutMetrics(ProgressWindowing& windowing, WindowHandle window);
 
 }  // namespace rq

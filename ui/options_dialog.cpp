@@ -1,9 +1,11 @@
 #include "ui/options_dialog.h"
 
 #include "base/path.h"
+#include "config/language_keys.h"
 #include "config/settings_keys.h"
 #include "config/syntax.h"
 #include "install/directory_checks.h"
+#include "ui/control_widths.h"
 #include "ui/dialog_window.h"
 #include "ui/folder_choice.h"
 
@@ -41,10 +43,18 @@ constexpr int32_t kClientWidth = 400;
 // area's bottom: the buttons' row and a margin of 10.
 constexpr RowHeight kT = RowHeight::kText, kF = RowHeight::kField, kB = RowHeight::kButton;
 constexpr PlaceAt96 kPlaces[kControlCount + 1] = {
-    {15, 0, 0, 0, 20, 330, kT},  {15, 0, 1, 0, 24, 330, kF},  {355, 0, 1, 0, 24, 30, kF},
-    {15, 0, 1, 1, 54, 330, kT},  {15, 0, 2, 1, 59, 110, kT},  {135, 0, 2, 1, 59, 110, kT},
-    {15, 0, 3, 1, 79, 300, kT},  {15, 0, 4, 1, 87, 330, kT},  {15, 0, 4, 1, 102, 330, kF},
-    {15, 0, 4, 2, 120, 300, kT}, {210, 0, 5, 2, 142, 0, kB},  {220, 1, 5, 2, 142, 0, kB},
+    {15, 0, 0, 0, 20, kOptionsLabelWidth, kT},
+    {15, 0, 1, 0, 24, kOptionsLabelWidth, kF},
+    {355, 0, 1, 0, 24, 30, kF},
+    {15, 0, 1, 1, 54, kOptionsLabelWidth, kT},
+    {15, 0, 2, 1, 59, kRadioButtonWidth, kT},
+    {135, 0, 2, 1, 59, kRadioButtonWidth, kT},
+    {15, 0, 3, 1, 79, kCheckBoxWidth, kT},
+    {15, 0, 4, 1, 87, kOptionsLabelWidth, kT},
+    {15, 0, 4, 1, 102, kOptionsLabelWidth, kF},
+    {15, 0, 4, 2, 120, kCheckBoxWidth, kT},
+    {210, 0, 5, 2, 142, 0, kB},
+    {220, 1, 5, 2, 142, 0, kB},
     {0, 0, 5, 2, 152, 0, kB},
 };
 
@@ -75,37 +85,37 @@ void CreateControls(Session& session, Windowing& w, const OptionsLayout& layout,
   const ControlPlace* at = layout.at;
 
   c[kDirectoryLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kDirectoryLabel],
-                                       strings.Get(u"Label_Input_InstallDirectory"));
+                                       strings.Get(lang::kLabelInputInstallDirectory));
   d.directory = c[kDirectoryField] = CreateControlAt(w, window, ControlKind::kEdit, at[kDirectoryField],
                                                      JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
   d.choose = c[kChooseButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kChooseButton], u"...");
-  w.SetTooltip(d.choose, strings.Get(u"ToolTip_Button_ChooseDirectory"));
+  w.SetTooltip(d.choose, strings.Get(lang::kToolTipButtonChooseDirectory));
   c[kShortcutsHeading] = CreateControlAt(w, window, ControlKind::kLabel, at[kShortcutsHeading],
-                                         strings.Get(u"Heading_ShortcutsMode"));
+                                         strings.Get(lang::kHeadingShortcutsMode));
 
   ControlHandle current_user = c[kCurrentUserOption] = CreateControlAt(
-      w, window, ControlKind::kFirstRadioButton, at[kCurrentUserOption], strings.Get(u"Label_Option_CurrentUser"));
+      w, window, ControlKind::kFirstRadioButton, at[kCurrentUserOption], strings.Get(lang::kLabelOptionCurrentUser));
   w.SetControlState(current_user, settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
   d.all_users = c[kAllUsersOption] = CreateControlAt(w, window, ControlKind::kRadioButton, at[kAllUsersOption],
-                                                     strings.Get(u"Label_Option_AllUsers"));
+                                                     strings.Get(lang::kLabelOptionAllUsers));
   w.SetControlState(d.all_users, SettingState(settings, kInstallForAllUsersKey) != 0 ? 1 : 0);
 
   d.start_menu = c[kStartMenuBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kStartMenuBox],
-                                                    strings.Get(u"Label_Checkbox_StartMenuEntry"));
+                                                    strings.Get(lang::kLabelCheckboxStartMenuEntry));
   w.SetControlState(d.start_menu, SettingState(settings, kCreateStartMenuEntryKey));
   c[kFolderLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kFolderLabel],
-                                    strings.Get(u"Label_Input_StartMenuFolder"));
+                                    strings.Get(lang::kLabelInputStartMenuFolder));
   d.folder = c[kFolderField] = CreateControlAt(w, window, ControlKind::kEdit, at[kFolderField],
                                                settings.Get(kStartMenuFolderNameKey));
   w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
   d.desktop = c[kDesktopBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kDesktopBox],
-                                               strings.Get(u"Label_Checkbox_DesktopShortcut"));
+                                               strings.Get(lang::kLabelCheckboxDesktopShortcut));
   w.SetControlState(d.desktop, SettingState(settings, kCreateDesktopItemKey));
 
   d.ok = c[kOkButton] = CreateControlAt(w, window, ControlKind::kDefaultButton, at[kOkButton],
-                                        strings.Get(u"Text_Button_Ok"));
+                                        strings.Get(lang::kTextButtonOk));
   d.cancel = c[kCancelButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kCancelButton],
-                                                strings.Get(u"Text_Button_Cancel"));
+                                                strings.Get(lang::kTextButtonCancel));
 }
 
 // On a display of another scale: the letter measured again, every control
@@ -118,12 +128,13 @@ void LayOutAgain(Windowing& w, LayoutMetrics& metrics, const OptionsDialog& d) {
 }
 
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
-  SettingsStore& settings = session.settings;
-  settings.Set(kInstallDirectoryNameKey, w.ControlText(d.directory));
-  settings.Set(kInstallForAllUsersKey, IntegerToText(w.ControlState(d.all_users)));
-  settings.Set(kCreateStartMenuEntryKey, IntegerToText(w.ControlState(d.start_menu)));
-  settings.Set(kCreateDesktopItemKey, IntegerToText(w.ControlState(d.desktop)));
-  settings.Set(kStartMenuFolderNameKey, w.ControlText(d.folder));
+  InstallChoices chosen;
+  chosen.install_directory = w.ControlText(d.directory);
+  chosen.for_all_users = w.ControlState(d.all_users) != 0;
+  chosen.start_menu_entry = w.ControlState(d.start_menu) != 0;
+  chosen.desktop_item = w.ControlState(d.desktop) != 0;
+  chosen.start_menu_folder = w.ControlText(d.folder);
+  session.RecordChoices(chosen);
 }
 
 }  // namespace
@@ -135,7 +146,7 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
 
   OptionsDialog d;
   const int32_t main_dpi = w.Dpi(nullptr);
-  d.window = OpenDialogWindow(w, ScalePixels(kClientWidth, main_dpi), session.strings.Get(u"InstallTitle"));
+  d.window = OpenDialogWindow(w, ScalePixels(kClientWidth, main_dpi), session.strings.Get(lang::kInstallTitle));
   if (d.window == nullptr) return DialogResult::kNoWindow;
   // The language dialog's metrics, unless this window is at another scale
   // (that dialog was dragged to another display, or this one opened on one).
@@ -170,7 +181,8 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
     } else if (event.control == nullptr) {
       continue;
     } else if (event.control == d.choose) {
-      const Text chosen = ChooseFolder(w, session.strings.Get(u"Heading_Dialog_ChooseInstallDirectory"), program_files);
+      const Text chosen =
+          ChooseFolder(w, session.strings.Get(lang::kHeadingDialogChooseInstallDirectory), program_files);
       if (!chosen.empty()) w.SetControlText(d.directory, chosen.substr(0, chosen.size() - 1));
     } else if (event.control == d.start_menu) {
       w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);

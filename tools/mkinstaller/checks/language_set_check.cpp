@@ -8,6 +8,7 @@
 #include "config/syntax.h"
 #include "tools/mkinstaller/checks/key_advice.h"
 #include "tools/mkinstaller/memory_files/numbered_lines.h"
+#include "ui/control_widths.h"
 #include "uninstaller/uninstall_texts.h"
 
 namespace rq {
@@ -61,16 +62,16 @@ struct FixedWidthText {
 };
 
 const FixedWidthText kFixedWidthTexts[] = {
-    {"Label_ChooseLanguage", 200, "label"},
-    {"Text_Button_Ok", 70, "button"},
-    {"Text_Button_Cancel", 70, "button"},
-    {"Label_Input_InstallDirectory", 330, "label"},
-    {"Heading_ShortcutsMode", 330, "label"},
-    {"Label_Option_CurrentUser", 92, "radio button"},
-    {"Label_Option_AllUsers", 92, "radio button"},
-    {"Label_Checkbox_StartMenuEntry", 282, "check box"},
-    {"Label_Input_StartMenuFolder", 330, "label"},
-    {"Label_Checkbox_DesktopShortcut", 282, "check box"},
+    {"Label_ChooseLanguage", kLanguageLabelWidth, "label"},
+    {"Text_Button_Ok", TextRoomOfButton(kButtonWidth), "button"},
+    {"Text_Button_Cancel", TextRoomOfButton(kButtonWidth), "button"},
+    {"Label_Input_InstallDirectory", kOptionsLabelWidth, "label"},
+    {"Heading_ShortcutsMode", kOptionsLabelWidth, "label"},
+    {"Label_Option_CurrentUser", TextRoomOfGlyphControl(kRadioButtonWidth), "radio button"},
+    {"Label_Option_AllUsers", TextRoomOfGlyphControl(kRadioButtonWidth), "radio button"},
+    {"Label_Checkbox_StartMenuEntry", TextRoomOfGlyphControl(kCheckBoxWidth), "check box"},
+    {"Label_Input_StartMenuFolder", kOptionsLabelWidth, "label"},
+    {"Label_Checkbox_DesktopShortcut", TextRoomOfGlyphControl(kCheckBoxWidth), "check box"},
 };
 
 std::vector<std::string> InstallKeys() {
