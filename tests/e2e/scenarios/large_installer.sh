@@ -4,9 +4,14 @@
 # for a test that must not miss it; two give it a second or more on screen.
 # The window is of its own class, bears the installation title, and is gone
 # before the final question. The files arrive whole, and nothing of the
-# decoding is left beside them.
+# decoding is left beside them. The project's one language is German, its file
+# as a project of the last release has it: without the progress line, which
+# the builder takes from its ready German translation, so the line is German.
 project=$SCENARIO_DIR/project
 cp -r "$PROJECTS/large_file" "$project"
+sed -i 's/^Languages = en/Languages = de/' "$project/settings.txt"
+sed 's/^Language = English/Language = Deutsch/' "$project/lang/en.lng" >"$project/lang/de.lng"
+rm "$project/lang/en.lng"
 mkdir -p "$project/files"
 "$PYTHON" "$E2E_DIR/big_file.py" "$project/files/data.bin" 200 &
 "$PYTHON" "$E2E_DIR/big_file.py" "$project/files/more.bin" 200 13 || fail "no second data file"
@@ -14,7 +19,10 @@ wait $! || fail "no data file"
 dir=$WINEPREFIX/drive_c/rq_e2e/$SCENARIO
 mkdir -p "$dir"
 FIXTURE=$dir/large.exe
-"$MKINSTALLER" build "$project" -o "$FIXTURE" --stub "$STUB" -l 1 >&2 || fail "mkinstaller build failed"
+"$MKINSTALLER" build "$project" -o "$FIXTURE" --stub "$STUB" -l 1 >"$SCENARIO_DIR/build.txt" 2>&1 ||
+  fail "mkinstaller build failed (build.txt)"
+grep -q 'de.lng: "\[install\]" lacks .*"Label_Progress_Installing".*; taken from the ready translation' \
+  "$SCENARIO_DIR/build.txt" || fail "no note of the texts taken from the ready translation (build.txt)"
 target='C:\Program Files\Large Sample'
 rm -rf "$(unix_path "$target")"
 
@@ -33,6 +41,8 @@ screenshot progress_window
 progress=$(cat "$SCENARIO_DIR/progress.json")
 note "progress window: $progress"
 [[ $(json_get "$progress" title) == "Large Sample Setup" ]] || fail "the progress window's title is not the installation title"
+line=$(json_get "$progress" controls 0 text)
+[[ $line =~ ^Wird\ installiert:\ (data|more)\.bin\ —\ [0-9]+\ %$ ]] || fail "the progress line reads \"$line\""
 "$PYTHON" - "$progress" <<'PY' || fail "the progress window has no progress bar"
 import json, sys
 window = json.loads(sys.argv[1])

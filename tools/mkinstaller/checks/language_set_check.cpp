@@ -39,10 +39,14 @@ LanguageKeys ReadLanguageKeys(const LanguageFileBytes& language) {
     Text value;
     if (section.empty() || !ParseKeyValueLine(line, &key, &value) || key.empty()) continue;
     KeyPlace place{static_cast<int>(i) + 1, value};
-    const int added_end = language.added_first_line + language.added_line_count;
-    if (language.added_line_count > 0 && place.line_number >= added_end) place.line_number -= language.added_line_count;
-    place.added = language.added_line_count > 0 && place.line_number >= language.added_first_line &&
-                  place.line_number < added_end;
+    // Back to the number the line has in the file as written: less the lines
+    // added before it.
+    const int packed_number = place.line_number;
+    for (const AddedLines& block : language.added) {
+      const int block_end = block.first_line + block.line_count;
+      if (packed_number >= block_end) place.line_number -= block.line_count;
+      place.added = place.added || (packed_number >= block.first_line && packed_number < block_end);
+    }
     keys[section].emplace(TextToUtf8(key), place);
   }
   return keys;

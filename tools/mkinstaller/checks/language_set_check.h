@@ -8,14 +8,19 @@
 
 namespace rq {
 
+// Lines the builder added to a file: from `first_line` on (from 1), `line_count` of them.
+struct AddedLines {
+  int first_line = 0;
+  int line_count = 0;
+};
+
 struct LanguageFileBytes {
   std::string shown_name;
   std::vector<uint8_t> bytes;
-  // Lines the builder added to the file (texts it lacked, from `added_from`):
-  // from `added_first_line` on, `added_line_count` of them. Warnings name the
-  // file's own lines by their numbers in the file as written.
-  int added_first_line = 0;
-  int added_line_count = 0;
+  // Blocks of lines the builder added to the file (texts it lacked, from
+  // `added_from`), in the order they stand, numbered as in `bytes`. Warnings
+  // name the file's own lines by their numbers in the file as written.
+  std::vector<AddedLines> added;
   std::string added_from;
 };
 

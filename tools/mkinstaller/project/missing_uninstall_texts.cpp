@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "uninstaller/uninstall_texts.h"
 #include "base/utf8.h"
+#include "config/language_keys.h"
+#include "uninstaller/uninstall_texts.h"
 
 namespace rq {
 
@@ -43,24 +44,26 @@ std::string KeyOf(const std::string& trimmed) {
   return equals == 0 || last == std::string::npos ? "" : trimmed.substr(0, last + 1);
 }
 
-// The "[uninstall]" section as the installer reads it: the line of its
-// header (lines.size() for none) and the line that ends it.
+// A section as the installer reads it: the line of its header (lines.size()
+// for none) and the line that ends it.
 struct Section {
   std::size_t header;
   std::size_t end;
 };
 
 // Nothing when the file's sections would be misread.
-bool FindUninstallSection(const std::vector<Line>& lines, const std::string& text, Section* section) {
+bool FindSection(const std::vector<Line>& lines, const std::string& text, const std::string& name, Section* section) {
   std::size_t install = lines.size();
+  std::size_t uninstall_header = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool uninstall = lines[i].trimmed == "[uninstall]";
     if (uninstall && text.compare(lines[i].end - 11, 11, "[uninstall]") != 0) return false;  // spaces after it
     if (lines[i].trimmed == "[install]" && install == lines.size()) install = i;
     if (uninstall && install == lines.size()) return false;  // before "[install]"
-    if (uninstall && section->header == lines.size()) section->header = i;
+    if (uninstall && uninstall_header == lines.size()) uninstall_header = i;
   }
   if (install == lines.size()) return false;
+  section->header = name == "install" ? install : uninstall_header;
   section->end = lines.size();
   for (std::size_t i = section->header + 1; i < lines.size(); ++i) {
     if (!lines[i].trimmed.empty() && lines[i].trimmed[0] == '[') {
@@ -71,27 +74,37 @@ bool FindUninstallSection(const std::vector<Line>& lines, const std::string& tex
   return true;
 }
 
+// Every text the section's program reads, those with a built-in English one too.
+std::vector<std::string> WantedKeys(const std::string& section) {
+  std::vector<std::string> wanted;
+  if (section == "install") {
+    for (const char16_t* key : kInstallTextKeys) wanted.push_back(TextToUtf8(key));
+    for (const char16_t* key : kInstallTextKeysWithBuiltInText) wanted.push_back(TextToUtf8(key));
+    return wanted;
+  }
+  for (int text = 0; text <= static_cast<int>(UninstallText::kProgressLine); ++text) {
+    wanted.push_back(TextToUtf8(UninstallTextKey(static_cast<UninstallText>(text))));
+  }
+  return wanted;
+}
+
 }  // namespace
 
-AddedUninstallTexts AddMissingUninstallTexts(const std::string& own, const std::string& ready) {
-  AddedUninstallTexts added;
+AddedSectionTexts AddMissingSectionTexts(const std::string& own, const std::string& ready, const std::string& section) {
+  AddedSectionTexts added;
   added.text = own;
   const std::vector<Line> own_lines = SplitLines(own);
   Section own_section{own_lines.size(), own_lines.size()};
-  if (!FindUninstallSection(own_lines, own, &own_section)) return added;
+  if (!FindSection(own_lines, own, section, &own_section)) return added;
   const std::vector<Line> ready_lines = SplitLines(ready);
   Section ready_section{ready_lines.size(), ready_lines.size()};
-  if (!FindUninstallSection(ready_lines, ready, &ready_section) || ready_section.header == ready_lines.size()) {
+  if (!FindSection(ready_lines, ready, section, &ready_section) || ready_section.header == ready_lines.size()) {
     return added;
   }
 
   std::vector<std::string> own_keys;
   for (std::size_t i = own_section.header + 1; i < own_section.end; ++i) own_keys.push_back(KeyOf(own_lines[i].trimmed));
-  // Every text of the built-in uninstaller, its progress line (the last) too.
-  std::vector<std::string> wanted;
-  for (int text = 0; text <= static_cast<int>(UninstallText::kProgressLine); ++text) {
-    wanted.push_back(TextToUtf8(UninstallTextKey(static_cast<UninstallText>(text))));
-  }
+  const std::vector<std::string> wanted = WantedKeys(section);
   std::string lines;
   for (std::size_t i = ready_section.header + 1; i < ready_section.end; ++i) {
     const std::string key = KeyOf(ready_lines[i].trimmed);
@@ -104,7 +117,7 @@ AddedUninstallTexts AddMissingUninstallTexts(const std::string& own, const std::
     lines += ready_lines[i].trimmed + "\r\n";
   }
   if (added.keys.empty()) return added;
-  added.line_count = static_cast<int>(added.keys.size());
+  added.lines.line_count = static_cast<int>(added.keys.size());
 
   // At the end of the section: after its last line that is not empty, so that
   // the lines stand with the others and a blank line before the next section stays.
@@ -116,7 +129,7 @@ AddedUninstallTexts AddMissingUninstallTexts(const std::string& own, const std::
     // No section: a new one at the end of the file.
     std::string head = own.empty() || own.back() == '\n' || own.back() == '\r' ? "" : "\r\n";
     head += "\r\n[uninstall]\r\n";
-    added.first_line = static_cast<int>(own_lines.size()) + 3;
+    added.lines.first_line = static_cast<int>(own_lines.size()) + 3;
     added.text = own + head + lines;
     return added;
   }
@@ -130,7 +143,7 @@ AddedUninstallTexts AddMissingUninstallTexts(const std::string& own, const std::
   } else {
     insert_at += own[insert_at] == '\r' && insert_at + 1 < own.size() && own[insert_at + 1] == '\n' ? 2 : 1;
   }
-  added.first_line = static_cast<int>(after) + 2;
+  added.lines.first_line = static_cast<int>(after) + 2;
   added.text = own.substr(0, insert_at) + before + lines + own.substr(insert_at);
   return added;
 }

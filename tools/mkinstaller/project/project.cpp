@@ -265,22 +265,23 @@ ProjectLanguage ProjectOrReadyLanguage(const fs::path& dir, const fs::path& read
       notes->push_back(Shown(own) + ": the product's name filled in for \"{{ApplicationTitle}}\" (" +
                        std::to_string(filled) + (filled == 1 ? " place)" : " places)"));
     }
-    // Texts of the built-in uninstaller that the file lacks (it may be from
-    // before they were added) come from the ready translation of its language.
+    // Texts of the installer and the built-in uninstaller that the file lacks
+    // (it may be from before they were added) come from the ready translation
+    // of its language. "[install]" first: its lines stand before the other's.
     const fs::path ready = ready_translations / host::PathFromUtf8(id + ".lng");
     if (!ready_translations.empty() && fs::is_regular_file(ready, ec)) {
       const std::vector<uint8_t> ready_bytes = FillReadyTranslation(id, ReadFileBytes(ready), title);
-      AddedUninstallTexts added =
-          AddMissingUninstallTexts(named, std::string(ready_bytes.begin(), ready_bytes.end()));
-      if (!added.keys.empty()) {
+      for (const char* section : {"install", "uninstall"}) {
+        AddedSectionTexts added =
+            AddMissingSectionTexts(named, std::string(ready_bytes.begin(), ready_bytes.end()), section);
+        if (added.keys.empty()) continue;
         std::string keys;
         for (const std::string& key : added.keys) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-        notes->push_back(Shown(own) + ": \"[uninstall]\" lacks " + keys + "; taken from the ready translation " +
-                         Shown(ready));
+        notes->push_back(Shown(own) + ": \"[" + section + "]\" lacks " + keys +
+                         "; taken from the ready translation " + Shown(ready));
         named = std::move(added.text);
         language.added_from = ready;
-        language.added_first_line = added.first_line;
-        language.added_line_count = added.line_count;
+        language.added.push_back(added.lines);
       }
     }
     language.file = PrepareLanguageFile(Shown(own), std::vector<uint8_t>(named.begin(), named.end()));
@@ -386,8 +387,7 @@ Project LoadProject(const fs::path& dir, const fs::path& ready_translations,
   }
   std::vector<LanguageFileBytes> language_files;
   for (const ProjectLanguage& language : project.languages) {
-    language_files.push_back({Shown(language.source), language.file.bytes, language.added_first_line,
-                              language.added_line_count, Shown(language.added_from)});
+    language_files.push_back({Shown(language.source), language.file.bytes, language.added, Shown(language.added_from)});
   }
   for (std::string& warning : CheckLanguageSet(language_files)) {
     project.warnings.push_back(std::move(warning));

@@ -12,6 +12,7 @@
 #include "tools/mkinstaller/pe/version_resource.h"
 #include "tools/mkinstaller/project/files_section.h"
 #include "tools/mkinstaller/checks/language_file_check.h"
+#include "tools/mkinstaller/checks/language_set_check.h"
 
 namespace rq {
 
@@ -20,11 +21,10 @@ struct ProjectLanguage {
   std::filesystem::path source;
   bool ready = false;  // the builder's ready translation, not a file of the project
   PreparedLanguageFile file;
-  // Lines of uninstaller texts the project's file lacked, taken from the ready
-  // translation `added_from`: `added_line_count` lines from `added_first_line` on.
+  // Lines of texts the project's file lacked, taken from the ready
+  // translation `added_from`: a block in each section that lacked some.
   std::filesystem::path added_from;
-  int added_first_line = 0;
-  int added_line_count = 0;
+  std::vector<AddedLines> added;
 };
 
 struct ProjectEntryFile {

@@ -1,5 +1,5 @@
-// A project from before the uninstaller's newer texts: its language files
-// lack them. For a language the builder has a ready translation of, they come
+// A project from before the installer's and the uninstaller's newer texts: its
+// language files lack them. For a language the builder has a ready translation of, they come
 // from there, with a note and no warning; a warning only where neither has one.
 #include <gtest/gtest.h>
 
@@ -36,6 +36,9 @@ const std::vector<std::string> kTaken = {"Message_UninstallDone",    "Message_Un
                                          "Message_UninstallSkipped", "Message_UninstallNoResult",
                                          "Label_Progress_Removing"};
 
+// The installer's two newer texts, which have a built-in English one.
+const std::vector<std::string> kTakenForTheInstaller = {"Label_Progress_Installing", "Message_Error_PathTooLong"};
+
 std::string OldLanguage(const std::string& name, const std::string& after_uninstall = "") {
   return "[header]\r\nLanguage = " + name + "\r\n\r\n[install]\r\n" + OtherLanguageTexts("install", {}) +
          "\r\n[uninstall]\r\nUninstallTitle = {{ApplicationTitle}} entfernen\r\nMessage_UninstallConfirm = Weg?\r\n" +
@@ -50,15 +53,19 @@ std::string All(const std::vector<std::string>& lines) {
   return all;
 }
 
-// What the installer hands the uninstaller from a packed language file.
-Text UninstallLines(const std::vector<uint8_t>& packed) {
+// What the installer reads from a packed language file, and hands the
+// uninstaller.
+struct Loaded {
+  LanguageStrings strings;
+  Text uninstall;
+};
+Loaded LoadPacked(const std::vector<uint8_t>& packed) {
   MemoryFileSystem files;
   files.AddFile(u"work\\de.lng", packed);
   SettingsStore settings;
-  LanguageStrings strings;
-  Text uninstall;
-  LoadLanguageFile(files, u"work\\de.lng", settings, strings, uninstall);
-  return uninstall;
+  Loaded loaded;
+  LoadLanguageFile(files, u"work\\de.lng", settings, loaded.strings, loaded.uninstall);
+  return loaded;
 }
 
 TEST(MissingUninstallTexts, ComeFromTheReadyTranslationWithANoteAndNoWarning) {
@@ -70,26 +77,36 @@ TEST(MissingUninstallTexts, ComeFromTheReadyTranslationWithANoteAndNoWarning) {
   ASSERT_EQ(loaded.languages.size(), 2u);
 
   const std::string german = AsText(loaded.languages[1].file.bytes);
-  // The file's own texts stay; the ready ones follow them in the section.
+  // The file's own texts stay; the ready ones follow them in each section.
   std::string own = OldLanguage("Deutsch");
   own.replace(own.find("{{ApplicationTitle}}"), 20, "Sample Tool");
-  EXPECT_EQ(german.find(own), 0u) << german;
+  const std::size_t uninstall = own.find("\r\n[uninstall]");
+  EXPECT_EQ(german.find(own.substr(0, uninstall)), 0u) << german;
+  EXPECT_NE(german.find(own.substr(uninstall)), std::string::npos) << german;
+  EXPECT_NE(german.find("StartMenuTitle_Uninstall = t\r\nLabel_Progress_Installing = Wird installiert: "),
+            std::string::npos)
+      << german;
   EXPECT_NE(german.find("Message_UninstallConfirm = Weg?\r\nMessage_UninstallDone = Sample Tool wurde entfernt.\r\n"),
             std::string::npos)
       << german;
-  const Text passed_on = UninstallLines(loaded.languages[1].file.bytes);
+  const Loaded read = LoadPacked(loaded.languages[1].file.bytes);
+  EXPECT_EQ(read.strings.Get(u"Label_Progress_Installing"), u"Wird installiert: {{File}} \u2014 {{Percent}} %");
+  EXPECT_EQ(read.strings.Get(u"Message_Error_PathTooLong").find(u"Der Pfad des Ordners ist zu lang"), 0u);
   for (const std::string& key : kTaken) {
-    EXPECT_NE(passed_on.find(Utf8ToText(key + " = ")), Text::npos) << key;
+    EXPECT_NE(read.uninstall.find(Utf8ToText(key + " = ")), Text::npos) << key;
   }
-  EXPECT_EQ(passed_on.find(u"{{ApplicationTitle}}"), Text::npos);
+  EXPECT_EQ(read.uninstall.find(u"{{ApplicationTitle}}"), Text::npos);
 
-  std::string keys;
-  for (const std::string& key : kTaken) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
-  const std::string note = (project.dir() / "lang/de.lng").string() + ": \"[uninstall]\" lacks " + keys +
-                           "; taken from the ready translation " + (kLanguages / "de.lng").string();
-  bool noted = false;
-  for (const std::string& said : loaded.notes) noted = noted || said == note;
-  EXPECT_TRUE(noted) << note << "\n" << All(loaded.notes);
+  for (const auto& [section, taken] : {std::make_pair(std::string("install"), kTakenForTheInstaller),
+                                       std::make_pair(std::string("uninstall"), kTaken)}) {
+    std::string keys;
+    for (const std::string& key : taken) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+    const std::string note = (project.dir() / "lang/de.lng").string() + ": \"[" + section + "]\" lacks " + keys +
+                             "; taken from the ready translation " + (kLanguages / "de.lng").string();
+    bool noted = false;
+    for (const std::string& said : loaded.notes) noted = noted || said == note;
+    EXPECT_TRUE(noted) << note << "\n" << All(loaded.notes);
+  }
 }
 
 // The packed file holds the texts taken, so the extracted project builds the
@@ -124,6 +141,15 @@ TEST(MissingUninstallTexts, AreWarnedOfOnlyWhereNeitherGivesThem) {
         << warning;
   }
 
+  // A line of the file's own, after the lines added to "[install]", is named
+  // by its number in the file as written.
+  project.Write("lang/en.lng", OldLanguage("English", "Only_In_English = x\r\n"));
+  const Project with_own_line = LoadProject(project.dir(), kLanguages);
+  EXPECT_NE(All(with_own_line.warnings).find("lacks \"Only_In_English\", which " +
+                                             (project.dir() / "lang/en.lng").string() + ":29 has"),
+            std::string::npos)
+      << All(with_own_line.warnings);
+
   // Without ready translations, the project is as it was: refused under --strict.
   const Project alone = LoadProject(project.dir());
   EXPECT_NE(All(alone.warnings).find("no language gives \"Message_UninstallDone\""), std::string::npos)
@@ -134,13 +160,15 @@ TEST(MissingUninstallTexts, AreWarnedOfOnlyWhereNeitherGivesThem) {
 // section after it, or in a new section; a file the installer would misread
 // is left for the project check to warn of.
 TEST(MissingUninstallTexts, StandAtTheEndOfTheSection) {
-  const std::string ready = "; ready\r\n[header]\r\nLanguage = R\r\n[install]\r\nInstallTitle = R\r\n[uninstall]\r\n"
+  const std::string ready = "; ready\r\n[header]\r\nLanguage = R\r\n[install]\r\nInstallTitle = R\r\n"
+                            "Label_Progress_Installing = P\r\nNotOfTheInstaller = x\r\n[uninstall]\r\n"
                             "UninstallTitle = R\r\nMessage_UninstallDone = Done.\r\nNotOfTheUninstaller = x\r\n";
   const struct {
     const char* name;
     std::string own;
     std::string expected;  // "" when the file stays as it is
     int first_line;
+    std::string section = "uninstall";
   } cases[] = {
       {"section last, no line end", "[install]\nA = a\n[uninstall]\nUninstallTitle = O",
        "[install]\nA = a\n[uninstall]\nUninstallTitle = O\r\nMessage_UninstallDone = Done.\r\n", 5},
@@ -152,13 +180,22 @@ TEST(MissingUninstallTexts, StandAtTheEndOfTheSection) {
       {"no [install]", "[uninstall]\nUninstallTitle = O\n", "", 0},
       {"[uninstall] first", "[uninstall]\nUninstallTitle = O\n[install]\n", "", 0},
       {"spaces after the bracket", "[install]\n[uninstall]  \nUninstallTitle = O\n", "", 0},
+      // The installer's texts, at the end of "[install]".
+      {"install: before the next section", "[install]\nA = a\n\n[uninstall]\nUninstallTitle = O\n",
+       "[install]\nA = a\nInstallTitle = R\r\nLabel_Progress_Installing = P\r\n\n[uninstall]\nUninstallTitle = O\n", 3,
+       "install"},
+      {"install: empty, last", "[header]\n[install]",
+       "[header]\n[install]\r\nInstallTitle = R\r\nLabel_Progress_Installing = P\r\n", 3, "install"},
+      {"install: all there", "[install]\nLabel_Progress_Installing = o\nInstallTitle = O\n[uninstall]\n", "", 0,
+       "install"},
+      {"install: [uninstall] first", "[uninstall]\nUninstallTitle = O\n[install]\n", "", 0, "install"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const AddedUninstallTexts added = AddMissingUninstallTexts(c.own, ready);
+    const AddedSectionTexts added = AddMissingSectionTexts(c.own, ready, c.section);
     EXPECT_EQ(added.text, c.expected.empty() ? c.own : c.expected);
-    EXPECT_EQ(added.first_line, c.first_line);
-    EXPECT_EQ(added.line_count, c.expected.empty() ? 0 : static_cast<int>(added.keys.size()));
+    EXPECT_EQ(added.lines.first_line, c.first_line);
+    EXPECT_EQ(added.lines.line_count, c.expected.empty() ? 0 : static_cast<int>(added.keys.size()));
   }
 }
 
