@@ -98,8 +98,8 @@ pack() {
   cmake -S "$parts" -B "$work/parts-$1" -DCMAKE_PREFIX_PATH="$release" -DVERSION_TEXT="$2" -DPROGRAM="$3" \
     >"$work/$1.log" 2>&1 && (cd "$work/parts-$1" && cpack) >>"$work/$1.log" 2>&1
 }
-pack parts 2.0.1 tool || fail "cpack of two components: $(tail -n 20 "$work/parts.log")"
-"$MKINSTALLER" inspect --json "$work/parts-parts/Parts-2.0.1-setup.exe" >"$work/parts.json" ||
+pack both 2.0.1 tool || fail "cpack of two components: $(tail -n 20 "$work/both.log")"
+"$MKINSTALLER" inspect --json "$work/parts-both/Parts-2.0.1-setup.exe" >"$work/parts.json" ||
   fail "inspect refuses the components' setup"
 "$PYTHON" - "$work/parts.json" <<'PY' || fail "the components' setup: $(cat "$work/parts.json")"
 import json, sys
