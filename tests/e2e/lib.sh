@@ -595,6 +595,22 @@ build_removal_installer() {
   build_installer "$project" "$name"
 }
 
+# make_blocked_files_fixture: the removal project whose files step fails on its
+# third file, since a folder made for the second ("docs/readme.txt") stands
+# where the file "docs" goes; packed with the built-in uninstaller, sets FIXTURE.
+make_blocked_files_fixture() {
+  local settings=$SCENARIO_DIR/settings.txt
+  {
+    cat "$FIXTURES/removal/settings.txt"
+    printf '\r\n[files]\r\napp.txt\t4\t0\r\ndocs/readme.txt\t7\t0\r\ndocs\t5\t0\r\n'
+  } >"$settings"
+  printf 'app\n' >"$SCENARIO_DIR/app.txt"
+  printf 'readme\n' >"$SCENARIO_DIR/readme.txt"
+  printf 'docs\n' >"$SCENARIO_DIR/docs"
+  make_fixture blocked --settings "$settings" --lang "$FIXTURES/removal/en.lng" --file "$SCENARIO_DIR/app.txt" \
+    --file "$SCENARIO_DIR/readme.txt" --file "$SCENARIO_DIR/docs" --uninstaller "$(dirname "$STUB")/uninstaller.exe"
+}
+
 # install_removal_fixture: runs FIXTURE through both dialogs with what they
 # propose, and answers the success question No.
 install_removal_fixture() {
@@ -610,6 +626,22 @@ run_removal_uninstaller() {
   note_uninstaller_copies
   run_installer "$REMOVAL_UNINSTALLER" "$@"
   INSTALLER_EXE=app_uninstall.exe
+}
+
+# remove_past_first_pass HELD: holds HELD (a Windows path below the removal
+# project's folder) open, starts the silent removal, and returns once app.txt,
+# removed last, is gone: the first attempt at every file is over and HELD waits
+# for its retries.
+remove_past_first_pass() {
+  local app deadline
+  app=$(unix_path "$REMOVAL_DIR\\app.txt")
+  hold_open "$1"
+  run_removal_uninstaller /S
+  deadline=$((SECONDS + E2E_TIMEOUT))
+  while [[ -e $app ]]; do
+    ((SECONDS < deadline)) || fail "the removal never took app.txt"
+    sleep 0.05
+  done
 }
 
 # Anything of a removal project that a failed scenario left, removed before a

@@ -5,16 +5,7 @@
 # starts the uninstaller the run wrote, never that program.
 remove_removal_leftovers
 trap 'status=$?; remove_removal_leftovers; (exit $status); scenario_exit' EXIT
-settings=$SCENARIO_DIR/settings.txt
-{
-  cat "$FIXTURES/removal/settings.txt"
-  printf '\r\n[files]\r\napp.txt\t4\t0\r\ndocs/readme.txt\t7\t0\r\ndocs\t5\t0\r\n'
-} >"$settings"
-printf 'app\n' >"$SCENARIO_DIR/app.txt"
-printf 'readme\n' >"$SCENARIO_DIR/readme.txt"
-printf 'docs\n' >"$SCENARIO_DIR/docs"
-make_fixture blocked --settings "$settings" --lang "$FIXTURES/removal/en.lng" --file "$SCENARIO_DIR/app.txt" \
-  --file "$SCENARIO_DIR/readme.txt" --file "$SCENARIO_DIR/docs" --uninstaller "$(dirname "$STUB")/uninstaller.exe"
+make_blocked_files_fixture
 uninstaller=$(unix_path "$REMOVAL_UNINSTALLER")
 
 run_installer "$FIXTURE"

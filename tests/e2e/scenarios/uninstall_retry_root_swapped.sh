@@ -22,13 +22,7 @@ victim_tree=$(cd "$VICTIM" && find . -type f -exec sha1sum {} + | sort)
 build_removal_installer retry_root app.txt sub/a_free.txt sub/z_held.txt
 install_removal_fixture
 
-hold_open "$REMOVAL_DIR\\sub\\z_held.txt"
-run_removal_uninstaller /S
-deadline=$((SECONDS + E2E_TIMEOUT))
-while [[ -e $dir/app.txt ]]; do
-  ((SECONDS < deadline)) || fail "the removal never took app.txt"
-  sleep 0.05
-done
+remove_past_first_pass "$REMOVAL_DIR\\sub\\z_held.txt"
 mv "$dir" "$dir.moved"
 ln -s "$VICTIM" "$dir"
 

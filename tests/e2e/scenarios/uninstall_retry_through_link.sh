@@ -20,15 +20,7 @@ build_removal_installer retry_link app.txt sub/a_free.txt sub/z_held.txt
 install_removal_fixture
 dir=$(unix_path "$REMOVAL_DIR")
 
-hold_open "$REMOVAL_DIR\\sub\\z_held.txt"
-run_removal_uninstaller /S
-# Once app.txt is gone, the first attempt at every file is over and the held
-# one waits for its retries.
-deadline=$((SECONDS + E2E_TIMEOUT))
-while [[ -e $dir/app.txt ]]; do
-  ((SECONDS < deadline)) || fail "the removal never took app.txt"
-  sleep 0.05
-done
+remove_past_first_pass "$REMOVAL_DIR\\sub\\z_held.txt"
 mv "$dir/sub" "$dir/sub.moved"
 ln -s "$VICTIM" "$dir/sub"
 
