@@ -41,4 +41,8 @@ bool StringMap::ReadFlag(const char16_t* key) const { return ParseInteger(Get(ke
 
 bool StringMap::ReadFlag(const Text& key) const { return ParseInteger(Get(key)) != 0; }
 
+bool StringMap::ReadFlag(const char* key) const { return ReadFlag(AsciiText(key)); }
+
+void StringMap::Set(const char* key, const Text& value) { Set(AsciiText(key), value); }
+
 }  // namespace rq

@@ -20,12 +20,14 @@ class StringMap {
   // language keys: half the room of UTF-16.
   const Text& Get(const char* key) const;
   void Set(const Text& key, const Text& value);
+  void Set(const char* key, const Text& value);
   bool Has(const char16_t* key) const { return Find(key, std::char_traits<char16_t>::length(key)) != entries_.end(); }
   bool Has(const Text& key) const { return Find(key.data(), key.size()) != entries_.end(); }
   bool Has(const char* key) const;
   // True when the text parses to a non-zero integer.
   bool ReadFlag(const char16_t* key) const;
   bool ReadFlag(const Text& key) const;
+  bool ReadFlag(const char* key) const;
 
  private:
   struct Entry {

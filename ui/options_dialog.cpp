@@ -29,23 +29,20 @@ struct OptionsDialog {
 
 // Each control's kind and the language text it shows; without one, the next
 // of the texts the dialog gives (the two fields' contents, the choose button's).
-struct ControlSpec {
-  ControlKind kind;
-  const char* key;
+// Two tables, as bytes and pointers, take less room than one of pairs.
+constexpr uint8_t kKinds[kControlCount] = {
+    static_cast<uint8_t>(ControlKind::kLabel),         static_cast<uint8_t>(ControlKind::kEdit),
+    static_cast<uint8_t>(ControlKind::kPushButton),    static_cast<uint8_t>(ControlKind::kLabel),
+    static_cast<uint8_t>(ControlKind::kFirstRadioButton), static_cast<uint8_t>(ControlKind::kRadioButton),
+    static_cast<uint8_t>(ControlKind::kCheckBox),      static_cast<uint8_t>(ControlKind::kLabel),
+    static_cast<uint8_t>(ControlKind::kEdit),          static_cast<uint8_t>(ControlKind::kCheckBox),
+    static_cast<uint8_t>(ControlKind::kDefaultButton), static_cast<uint8_t>(ControlKind::kPushButton),
 };
-constexpr ControlSpec kControlSpecs[kControlCount] = {
-    {ControlKind::kLabel, lang::kLabelInputInstallDirectory},
-    {ControlKind::kEdit, nullptr},
-    {ControlKind::kPushButton, nullptr},
-    {ControlKind::kLabel, lang::kHeadingShortcutsMode},
-    {ControlKind::kFirstRadioButton, lang::kLabelOptionCurrentUser},
-    {ControlKind::kRadioButton, lang::kLabelOptionAllUsers},
-    {ControlKind::kCheckBox, lang::kLabelCheckboxStartMenuEntry},
-    {ControlKind::kLabel, lang::kLabelInputStartMenuFolder},
-    {ControlKind::kEdit, nullptr},
-    {ControlKind::kCheckBox, lang::kLabelCheckboxDesktopShortcut},
-    {ControlKind::kDefaultButton, lang::kTextButtonOk},
-    {ControlKind::kPushButton, lang::kTextButtonCancel},
+constexpr const char* kKeys[kControlCount] = {
+    lang::kLabelInputInstallDirectory, nullptr, nullptr, lang::kHeadingShortcutsMode,
+    lang::kLabelOptionCurrentUser, lang::kLabelOptionAllUsers, lang::kLabelCheckboxStartMenuEntry,
+    lang::kLabelInputStartMenuFolder, nullptr, lang::kLabelCheckboxDesktopShortcut,
+    lang::kTextButtonOk, lang::kTextButtonCancel,
 };
 
 constexpr int32_t kClientWidth = 400;
@@ -75,7 +72,7 @@ constexpr DialogPlaces kDialog{kPlaces, kControlCount, kClientWidth};
 static_assert(kControlCount <= kMostDialogControls, "LayOutControlsAgain has room for every control");
 
 // The low 32 bits of the setting's integer value.
-int32_t SettingState(const SettingsStore& settings, const Text& key) {
+int32_t SettingState(const SettingsStore& settings, const char* key) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(settings.Get(key)))));
 }
 
@@ -90,9 +87,8 @@ void CreateControls(Session& session, Windowing& w, const ControlPlace* at, cons
                         settings.Get(kStartMenuFolderNameKey)};
   const Text* next_given = given;
   for (int i = 0; i < kControlCount; ++i) {
-    const ControlSpec& spec = kControlSpecs[i];
-    c[i] = CreateControlAt(w, d.window, spec.kind, at[i],
-                           spec.key != nullptr ? strings.Get(spec.key) : *next_given++);
+    c[i] = CreateControlAt(w, d.window, static_cast<ControlKind>(kKinds[i]), at[i],
+                           kKeys[i] != nullptr ? strings.Get(kKeys[i]) : *next_given++);
   }
   w.SetTooltip(c[kChooseButton], strings.Get(lang::kToolTipButtonChooseDirectory));
   w.SetControlState(c[kCurrentUserOption], settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
