@@ -48,4 +48,6 @@ for program in stub uninstaller; do
   "$dwarfdump" --debug-info "$scratch/$program.debug.exe" >"$scratch/$program.info"
   "$dwarfdump" --debug-line "$scratch/$program.debug.exe" >"$scratch/$program.line"
 done
-python3 "$root/bench/program_accounting.py" "$scratch" "$root" "$count"
+# The sources the build was made from, which the debug information names.
+sources=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+python3 "$root/bench/program_accounting.py" "$scratch" "${sources:-$root}" "$count"
