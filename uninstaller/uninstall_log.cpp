@@ -22,9 +22,11 @@ bool ParseRecordedLine(const Text& line, LogEntry* entry) {
 bool HoldsUtf8Text(TextFile& file) {
   std::vector<char> bytes;
   char chunk[TextFile::kBufferSize];
-  for (uint32_t got; (got = file.ReadBytes(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-  for (char byte : bytes) {
-    if (byte == 0) return false;
+  for (uint32_t got; (got = file.ReadBytes(chunk, sizeof chunk)) > 0;) {
+    for (uint32_t i = 0; i < got; ++i) {
+      if (chunk[i] == 0) return false;
+      bytes.push_back(chunk[i]);
+    }
   }
   return IsValidUtf8(bytes.data(), bytes.size());
 }
@@ -107,16 +109,16 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
   file.WriteTextLine(Text());
   for (const LogRecord& record : log.records) {
-    std::vector<const LogEntry*> kept;
+    // The date line comes before the first entry kept; a record that keeps
+    // none is left out whole.
+    bool kept = false;
     for (const LogEntry& entry : record.entries) {
-      if (keep.Keep(entry)) kept.push_back(&entry);
+      if (!keep.Keep(entry)) continue;
+      if (!kept) file.WriteTextLine(record.date_line);
+      kept = true;
+      file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
     }
-    if (kept.empty()) continue;
-    file.WriteTextLine(record.date_line);
-    for (const LogEntry* entry : kept) {
-      file.WriteTextLine(FormatCreatedLine(entry->is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry->path));
-    }
-    file.WriteTextLine(Text());
+    if (kept) file.WriteTextLine(Text());
   }
   file.CloseFile();
   return true;
