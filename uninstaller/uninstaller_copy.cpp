@@ -30,8 +30,8 @@ Text Hex(uint64_t number) {
 }
 
 bool StartsWithPrefix(const Text& name) {
-  const Text prefix = kCopyFolderPrefix;
-  return name.size() > prefix.size() && FoldAsciiCase(name.substr(0, prefix.size())) == prefix;
+  return name.size() > sizeof kCopyFolderPrefix / sizeof kCopyFolderPrefix[0] - 1 &&
+         StartsWithIgnoringCase(name, kCopyFolderPrefix);
 }
 
 }  // namespace
