@@ -34,6 +34,14 @@ bool StartsWithPrefix(const Text& name) {
          StartsWithIgnoringCase(name, kCopyFolderPrefix);
 }
 
+// The files a copy's folder may hold besides the program, then the folder
+// (once it is empty), each checked below `root`.
+void RemoveRestOfCopy(const RootFolder& root, const Text& folder) {
+  root.Remove(JoinPath(folder, kCopyResultName));
+  root.Remove(JoinPath(folder, kCopyResultTakenName));
+  root.Remove(folder, kRemoveFolder);
+}
+
 }  // namespace
 
 bool UninstallerCopy::Make(const Text& temp, const Text& program) {
@@ -82,10 +90,8 @@ void UninstallerCopy::Remove() {
   const RootFolder root(files_, folder_.empty() ? Text() : folder_);
   Release();
   if (folder_.empty()) return;
-  root.Remove(JoinPath(folder_, kCopyResultName));
-  root.Remove(JoinPath(folder_, kCopyResultTakenName));
   if (!program_.empty()) root.Remove(program_);
-  root.Remove(folder_, kRemoveFolder);
+  RemoveRestOfCopy(root, folder_);
 }
 
 bool IsUninstallerCopy(const Text& temp, const Text& program) {
@@ -112,9 +118,7 @@ void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
     // folder stays as it is.
     const Text program = JoinPath(path, kCopyProgramName);
     if (!root.Remove(program) && PathExists(files, program)) continue;
-    root.Remove(JoinPath(path, kCopyResultName));
-    root.Remove(JoinPath(path, kCopyResultTakenName));
-    root.Remove(path, kRemoveFolder);
+    RemoveRestOfCopy(root, path);
   }
 }
 
