@@ -49,23 +49,21 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
   const ByteOrderMark mark = file.SkipByteOrderMark();
   if (mark != ByteOrderMark::kNone && mark != ByteOrderMark::kUtf8) return false;
 
-  Text pending;  // a line read ahead that belongs to the records
-  bool have_pending = false;
-  if (FindSection(file, kLogSectionName, true)) {
+  // The head's section is looked for from here, just after the mark.
+  Text line;
+  bool have_line = false;  // a line read ahead that belongs to the records
+  if (FindSection(file, kLogSectionName, false)) {
     // The texts run up to the empty line that ends the head; a dated line
     // right after them (a head written without its empty line) ends them too.
     while (!file.AtEndOfFile()) {
-      const Text line = file.ReadTextLine();
+      line = file.ReadTextLine();
       Text key, value;
       if (!ParseKeyValueLine(line, &key, &value)) {
-        if (!TrimSpaces(line).empty()) {
-          pending = line;
-          have_pending = true;
-        }
+        have_line = true;
         break;
       }
       log->text_lines.push_back(line);
-      if (!key.empty()) log->texts.Set(key, value);
+      log->texts.Set(key, value);
     }
   } else {
     // No head: the records are read from the first line on.
@@ -74,16 +72,16 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
   }
 
   LogRecord* record = nullptr;
-  while (have_pending || !file.AtEndOfFile()) {
-    const Text line = have_pending ? pending : file.ReadTextLine();
-    have_pending = false;
-    const Text trimmed = TrimSpaces(line);
+  while (have_line || !file.AtEndOfFile()) {
+    if (!have_line) line = file.ReadTextLine();
+    have_line = false;
+    Text trimmed = TrimSpaces(line);
     if (trimmed.empty()) {
       record = nullptr;  // the empty line that ends a record
       continue;
     }
     if (IsLogDateLine(trimmed)) {
-      log->records.push_back(LogRecord{trimmed, {}});
+      log->records.push_back(LogRecord{std::move(trimmed), {}});
       record = &log->records.back();
       continue;
     }
@@ -92,7 +90,7 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
       ++log->skipped_lines;
       continue;
     }
-    record->entries.push_back(entry);
+    record->entries.push_back(std::move(entry));
   }
   return true;
 }
