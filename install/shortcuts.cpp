@@ -88,10 +88,8 @@ bool CreateShortcut(Session& session, const RootFolder& root, const Text& target
   FileHandle file(files, root.Open(link_file, kAccessWrite, kShareNone, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
   if (is_new) LogCreated(session.install_log, CreatedKind::kFile, link_file);
-  uint32_t written = 0;
-  const uint32_t size = static_cast<uint32_t>(bytes.size());
   // A shortcut cut short is no shortcut: it counts as failed.
-  return files.Write(file.Get(), bytes.data(), size, &written) && written == size;
+  return WriteWhole(files, file.Get(), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 }  // namespace rq

@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "config/installer_files.h"
+#include "install/file_ops.h"
 #include "install/work_directory.h"
 
 namespace rq {
@@ -46,8 +47,7 @@ bool WriteWorkFile(Session& session, const Text& name) {
   FileHandle file(session.files(), WorkRoot(session).Open(JoinPath(session.work_directory, name), kAccessReadWrite,
                                                            kShareRead, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
-  uint32_t written = 0;
-  const bool whole = session.files().Write(file.Get(), entry, size, &written) && written == size;
+  const bool whole = WriteWhole(session.files(), file.Get(), entry, size);
   // Named for the clean-up even when it came out short.
   if (Session::WorkFile* earlier = FindWorkFile(session, name)) {
     earlier->file = std::move(file);
