@@ -57,10 +57,6 @@ class FileSystem {
   virtual bool SetLastWriteTime(Handle file, FileTime time) = 0;
   virtual void Close(Handle file) = 0;
 
-  virtual bool RemoveFile(const Text& path) = 0;
-  // Renames the file `from` to `to`, replacing a file there (MoveFileExW with
-  // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
-  virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
   virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
   // A new directory, as MakeDirectory, that other users can't enter: when this
   // program runs elevated, only the system and the administrators may.
@@ -76,7 +72,6 @@ class FileSystem {
   // `path` is no directory, is a reparse point, or can't be opened. (On POSIX
   // a held directory can still be renamed.)
   virtual Handle HoldDirectory(const Text& path) = 0;
-  virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).
   virtual bool FindFirst(const Text& path, FoundEntry* found) = 0;
@@ -86,9 +81,6 @@ class FileSystem {
   // for any other reason (a missing directory, no access).
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
-  // Sets the attributes of what `path` names (SetFileAttributesW); false
-  // where the backend can't. Callers look for a link first.
-  virtual bool SetAttributes(const Text& /*path*/, uint32_t /*attributes*/) { return false; }
   virtual unsigned DriveType(const Text& root) = 0;
   // Whether the entry `path` names is itself a reparse point (a symbolic link,
   // a junction, a mount point), looked at without following it; false when

@@ -138,16 +138,6 @@ bool Win32FileSystem::SetLastWriteTime(Handle file, FileTime time) {
 
 void Win32FileSystem::Close(Handle file) { CloseHandle(file); }
 
-// Never what a link points at: Windows deletes a link itself, Wine the file it
-// leads to (see FileLeadsElsewhere), which then stays.
-bool Win32FileSystem::RemoveFile(const Text& path) {
-  return !FileLeadsElsewhere(path) && DeleteFileW(Wide(path)) != FALSE;
-}
-
-bool Win32FileSystem::MoveReplacing(const Text& from, const Text& to) {
-  return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING) != FALSE;
-}
-
 bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
 }
@@ -200,8 +190,6 @@ FileSystem::Handle Win32FileSystem::HoldDirectory(const Text& path) {
   return h;
 }
 
-bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }
-
 bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(Wide(path), &data);
@@ -223,10 +211,6 @@ bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries
 }
 
 uint32_t Win32FileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
-
-bool Win32FileSystem::SetAttributes(const Text& path, uint32_t attributes) {
-  return SetFileAttributesW(Wide(path), attributes) != FALSE;
-}
 
 unsigned Win32FileSystem::DriveType(const Text& root) { return GetDriveTypeW(Wide(root)); }
 

@@ -17,17 +17,13 @@ class Win32FileSystem : public FileSystem {
   int64_t Size(Handle file) override;
   bool SetLastWriteTime(Handle file, FileTime time) override;
   void Close(Handle file) override;
-  bool RemoveFile(const Text& path) override;
-  bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;
   bool MakeProtectedDirectory(const Text& path) override;
   Handle HoldDirectory(const Text& path) override;
-  bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
-  bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
   bool IsReparsePoint(const Text& path) override;
   // Acts below a held root (win32_checked_files.cpp).
