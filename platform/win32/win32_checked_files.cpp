@@ -114,7 +114,7 @@ bool StillLiesAt(HANDLE root, const Text& root_path, HANDLE file, const Text& pa
 
 // Links on the root's own path are followed: the root is the caller's choice.
 // Shared for deleting, so that the root itself can go through RemoveBelow.
-FileSystem::Handle Win32FileSystem::HoldRoot(const Text& root) {
+FileSystem::Handle Win32RemovalFileSystem::HoldRoot(const Text& root) {
   Text path = root;
   while (path.size() > 1 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
   if (path.size() == 2 && path[1] == u':') path += u'\\';  // the drive's root, not its current folder
@@ -130,7 +130,7 @@ FileSystem::Handle Win32FileSystem::HoldRoot(const Text& root) {
 
 // Not shared for deleting: between the check and the delete nobody can
 // rename the object away or put another one in its place.
-bool Win32FileSystem::RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) {
+bool Win32RemovalFileSystem::RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) {
   const DWORD access = DELETE | FILE_READ_ATTRIBUTES | ((flags & kRemoveReadOnly) ? FILE_WRITE_ATTRIBUTES : 0);
   HANDLE h = CreateFileW(Wide(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -147,8 +147,8 @@ bool Win32FileSystem::RemoveBelow(Handle root, const Text& root_path, const Text
 // truncated, checked, and only then cut to nothing. An existing file with a
 // hard link elsewhere is not written: writing would change the other name's
 // file as well, which may lie anywhere.
-FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access,
-                                              unsigned share, Disposition disposition) {
+FileSystem::Handle Win32RemovalFileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path,
+                                                     unsigned access, unsigned share, Disposition disposition) {
   DWORD wanted = DELETE | FILE_READ_ATTRIBUTES;
   if (access & kAccessRead) wanted |= GENERIC_READ;
   if (access & kAccessWrite) wanted |= GENERIC_WRITE;
