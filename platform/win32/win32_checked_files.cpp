@@ -12,27 +12,11 @@
 
 #include <vector>
 
+#include "platform/win32/file_handles.h"
 #include "platform/win32/wide.h"
 
 namespace rq {
 namespace {
-
-// Where the handle really lies ("\\?\" dropped, no trailing separator);
-// empty when the system can't tell.
-Text FinalPathOf(HANDLE handle) {
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
-  if (size == 0) return Text();
-  Text path(size, u'\0');
-  const DWORD length = GetFinalPathNameByHandleW(handle, reinterpret_cast<wchar_t*>(&path[0]), size, flags);
-  if (length == 0 || length >= size) return Text();
-  path.resize(length);
-  if (path.compare(0, 4, u"\\\\?\\") == 0) {
-    path = path.compare(4, 4, u"UNC\\") == 0 ? u"\\" + path.substr(7) : path.substr(4);
-  }
-  while (!path.empty() && path.back() == u'\\') path.pop_back();
-  return path;
-}
 
 // The part as Windows takes its names: without the dots and spaces it drops
 // from the end of each.
@@ -149,16 +133,10 @@ bool Win32RemovalFileSystem::RemoveBelow(Handle root, const Text& root_path, con
 // file as well, which may lie anywhere.
 FileSystem::Handle Win32RemovalFileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path,
                                                      unsigned access, unsigned share, Disposition disposition) {
-  DWORD wanted = DELETE | FILE_READ_ATTRIBUTES;
-  if (access & kAccessRead) wanted |= GENERIC_READ;
-  if (access & kAccessWrite) wanted |= GENERIC_WRITE;
-  DWORD sharing = 0;
-  if (share & kShareRead) sharing |= FILE_SHARE_READ;
-  if (share & kShareWrite) sharing |= FILE_SHARE_WRITE;
-  if (share & kShareDelete) sharing |= FILE_SHARE_DELETE;
+  const DWORD wanted = DELETE | FILE_READ_ATTRIBUTES | AccessFlags(access);
   const bool may_create = disposition == Disposition::kCreateAlways || disposition == Disposition::kOpenAlways;
   const bool truncate = disposition == Disposition::kCreateAlways || disposition == Disposition::kTruncateExisting;
-  HANDLE h = CreateFileW(Wide(path), wanted, sharing, nullptr, may_create ? OPEN_ALWAYS : OPEN_EXISTING,
+  HANDLE h = CreateFileW(Wide(path), wanted, ShareFlags(share), nullptr, may_create ? OPEN_ALWAYS : OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   const bool created = may_create && GetLastError() != ERROR_ALREADY_EXISTS;

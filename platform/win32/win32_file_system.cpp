@@ -1,5 +1,6 @@
 #include "platform/win32/win32_file_system.h"
 
+#include "platform/win32/file_handles.h"
 #include "platform/win32/wide.h"
 
 #include <sddl.h>
@@ -18,20 +19,14 @@ bool RunsElevated() {
   return elevated;
 }
 
-// Where the system takes `path` to, links followed ("\\?\" dropped, no
-// trailing separator); empty when it can't be opened.
+// Where the system takes `path` to, links followed (as FinalPathOf gives
+// it); empty when it can't be opened.
 Text FinalPath(const Text& path) {
   HANDLE file = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Text();
-  wchar_t final_path[32768];
-  const DWORD length = GetFinalPathNameByHandleW(file, final_path, sizeof final_path / sizeof final_path[0],
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  Text out = FinalPathOf(file);
   CloseHandle(file);
-  if (length == 0 || length >= sizeof final_path / sizeof final_path[0]) return Text();
-  Text out = FromWide(final_path, length);
-  if (out.compare(0, 4, u"\\\\?\\") == 0) out = out.compare(4, 4, u"UNC\\") == 0 ? u"\\" + out.substr(7) : out.substr(4);
-  while (!out.empty() && out.back() == u'\\') out.pop_back();
   return out;
 }
 
@@ -50,21 +45,6 @@ bool FileLeadsElsewhere(const Text& path) {
   const Text expected = parent + u"\\" + path.substr(separator + 1);
   return CompareStringOrdinal(Wide(self), static_cast<int>(self.size()), Wide(expected),
                               static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL;
-}
-
-DWORD AccessFlags(unsigned access) {
-  DWORD flags = 0;
-  if (access & kAccessRead) flags |= GENERIC_READ;
-  if (access & kAccessWrite) flags |= GENERIC_WRITE;
-  return flags;
-}
-
-DWORD ShareFlags(unsigned share) {
-  DWORD flags = 0;
-  if (share & kShareRead) flags |= FILE_SHARE_READ;
-  if (share & kShareWrite) flags |= FILE_SHARE_WRITE;
-  if (share & kShareDelete) flags |= FILE_SHARE_DELETE;
-  return flags;
 }
 
 DWORD CreationFlags(Disposition disposition) {
