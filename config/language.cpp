@@ -118,7 +118,7 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
                       Text& uninstall_text) {
   if (!file.IsOpen()) return;
 
-  const Text uninstall_header = u"[" + Text(kUninstallSection) + u"]";
+  const Text uninstall_header = SectionHeader(kUninstallSection);
   Text key;
   Text value;
   if (FindSection(file, kInstallSection, true)) {
@@ -129,7 +129,8 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
         // Step back over the header and a CR LF, so the search below reads it
         // again. With a shorter line end this lands a little early, on the end
         // of the line before, which reads as an empty line.
-        int64_t back = file.FilePosition() - static_cast<int64_t>(Utf8Length(uninstall_header + u"\r\n"));
+        // (The header is ASCII: as many bytes in UTF-8 as characters.)
+        int64_t back = file.FilePosition() - static_cast<int64_t>(uninstall_header.size() + 2);
         file.SeekFile(back > 0 ? back : 0);
         break;
       }

@@ -98,7 +98,7 @@ FileHandle HoldIfSame(Session& session, const Text& path, const uint8_t* bytes, 
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
-  log.WriteTextLine(FormatCreatedLine(kind, ReplaceAll(path, u"/", u"\\")));
+  log.WriteTextLine(FormatCreatedLine(kind, WithBackslashes(path)));
 }
 
 bool CreateRecordedPath(Session& session, const RootFolder& root, const Text& directory) {

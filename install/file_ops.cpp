@@ -18,7 +18,10 @@ bool HasWildcard(const Text& path) {
 }
 
 Text WithoutTrailing(Text path, const char16_t* characters) {
-  while (!path.empty() && Text(characters).find(path.back()) != Text::npos) path.pop_back();
+  using Traits = std::char_traits<char16_t>;
+  while (!path.empty() && Traits::find(characters, Traits::length(characters), path.back()) != nullptr) {
+    path.pop_back();
+  }
   return path;
 }
 
@@ -36,6 +39,13 @@ std::size_t NetworkRootLength(const Text& path) {
 }
 
 }  // namespace
+
+Text WithBackslashes(Text path) {
+  for (char16_t& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  return path;
+}
 
 int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
   const Text path = whole_path.substr(0, kMaxPath);

@@ -16,6 +16,8 @@ constexpr int64_t kPathMissing = -1;
 constexpr int64_t kPathIsDirectory = -2;  // a directory or an existing drive
 
 int64_t QueryPathSize(FileSystem& files, const Text& path);
+// The path with every "/" as "\", the way Windows writes it.
+Text WithBackslashes(Text path);
 // How the first (topmost) directory that CreatePath makes is made: plainly,
 // or protected as FileSystem::MakeProtectedDirectory makes one, for the
 // directories below it to inherit.

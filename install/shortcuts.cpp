@@ -55,7 +55,7 @@ bool CreateStartMenuShortcuts(Session& session) {
 
   bool failed = false;
   for (int64_t n = 0;; ++n) {
-    const Text& spec_text = session.settings.Get(kStartMenuItemKeyPrefix + IntegerToText(n));
+    const Text& spec_text = session.settings.Get(AsciiText(kStartMenuItemKeyPrefix) + IntegerToText(n));
     if (spec_text.empty()) break;
     // A failed item does not stop the later ones.
     if (!CreateConfiguredShortcut(session, root, folder, spec_text)) failed = true;

@@ -57,6 +57,8 @@ bool WriteWorkFile(Session& session, const Text& name) {
   return whole;
 }
 
+Text WorkPackCopyPath(const Session& session) { return JoinPath(session.work_directory, kPackCopyName); }
+
 TextFile ReadWorkFile(Session& session, const Text& name) {
   Session::WorkFile* file = FindWorkFile(session, name);
   return TextFile::ReadingHeldFile(session.files(), file != nullptr ? file->file.Get() : nullptr);

@@ -45,7 +45,7 @@ class HeldRoots {
     if (length == 0) return false;
     const Text root = path.substr(0, length);
     std::size_t at = 0;
-    while (at < count_ && FoldAsciiCase(held_[at].path()) != FoldAsciiCase(root)) ++at;
+    while (at < count_ && !SameIgnoringCase(held_[at].path(), root)) ++at;
     if (at == count_) {
       if (count_ == kMostRoots) return false;
       held_[count_++] = RootFolder(files_, root);

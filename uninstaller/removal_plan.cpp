@@ -1,7 +1,5 @@
 #include "uninstaller/removal_plan.h"
 
-#include <algorithm>
-
 #include "uninstaller/path_rules.h"
 
 namespace rq {
@@ -12,42 +10,60 @@ struct Candidate {
   Text comparable;
   std::size_t order;      // place in the removal order as collected
   std::size_t depth = 0;  // separators in a directory's clean path
+  bool repeat = false;    // the path came earlier in the removal order
 };
 
-// The orders the plan sorts pointers to candidates in. One comparison type for
-// all of them gives one copy of the library's sort, where a comparison of its
-// own for each would give each a copy (and a stable sort a merge sort besides).
-struct Before {
-  enum Order { kPathThenOrder, kOrder, kDeepestFirst } order;
-  bool operator()(const Candidate* a, const Candidate* b) const {
-    switch (order) {
-      case kPathThenOrder:
-        if (a->comparable != b->comparable) return a->comparable < b->comparable;
-        break;
-      case kDeepestFirst:  // among equals as collected, so the newest first
-        if (a->depth != b->depth) return a->depth > b->depth;
-        break;
-      case kOrder:
-        break;
-    }
-    return a->order < b->order;
+// The two orders the plan sorts pointers to candidates in; among equals, as
+// collected.
+enum class Order { kPathThenOrder, kDeepestFirst };
+
+bool Before(Order order, const Candidate* a, const Candidate* b) {
+  if (order == Order::kPathThenOrder) {
+    if (const int by_path = a->comparable.compare(b->comparable)) return by_path < 0;
+  } else if (a->depth != b->depth) {
+    return a->depth > b->depth;
   }
-};
+  return a->order < b->order;
+}
 
-// The candidates each path once (its first place kept), in the order `before`
-// gives: sorted by path to find the repeats, so that a log of many entries is
-// planned in n log n rather than by comparing every pair.
-std::vector<const Candidate*> WithoutRepeats(const std::vector<Candidate>& candidates, Before before) {
+// A merge sort of its own through a scratch buffer: n log n comparisons, in
+// a fraction of the code of the library's sort (its introsort, heap sort and
+// insertion sort). No two candidates are equal in either order, so stability
+// does not matter.
+void SortRange(const Candidate** items, const Candidate** scratch, std::size_t n, Order order) {
+  if (n < 2) return;
+  const std::size_t half = n / 2;
+  SortRange(items, scratch, half, order);
+  SortRange(items + half, scratch, n - half, order);
+  std::size_t a = 0, b = half;
+  for (std::size_t k = 0; k < n; ++k) {
+    scratch[k] = b == n || (a < half && !Before(order, items[b], items[a])) ? items[a++] : items[b++];
+  }
+  for (std::size_t k = 0; k < n; ++k) items[k] = scratch[k];
+}
+
+void Sort(std::vector<const Candidate*>& items, Order order) {
+  std::vector<const Candidate*> scratch = items;
+  SortRange(items.data(), scratch.data(), items.size(), order);
+}
+
+// Marks every candidate whose path came before in the list (its first place
+// is kept): sorted by path, so that a log of many entries is planned in
+// n log n rather than by comparing every pair. The pointers to the others,
+// in the list's order.
+std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates) {
   std::vector<const Candidate*> sorted;
   sorted.reserve(candidates.size());
   for (const Candidate& c : candidates) sorted.push_back(&c);
-  std::sort(sorted.begin(), sorted.end(), Before{Before::kPathThenOrder});
-  std::vector<const Candidate*> kept;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i == 0 || sorted[i]->comparable != sorted[i - 1]->comparable) kept.push_back(sorted[i]);
+  Sort(sorted, Order::kPathThenOrder);
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i]->comparable == sorted[i - 1]->comparable) candidates[sorted[i]->order].repeat = true;
   }
-  std::sort(kept.begin(), kept.end(), before);
-  return kept;
+  sorted.clear();
+  for (const Candidate& c : candidates) {
+    if (!c.repeat) sorted.push_back(&c);
+  }
+  return sorted;
 }
 
 }  // namespace
@@ -78,12 +94,18 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
       if (!entry->is_directory && candidate.comparable == uninstaller) continue;
       std::vector<Candidate>& list = entry->is_directory ? directories : files;
       candidate.order = list.size();
-      if (entry->is_directory) candidate.depth = std::count(candidate.clean.begin(), candidate.clean.end(), u'\\');
+      if (entry->is_directory) {
+        for (char16_t c : candidate.clean) candidate.depth += c == u'\\';
+      }
       list.push_back(std::move(candidate));
     }
   }
-  for (const Candidate* c : WithoutRepeats(files, Before{Before::kOrder})) plan.files.push_back(c->clean);
-  for (const Candidate* c : WithoutRepeats(directories, Before{Before::kDeepestFirst})) plan.directories.push_back(c->clean + u"\\");
+  // Files in the order collected; directories deepest first, among equals
+  // as collected, so the newest first.
+  for (const Candidate* c : WithoutRepeats(files)) plan.files.push_back(c->clean);
+  std::vector<const Candidate*> kept = WithoutRepeats(directories);
+  Sort(kept, Order::kDeepestFirst);
+  for (const Candidate* c : kept) plan.directories.push_back(c->clean + u"\\");
   return plan;
 }
 

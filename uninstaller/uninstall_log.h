@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "config/string_map.h"
 #include "platform/file_system.h"
 #include "platform/root_folder.h"
+#include "uninstaller/uninstall_texts.h"
 
 namespace rq {
 
@@ -24,7 +24,7 @@ struct LogRecord {
 };
 
 struct UninstallLog {
-  StringMap texts;  // a key given twice keeps its later text (the language chosen last)
+  UninstallTexts texts;
   std::vector<Text> text_lines;  // the head's text lines as they stand, for a rewrite
   std::vector<LogRecord> records;  // oldest first
   // Lines of a record that name no created item, or whose path is not one the

@@ -35,11 +35,18 @@ Text UninstallTextKey(UninstallText which) { return AsciiText(kTexts[static_cast
 
 Text BuiltInUninstallText(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].english); }
 
-Text LookUpUninstallText(const StringMap& texts, UninstallText which) {
-  const Text key = UninstallTextKey(which);
-  const Text& from_log = texts.Get(key);
-  const Text text = from_log.empty() ? BuiltInUninstallText(which) : from_log;
-  return ReplaceAll(text, u"\\n", u"\r\n");
+void UninstallTexts::Set(const Text& key, const Text& value) {
+  for (int which = 0; which < kUninstallTextCount; ++which) {
+    const char* ascii = kTexts[which].key;
+    std::size_t i = 0;
+    while (i < key.size() && ascii[i] != 0 && key[i] == static_cast<unsigned char>(ascii[i])) ++i;
+    if (i == key.size() && ascii[i] == 0) texts_[which] = value;
+  }
+}
+
+Text LookUpUninstallText(const UninstallTexts& texts, UninstallText which) {
+  const Text& from_log = texts.Get(which);
+  return ReplaceAll(from_log.empty() ? BuiltInUninstallText(which) : from_log, u"\\n", u"\r\n");
 }
 
 }  // namespace rq

@@ -30,8 +30,16 @@ Text Hex(uint64_t number) {
 }
 
 bool StartsWithPrefix(const Text& name) {
-  const Text prefix = kCopyFolderPrefix;
-  return name.size() > prefix.size() && FoldAsciiCase(name.substr(0, prefix.size())) == prefix;
+  return name.size() > sizeof kCopyFolderPrefix / sizeof kCopyFolderPrefix[0] - 1 &&
+         StartsWithIgnoringCase(name, kCopyFolderPrefix);
+}
+
+// The files a copy's folder may hold besides the program, then the folder
+// (once it is empty), each checked below `root`.
+void RemoveRestOfCopy(const RootFolder& root, const Text& folder) {
+  root.Remove(JoinPath(folder, kCopyResultName));
+  root.Remove(JoinPath(folder, kCopyResultTakenName));
+  root.Remove(folder, kRemoveFolder);
 }
 
 }  // namespace
@@ -82,10 +90,8 @@ void UninstallerCopy::Remove() {
   const RootFolder root(files_, folder_.empty() ? Text() : folder_);
   Release();
   if (folder_.empty()) return;
-  root.Remove(JoinPath(folder_, kCopyResultName));
-  root.Remove(JoinPath(folder_, kCopyResultTakenName));
   if (!program_.empty()) root.Remove(program_);
-  root.Remove(folder_, kRemoveFolder);
+  RemoveRestOfCopy(root, folder_);
 }
 
 bool IsUninstallerCopy(const Text& temp, const Text& program) {
@@ -112,9 +118,7 @@ void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
     // folder stays as it is.
     const Text program = JoinPath(path, kCopyProgramName);
     if (!root.Remove(program) && PathExists(files, program)) continue;
-    root.Remove(JoinPath(path, kCopyResultName));
-    root.Remove(JoinPath(path, kCopyResultTakenName));
-    root.Remove(path, kRemoveFolder);
+    RemoveRestOfCopy(root, path);
   }
 }
 

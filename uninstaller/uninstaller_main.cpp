@@ -54,6 +54,10 @@ class Run {
   int Original();
   int RemovingCopy();
   int FinishingCopy();
+  // The usage box unless `quiet`. The copy's switches come from its original
+  // only: anything else is refused this way, as an argument the uninstaller
+  // does not know.
+  int Refuse(bool quiet);
 
  private:
   // Reads the log of the uninstaller `uninstaller`: through `held` when
@@ -70,11 +74,9 @@ class Run {
   int RemoveAndReport(const Text& original, bool in_place);
   // The final box; a copy hands its result to the original before it.
   int Finish(int exit_code, UninstallText which, const Text& details);
-  // The copy's switches come from its original only: anything else is
-  // refused as an argument the uninstaller does not know (with the usage box
-  // unless `quiet`).
-  int Refuse(bool quiet);
   void Show(UninstallText which, const Text& details);
+  // The box of the text `which` (and `details` after it), in the log's language.
+  MessageAnswer Ask(UninstallText which, const Text& details, MessageButtons buttons);
 
   Platform& p_;
   Processes& processes_;
@@ -92,12 +94,18 @@ class Run {
   Processes::Handle original_process_ = nullptr;
 };
 
-void Run::Show(UninstallText which, const Text& details) {
-  if (args_.quiet) return;
+MessageAnswer Run::Ask(UninstallText which, const Text& details, MessageButtons buttons) {
   const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
   Text text = LookUpUninstallText(log_.texts, which);
-  if (!details.empty()) text += u"\r\n\r\n" + details;
-  p_.desktop.ShowMessage(&caption, text, MessageButtons::kOk);
+  if (!details.empty()) {
+    text += u"\r\n\r\n";
+    text += details;
+  }
+  return p_.desktop.ShowMessage(&caption, text, buttons);
+}
+
+void Run::Show(UninstallText which, const Text& details) {
+  if (!args_.quiet) Ask(which, details, MessageButtons::kOk);
 }
 
 // A log without a dated record holds nothing this uninstaller could act on,
@@ -176,8 +184,9 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
 }
 
 bool Run::Plan(const Text& original) {
-  scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
-  folder_ = RootFolder(p_.files, ParentDirectory(log_path_));
+  const Text folder = ParentDirectory(log_path_);
+  scope_ = RemovalScope::OfThisMachine(p_.shell, folder);
+  folder_ = RootFolder(p_.files, folder);
   roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
   plan_ = PlanRemoval(log_, original, scope_, roots_);
   return !plan_.has_lines || plan_.names_installation_folder;
@@ -194,7 +203,7 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
   ProgressWindowing* const shown = p_.progress_windows != nullptr ? p_.progress_windows : p_.windows;
   ProgressWindow progress(args_.quiet ? nullptr : shown, p_.env);
   progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle),
-                 LookUpUninstallText(log_.texts, UninstallText::kProgressLine), ParentDirectory(log_path_));
+                 LookUpUninstallText(log_.texts, UninstallText::kProgressLine), folder_.path());
   RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_, RetryPolicy(), &progress);
   progress.Close();
   const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);
@@ -240,12 +249,8 @@ int Run::Original() {
     Show(UninstallText::kOtherFolder, log_path_);
     return kUninstallNoLog;
   }
-  if (!args_.quiet) {
-    const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
-    const Text question = LookUpUninstallText(log_.texts, UninstallText::kConfirm);
-    if (p_.desktop.ShowMessage(&caption, question, MessageButtons::kYesNo) != MessageAnswer::kYes) {
-      return kUninstallIncomplete;
-    }
+  if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
+    return kUninstallIncomplete;
   }
   int exit_code = kUninstallIncomplete;
   if (RemoveThroughCopy(own, &exit_code)) return exit_code;
@@ -279,8 +284,8 @@ int Run::FinishingCopy() {
   // uninstaller is gone, with the original to wait on and a pipe to close,
   // both inherited from it.
   const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "Pp");
-  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) || LogPathForUninstaller(args_.original).empty() ||
-      given.empty()) {
+  const Text log_path = LogPathForUninstaller(args_.original);
+  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) || log_path.empty() || given.empty()) {
     return Refuse(true);  // the last step shows nothing, even when it refuses
   }
   // The installation folder is taken while the removing copy, which waits for
@@ -296,8 +301,7 @@ int Run::FinishingCopy() {
     if (root.Remove(args_.original) || !PathExists(p_.files, args_.original)) break;
     processes_.Pause(250);
   }
-  const Text log_path = LogPathForUninstaller(args_.original);
-  if (!log_path.empty()) root.Remove(log_path);
+  root.Remove(log_path);
   if (!folder.empty() && !KnownRoots::OfThisMachine(p_.env, p_.shell).Contains(folder)) {
     RemoveDirectoryIfEmpty(root, p_.files, folder);
   }
@@ -307,22 +311,20 @@ int Run::FinishingCopy() {
 }  // namespace
 
 Text LogPathForUninstaller(const Text& uninstaller_path) {
-  // The installer's own names for an empty base name are the two endings.
-  const Text ending = UninstallerName(Text());
+  const Text ending = kUninstallerEnding;
   if (!EndsWithIgnoringCase(uninstaller_path, ending)) return Text();
-  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + InstallLogName(Text());
+  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + kInstallLogEnding;
 }
 
 int UninstallerMain(Platform& platform, Processes& processes, const std::vector<Text>& arguments) {
   const UninstallerArguments args = ParseUninstallerArguments(arguments);
-  if (args.usage) {
-    if (!args.unknown || !args.quiet) {
-      const Text caption = BuiltInUninstallText(UninstallText::kTitle);
-      platform.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
-    }
-    return args.unknown ? kUninstallIncomplete : kUninstallComplete;
-  }
   Run run(platform, processes, args);
+  if (args.usage) {
+    // The usage box, also for an argument the uninstaller does not know,
+    // unless quiet was asked for then.
+    const int refused = run.Refuse(args.unknown && args.quiet);
+    return args.unknown ? refused : kUninstallComplete;
+  }
   switch (args.role) {
     case UninstallerRole::kRemovingCopy: return run.RemovingCopy();
     case UninstallerRole::kFinishingCopy: return run.FinishingCopy();
