@@ -251,8 +251,8 @@ WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize o
   HWND hwnd = AsWindow(CreateTopWindow(kWindowClass, kWindowStyle, position, outer, title));
   if (hwnd == nullptr) return nullptr;
   Window& window = *WindowOf(hwnd);
-  window.shortcuts = {{FVIRTKEY | FNOINVERT, VK_TAB, kFocusNext},
-                      {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kFocusPrevious}};
+  window.shortcuts.push_back({FVIRTKEY | FNOINVERT, VK_TAB, kFocusNext});
+  window.shortcuts.push_back({FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kFocusPrevious});
   RebuildAccelerators(window);
   return hwnd;
 }
