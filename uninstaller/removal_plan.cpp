@@ -42,26 +42,22 @@ void SortRange(const Candidate** items, const Candidate** scratch, std::size_t n
   for (std::size_t k = 0; k < n; ++k) items[k] = scratch[k];
 }
 
-void Sort(std::vector<const Candidate*>& items, Order order) {
-  std::vector<const Candidate*> scratch = items;
-  SortRange(items.data(), scratch.data(), items.size(), order);
-}
-
-// Marks every candidate whose path came before in the list (its first place
-// is kept): sorted by path, so that a log of many entries is planned in
-// n log n rather than by comparing every pair. The pointers to the others,
-// in the list's order.
-std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates) {
-  std::vector<const Candidate*> sorted;
-  sorted.reserve(candidates.size());
-  for (const Candidate& c : candidates) sorted.push_back(&c);
-  Sort(sorted, Order::kPathThenOrder);
-  for (std::size_t i = 1; i < sorted.size(); ++i) {
+// Pointers to the candidates each path once (its first place kept), in the
+// list's order: sorted by path to find the repeats, so that a log of many
+// entries is planned in n log n rather than by comparing every pair. The
+// first `*kept` of the pointers are those; the second half of the vector is
+// room for a sort of them.
+std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates, std::size_t* kept) {
+  const std::size_t n = candidates.size();
+  std::vector<const Candidate*> sorted(2 * n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = &candidates[i];
+  SortRange(sorted.data(), sorted.data() + n, n, Order::kPathThenOrder);
+  for (std::size_t i = 1; i < n; ++i) {
     if (sorted[i]->comparable == sorted[i - 1]->comparable) candidates[sorted[i]->order].repeat = true;
   }
-  sorted.clear();
+  *kept = 0;
   for (const Candidate& c : candidates) {
-    if (!c.repeat) sorted.push_back(&c);
+    if (!c.repeat) sorted[(*kept)++] = &c;
   }
   return sorted;
 }
@@ -102,10 +98,12 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
   }
   // Files in the order collected; directories deepest first, among equals
   // as collected, so the newest first.
-  for (const Candidate* c : WithoutRepeats(files)) plan.files.push_back(c->clean);
-  std::vector<const Candidate*> kept = WithoutRepeats(directories);
-  Sort(kept, Order::kDeepestFirst);
-  for (const Candidate* c : kept) plan.directories.push_back(c->clean + u"\\");
+  std::size_t kept = 0;
+  std::vector<const Candidate*> taken = WithoutRepeats(files, &kept);
+  for (std::size_t i = 0; i < kept; ++i) plan.files.push_back(taken[i]->clean);
+  taken = WithoutRepeats(directories, &kept);
+  SortRange(taken.data(), taken.data() + directories.size(), kept, Order::kDeepestFirst);
+  for (std::size_t i = 0; i < kept; ++i) plan.directories.push_back(taken[i]->clean + u"\\");
   return plan;
 }
 
