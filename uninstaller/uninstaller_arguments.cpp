@@ -6,10 +6,6 @@
 
 namespace rq {
 
-const char16_t kQuietSwitch[] = u"/S";
-const char16_t kRemoveForSwitch[] = u"--remove-for";
-const char16_t kFinishForSwitch[] = u"--finish-for";
-
 UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments) {
   UninstallerArguments parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

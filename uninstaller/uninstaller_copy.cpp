@@ -12,6 +12,8 @@
 namespace rq {
 namespace {
 
+static_assert(std::char_traits<char16_t>::length(kCopyFolderPrefix) == kCopyFolderPrefixLength);
+
 // A program file is small; anything larger than this is not ours.
 constexpr int64_t kMaxProgramSize = 64 * 1024 * 1024;
 
@@ -30,8 +32,7 @@ Text Hex(uint64_t number) {
 }
 
 bool StartsWithPrefix(const Text& name) {
-  return name.size() > sizeof kCopyFolderPrefix / sizeof kCopyFolderPrefix[0] - 1 &&
-         StartsWithIgnoringCase(name, kCopyFolderPrefix);
+  return name.size() > kCopyFolderPrefixLength && StartsWithIgnoringCase(name, kCopyFolderPrefix);
 }
 
 // The files a copy's folder may hold besides the program, then the folder
