@@ -53,20 +53,21 @@ class StillThere : public EntryFilter {
   const RemovalScope& scope_;
 };
 
-// What a removal acts on, planned from the log once it is read for the
-// uninstaller `original`: the scope, the installation folder (held from here
-// on), the known roots and the plan, each made in its place.
+// What a removal acts on, planned from the log at `log_path` once it is read
+// for the uninstaller `original`: the installation folder (the log's, held
+// from here on), the scope, the known roots and the plan, each made in its
+// place.
 struct Planned {
-  Planned(Platform& p, const UninstallLog& log, const Text& folder_path, const Text& original)
-      : scope(RemovalScope::OfThisMachine(p.shell, folder_path)),
-        folder(p.files, folder_path),
+  Planned(Platform& p, const UninstallLog& log, const Text& log_path, const Text& original)
+      : folder(p.files, ParentDirectory(log_path)),
+        scope(RemovalScope::OfThisMachine(p.shell, folder.path())),
         roots(KnownRoots::OfThisMachine(p.env, p.shell)),
         plan(PlanRemoval(log, original, scope, roots)) {}
   // False when the log describes another folder than the one it lies in.
   bool NamesThisFolder() const { return !plan.has_lines || plan.names_installation_folder; }
 
-  const RemovalScope scope;
   const RootFolder folder;
+  const RemovalScope scope;
   const KnownRoots roots;
   const RemovalPlan plan;
 };
@@ -177,7 +178,9 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
     copy.Remove();
     return false;
   }
-  std::vector<Text> arguments{kRemoveForSwitch, own};
+  std::vector<Text> arguments;
+  arguments.push_back(kRemoveForSwitch);
+  arguments.push_back(own);
   if (args_.quiet) arguments.push_back(kQuietSwitch);
   int ended_with = 0;
   if (!processes_.Run(copy.program(), arguments, &ended_with,
@@ -231,7 +234,10 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
     if (!in_place && processes_.MakePipe(&taken, &taken_end)) {
       char nothing = 0;
       uint32_t got = 0;
-      if (processes_.Run(p_.env.ModulePath(), {kFinishForSwitch, original}, nullptr, {original_process_, taken_end})) {
+      std::vector<Text> arguments;
+      arguments.push_back(kFinishForSwitch);
+      arguments.push_back(original);
+      if (processes_.Run(p_.env.ModulePath(), arguments, nullptr, {original_process_, taken_end})) {
         processes_.ReadPipe(taken, &nothing, 1, &got);
       }
       original_process_ = nullptr;
@@ -255,11 +261,8 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
 int Run::Original() {
   const Text own = p_.env.ModulePath();
   if (!ReadLog(own)) return ReportNoLog(own);
-  const Planned planned(p_, log_, ParentDirectory(log_path_), own);
-  if (!planned.NamesThisFolder()) {
-    Show(UninstallText::kOtherFolder, log_path_);
-    return kUninstallNoLog;
-  }
+  const Planned planned(p_, log_, log_path_, own);
+  if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
   if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
     return kUninstallIncomplete;
   }
@@ -284,7 +287,7 @@ int Run::RemovingCopy() {
   const bool read = ReadLog(args_.original, given[0]);
   p_.files.Close(given[0]);  // the rewrite of a log with items left needs it let go
   if (!read) return ReportNoLog(args_.original);
-  const Planned planned(p_, log_, ParentDirectory(log_path_), args_.original);
+  const Planned planned(p_, log_, log_path_, args_.original);
   if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
   const int result = RemoveAndReport(planned, args_.original, false);
   processes_.Release(original_process_);
