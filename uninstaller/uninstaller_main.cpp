@@ -326,9 +326,9 @@ int Run::FinishingCopy() {
 }  // namespace
 
 Text LogPathForUninstaller(const Text& uninstaller_path) {
-  const Text ending = kUninstallerEnding;
-  if (!EndsWithIgnoringCase(uninstaller_path, ending)) return Text();
-  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + kInstallLogEnding;
+  if (!EndsWithIgnoringCase(uninstaller_path, kUninstallerEnding)) return Text();
+  return uninstaller_path.substr(0, uninstaller_path.size() - std::char_traits<char16_t>::length(kUninstallerEnding)) +
+         kInstallLogEnding;
 }
 
 int UninstallerMain(Platform& platform, Processes& processes, const std::vector<Text>& arguments) {
