@@ -247,7 +247,7 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
   }
 
   StillThere still_there(p_.files, planned.scope);
-  RewriteUninstallLog(p_.files, log_path_, log_, still_there, &planned.folder);
+  RewriteUninstallLog(p_.files, log_path_, log_, still_there, planned.folder);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
     if (i > 0) listed += u"\r\n";
