@@ -113,7 +113,10 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
     }
   }
   SortRange(taken.data(), taken.data() + candidates.size(), directories, Order::kDeepestFirst);
-  for (std::size_t i = 0; i < directories; ++i) plan.directories.push_back(taken[i]->clean + u"\\");
+  for (std::size_t i = 0; i < directories; ++i) {
+    plan.directories.push_back(taken[i]->clean);
+    plan.directories.back() += u'\\';
+  }
   return plan;
 }
 

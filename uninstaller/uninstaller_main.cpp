@@ -178,10 +178,13 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
     copy.Remove();
     return false;
   }
+  // Texts go into lists as copies only, in the whole uninstaller: it then
+  // carries one growth routine for lists of texts, not a second for moves.
+  const Text remove_for = kRemoveForSwitch, quiet = kQuietSwitch;
   std::vector<Text> arguments;
-  arguments.push_back(kRemoveForSwitch);
+  arguments.push_back(remove_for);
   arguments.push_back(own);
-  if (args_.quiet) arguments.push_back(kQuietSwitch);
+  if (args_.quiet) arguments.push_back(quiet);
   int ended_with = 0;
   if (!processes_.Run(copy.program(), arguments, &ended_with,
                       {log_file_.Release(), reply_end, processes_.ThisProcess()})) {
@@ -234,8 +237,9 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
     if (!in_place && processes_.MakePipe(&taken, &taken_end)) {
       char nothing = 0;
       uint32_t got = 0;
+      const Text finish_for = kFinishForSwitch;
       std::vector<Text> arguments;
-      arguments.push_back(kFinishForSwitch);
+      arguments.push_back(finish_for);
       arguments.push_back(original);
       if (processes_.Run(p_.env.ModulePath(), arguments, nullptr, {original_process_, taken_end})) {
         processes_.ReadPipe(taken, &nothing, 1, &got);
