@@ -144,10 +144,15 @@ def read_functions(path):
     order = []
     current = None
     pending_ranges = None
+    stack = []
     for line in open(path, errors="replace"):
-        m = re.match(r"^0x([0-9a-f]+):\s+(DW_TAG_\w+)", line)
+        m = re.match(r"^0x([0-9a-f]+):(\s+)(DW_TAG_\w+)", line)
         if m:
-            current = dict(tag=m.group(2), ranges=[])
+            depth = len(m.group(2))
+            while stack and stack[-1][0] >= depth:
+                stack.pop()
+            current = dict(tag=m.group(3), ranges=[], parent=stack[-1][1] if stack else None)
+            stack.append((depth, current))
             dies[int(m.group(1), 16)] = current
             order.append(current)
             pending_ranges = None
@@ -174,7 +179,9 @@ def read_functions(path):
         elif attribute not in NOT_ORIGINS and re.match(r"0x[0-9a-f]+ ", value):
             # A reference to the function's abstract instance or declaration.
             current.setdefault("origins", []).append(int(value.split()[0], 16))
-        elif attribute in ("DW_AT_name", "DW_AT_linkage_name", "DW_AT_decl_file"):
+        elif attribute == "DW_AT_call_line":
+            current[attribute] = int(value.rstrip(")"), 0)
+        elif attribute in ("DW_AT_name", "DW_AT_linkage_name", "DW_AT_decl_file", "DW_AT_call_file"):
             current[attribute] = re.match(r'"(.*)"\)', value).group(1) if value.startswith('"') else value
 
     def chase(die, attribute):
@@ -187,18 +194,24 @@ def read_functions(path):
             seen += 1
         return None
 
-    functions = []
+    functions, inlined = [], []
     for die in order:
-        if die["tag"] != "DW_TAG_subprogram":
+        if die["tag"] not in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
             continue
         ranges = list(die["ranges"])
         if "DW_AT_low_pc" in die and "DW_AT_high_pc" in die and die["DW_AT_low_pc"]:
             ranges.append((die["DW_AT_low_pc"], die["DW_AT_high_pc"]))
         if not ranges:
             continue
-        functions.append(dict(ranges=ranges, name=chase(die, "DW_AT_name"),
-                              linkage=chase(die, "DW_AT_linkage_name"), home=chase(die, "DW_AT_decl_file")))
-    return functions
+        entry = dict(ranges=ranges, name=chase(die, "DW_AT_name"),
+                     linkage=chase(die, "DW_AT_linkage_name"), home=chase(die, "DW_AT_decl_file"))
+        if die["tag"] == "DW_TAG_subprogram":
+            functions.append(entry)
+            continue
+        # Inlined, outer calls before the calls inlined into them.
+        entry["call"] = (die.get("DW_AT_call_file"), die.get("DW_AT_call_line"))
+        inlined.append(entry)
+    return functions, inlined
 
 
 def read_lines(path):
@@ -340,6 +353,38 @@ def classify_object(content, name):
     return "tables (named constants)"
 
 
+def function_code(path, t0, func, home):
+    """Each function's instructions, in two forms: exact (calls and data by
+    their targets, jumps inside the function by their offset) and shape only
+    (no names of targets: the same code made for another class or data)."""
+    instructions = collections.defaultdict(list)
+    for line in open(path, errors="replace"):
+        m = re.match(r"^\s+([0-9a-f]+):\t(.*)$", line)
+        if not m:
+            continue
+        at = int(m.group(1), 16) - t0
+        if 0 <= at < len(func) and func[at] is not None:
+            instructions[(func[at], home[at][1])].append((at, m.group(2)))
+    code = {}
+    for key, rows in instructions.items():
+        start = rows[0][0]
+        exact, shape = [], []
+        for at, text in rows:
+            text = re.sub(r"-?0x[0-9a-f]+\(%rip\)", "(%rip)", text)
+            text = re.sub(r"\s+#\s+", " ", text)
+
+            def target(m):
+                address = int(m.group(1), 16) - t0
+                if 0 <= address < len(func) and (func[address], home[address][1]) == key:
+                    return f"<+{address - start:#x}>"
+                return "<" + m.group(2) + ">"
+            text = re.sub(r"\b([0-9a-f]{9,16}) <([^>]*)>", target, text)
+            exact.append(text)
+            shape.append(re.sub(r"<[^+][^>]*>", "<>", text))
+        code[key] = ("\n".join(exact), "\n".join(shape))
+    return code
+
+
 def reloc_targets(pe):
     """(RVA, type) of each address the loader fixes up."""
     reloc = section(pe, ".reloc")
@@ -413,7 +458,7 @@ def analyse(program):
             func[i] = label
             home[i] = group
             line[i] = group
-    functions = read_functions(d + ".info")
+    functions, inlined = read_functions(d + ".info")
     rows_ = read_lines(d + ".line")
     first_line = {}
     for a, path, ln, end in rows_:
@@ -435,12 +480,14 @@ def analyse(program):
                 if lto[i]:
                     func[i] = name
                     home[i] = group
+    line_no = [None] * tn
     for (a, path, ln, end), nxt in zip(rows_, rows_[1:]):
         if end:
             continue
         for i in range(max(a - t0, 0), min(nxt[0] - t0, tn)):
             if lto[i]:
                 line[i] = where(path) if ln else None
+                line_no[i] = (path, ln) if ln else None
     text_symbols = sorted(a for a, e in symbols.items() if t0 <= a < t0 + tn and best_name(e))
     import bisect
     for i in range(tn):
@@ -463,9 +510,31 @@ def analyse(program):
         elif not lto[i] and func[i] is None:
             home[i] = line[i] = ("alignment between input sections", "(fill)")
     result["text"] = dict(size=tn, func=func, home=home, line=line, homeless=homeless)
+    # The library's code inlined: by the line of ours whose call brought it in
+    # (the innermost inlined call made in our code), and by the library's own line.
+    call_site = [None] * tn
+    for f in inlined:
+        if not (f["call"][0] or "").startswith(root + "/"):
+            continue
+        # The innermost call made in our own code wins.
+        for a, b in f["ranges"]:
+            for i in range(max(a - t0, 0), min(b - t0, tn)):
+                if lto[i]:
+                    call_site[i] = f["call"]
+    library_by_call, library_by_line = collections.Counter(), collections.Counter()
+    for i in range(tn):
+        if line[i][0].startswith("standard library") and not home[i][0].startswith("standard library"):
+            site = call_site[i]
+            library_by_call[(where(site[0])[1], site[1]) if site and site[0] else (home[i][1], None)] += 1
+        if line[i][0].startswith("standard library") and line_no[i]:
+            library_by_line[(line_no[i][0], line_no[i][1])] += 1
+    result["library_by_call"] = library_by_call
+    result["library_by_line"] = library_by_line
+
     # A function is its name and its home: two programs share it when both match.
     result["functions"] = collections.Counter((func[i], home[i][1]) for i in range(tn) if func[i] is not None)
     result["function_home"] = {(func[i], home[i][1]): home[i] for i in range(tn) if func[i] is not None}
+    result["code"] = function_code(d + ".asm", t0, func, home)
 
     # .rdata: the link's inputs, named constants by their content, the rest by runs.
     rdata = section(pe, ".rdata")
@@ -824,6 +893,75 @@ print(f"    {'':<44} {'stub: both':>11} {'stub: own':>10} {'unin.: both':>11} {'
 for g in merged([by_dir.keys()], group_order):
     v = by_dir[g]
     print(f"    {g:<44} {n(v[0]):>11} {n(v[1]):>10} {n(v[2]):>11} {n(v[3]):>10}")
+
+# The library's code inlined into ours.
+source_lines = {}
+
+
+def source_line(path, number):
+    if path not in source_lines:
+        try:
+            source_lines[path] = open(path, errors="replace").read().split("\n")
+        except OSError:
+            source_lines[path] = []
+    text = source_lines[path]
+    return text[number - 1].strip() if number and 0 < number <= len(text) else ""
+
+
+for view, title in (("library_by_call", "The library's code inlined into ours (the line view's string, vector, sort "
+                                        "and other code), by the call of ours that brought it in"),
+                    ("library_by_line", "The same bytes by the library's own line")):
+    merged_ = collections.defaultdict(lambda: [0, 0])
+    for i, p in enumerate(programs):
+        for key, v in results[p][view].items():
+            merged_[key][i] += v
+    print(f"\n{title}:")
+    print(f"  {'':<52} {'stub':>7} {'unin.':>7}")
+    for key, v in sorted(merged_.items(), key=lambda x: -(x[1][0] + x[1][1]))[:max(count, 25)]:
+        if view == "library_by_call":
+            place = f"{key[0]}:{key[1]}" if key[1] else f"{key[0]} (no call inlined)"
+            text = source_line(os.path.join(root, key[0]), key[1]) if key[1] else ""
+        else:
+            place = f"c++/{os.path.basename(key[0])}:{key[1]}"
+            text = source_line(key[0], key[1])
+        print(f"  {place[:52]:<52} {n(v[0]):>7} {n(v[1]):>7}  {text[:70]}")
+    total = [sum(v[i] for v in merged_.values()) for i in (0, 1)]
+    print(f"  {'all of them':<52} {total[0]:>7,} {total[1]:>7,}")
+
+# The same code twice: within a program (one copy would do), and in both
+# programs under other names (the same source made for two classes).
+print("\nThe same code more than once (functions of 32 bytes or more):")
+for p in programs:
+    groups = collections.defaultdict(list)
+    for key, (exact, _) in results[p]["code"].items():
+        if results[p]["functions"][key] >= 32:
+            groups[exact].append(key)
+    twice = [g for g in groups.values() if len(g) > 1]
+    spare = sum(results[p]["functions"][k] for g in twice for k in g[1:])
+    print(f"  in {p}.exe: {len(twice)} sets of identical functions; one of each would save {spare:,} bytes")
+    for g in sorted(twice, key=lambda g: -results[p]["functions"][g[0]] * (len(g) - 1))[:10]:
+        print(f"    {len(g)} x {results[p]['functions'][g[0]]:>5,}  " + "; ".join(k[0][:60] for k in g[:3]))
+for p in programs:
+    groups = collections.defaultdict(list)
+    for key, (_, shape) in results[p]["code"].items():
+        if results[p]["functions"][key] >= 32:
+            groups[shape].append(key)
+    alike = [g for g in groups.values() if len(g) > 1]
+    spare = sum(results[p]["functions"][k] for g in alike for k in g[1:])
+    print(f"  in {p}.exe, the same instructions with other targets (a template made for two types, ...): "
+          f"{len(alike)} sets, {spare:,} bytes beyond one of each")
+    for g in sorted(alike, key=lambda g: -results[p]["functions"][g[0]] * (len(g) - 1))[:6]:
+        print(f"    {len(g)} x {results[p]['functions'][g[0]]:>5,}  " + "; ".join(k[0][:60] for k in g[:3]))
+shapes = collections.defaultdict(lambda: ([], []))
+for i, p in enumerate(programs):
+    for key, (_, shape) in results[p]["code"].items():
+        if results[p]["functions"][key] >= 32:
+            shapes[shape][i].append(key)
+renamed = [(x, y) for x, y in shapes.values() if x and y and not set(x) & set(y)]
+print(f"  in both programs under other names (the same instructions, other targets): {len(renamed)} functions, "
+      f"{sum(results['stub']['functions'][x[0]] for x, _ in renamed):,} bytes in each")
+for x, y in sorted(renamed, key=lambda r: -results["stub"]["functions"][r[0][0]])[:12]:
+    print(f"    {results['stub']['functions'][x[0]]:>5,}  {x[0][0][:56]}  /  {y[0][0][:56]}")
 
 # The largest functions.
 for p in programs:

@@ -31,10 +31,12 @@ int RunProgram() {
     LocalFree(words);
   }
 
-  rq::Win32FileSystem files;
-  rq::Win32Environment env;
-  rq::Win32Desktop desktop;
-  rq::Win32Shell shell;
+  // The backends' parts the uninstaller calls, no more (its program then
+  // carries none of the installer's acts).
+  rq::Win32RemovalFileSystem files;
+  rq::Win32RemovalEnvironment env;
+  rq::Win32MessageDesktop desktop;
+  rq::Win32ShellFolders shell;
   rq::Win32Processes processes;
   rq::Win32ProgressWindowing windows;
   rq::Platform platform{files, env, desktop, shell, nullptr, &windows};
