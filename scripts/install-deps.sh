@@ -7,7 +7,7 @@ wanted=(cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev libgmoc
         zlib1g-dev libzstd-dev liblzma-dev g++-mingw-w64-x86-64 wine wine64 xvfb xdotool liblnk-utils imagemagick
         x11-utils python3 gzip xz-utils zstd osslsigncode openssl icoutils time zip unzip
         fonts-wqy-microhei pandoc nlohmann-json3-dev)
-build_only=(cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev g++-mingw-w64-x86-64 nlohmann-json3-dev)
+build_only=(cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev g++-mingw-w64-x86-64 nlohmann-json3-dev python3)
 if [ "${1:-}" = "--build-only" ]; then
   wanted=("${build_only[@]}")
 fi
