@@ -81,12 +81,10 @@ bool TestDirectoryWritable(FileSystem& files, Environment& env, const Text& dire
   if (name.empty()) return false;
   // Written and removed only in the directory itself, never through a link.
   const RootFolder root(files, directory);
-  FileSystem::Handle file = root.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
-  if (file == nullptr) file = root.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
+  FileSystem::Handle file = CreateBelowForWriting(root, name);
   if (file == nullptr) return false;
   const uint8_t byte = 1;
-  uint32_t written = 0;
-  const bool wrote = files.Write(file, &byte, 1, &written) && written == 1;
+  const bool wrote = WriteWhole(files, file, &byte, 1);
   files.Close(file);
   root.Remove(name);
   return wrote;

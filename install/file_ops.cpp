@@ -106,6 +106,20 @@ bool CreatePathBelow(const RootFolder& root, FileSystem& files, const Text& path
   return CreateLevels(files, &root, path, deepest_created, TopmostNew::kPlain);
 }
 
+bool WriteWhole(FileSystem& files, FileSystem::Handle file, const void* data, uint32_t size) {
+  uint32_t written = 0;
+  return files.Write(file, data, size, &written) && written == size;
+}
+
+FileSystem::Handle CreateBelowForWriting(const RootFolder& root, const Text& path) {
+  FileSystem::Handle file = root.Open(path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+  return file != nullptr ? file : root.Open(path, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
+}
+
+FileSystem::Handle OpenBelowForHolding(const RootFolder& root, const Text& path) {
+  return root.Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting);
+}
+
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path) {
   FoundEntry found;
   if (HasWildcard(path) || !files.FindFirst(path, &found)) return 0;

@@ -98,15 +98,19 @@ void CreateControls(Session& session, Windowing& w, const ControlPlace* at, cons
   w.SetControlState(c[kDesktopBox], SettingState(settings, kCreateDesktopItemKey));
 }
 
+// The five choices into the settings (see Session): the two texts, and each
+// box's state as "1" or "0".
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
   const ControlHandle* c = d.controls;
-  InstallChoices chosen;
-  chosen.install_directory = w.ControlText(c[kDirectoryField]);
-  chosen.for_all_users = w.ControlState(c[kAllUsersOption]) != 0;
-  chosen.start_menu_entry = w.ControlState(c[kStartMenuBox]) != 0;
-  chosen.desktop_item = w.ControlState(c[kDesktopBox]) != 0;
-  chosen.start_menu_folder = w.ControlText(c[kFolderField]);
-  session.RecordChoices(chosen);
+  SettingsStore& settings = session.settings;
+  settings.Set(kInstallDirectoryNameKey, w.ControlText(c[kDirectoryField]));
+  auto flag = [&](const char* key, int control) {
+    settings.Set(key, Text(1, w.ControlState(c[control]) != 0 ? u'1' : u'0'));
+  };
+  flag(kInstallForAllUsersKey, kAllUsersOption);
+  flag(kCreateStartMenuEntryKey, kStartMenuBox);
+  flag(kCreateDesktopItemKey, kDesktopBox);
+  settings.Set(kStartMenuFolderNameKey, w.ControlText(c[kFolderField]));
 }
 
 }  // namespace
