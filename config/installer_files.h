@@ -26,8 +26,8 @@ Text ExecutableBaseName(const Text& file_name);
 
 // In the installation directory, both named after "ExecutableFileName": its
 // base name and these endings.
-inline constexpr char16_t kInstallLogEnding[] = u"_install_log.txt";
-inline constexpr char16_t kUninstallerEnding[] = u"_uninstall.exe";
+inline constexpr const char16_t* kInstallLogEnding = u"_install_log.txt";
+inline constexpr const char16_t* kUninstallerEnding = u"_uninstall.exe";
 Text InstallLogName(const Text& executable_file_name);
 Text UninstallerName(const Text& executable_file_name);
 

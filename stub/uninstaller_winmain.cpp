@@ -24,7 +24,10 @@ int RunProgram() {
   std::vector<rq::Text> arguments;
   int count = 0;
   if (wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 1; i < count; ++i) arguments.push_back(rq::FromWide(words[i]));
+    for (int i = 1; i < count; ++i) {
+      const rq::Text word = rq::FromWide(words[i]);
+      arguments.push_back(word);  // a copy: see RemoveThroughCopy (uninstaller_main.cpp)
+    }
     LocalFree(words);
   }
 

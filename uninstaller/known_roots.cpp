@@ -9,8 +9,8 @@ KnownRoots::KnownRoots(std::vector<Text> folders) {
 }
 
 void KnownRoots::Add(const Text& folder) {
-  Text folded = ComparablePath(folder);
-  if (!folded.empty()) folders_.push_back(std::move(folded));
+  const Text folded = ComparablePath(folder);
+  if (!folded.empty()) folders_.push_back(folded);
 }
 
 KnownRoots KnownRoots::OfThisMachine(Environment& env, Shell& shell) {

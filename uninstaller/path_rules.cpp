@@ -10,6 +10,14 @@ bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 
 bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]); }
 
+// The `length` characters at `a` and at `b`, ASCII letters in either case.
+bool SameIgnoringCase(const char16_t* a, const char16_t* b, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CleanPath(const Text& path, Text* clean) {
@@ -128,22 +136,18 @@ bool IsBelow(const Text& path, const Text& folder) {
 }
 
 bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix) {
-  for (std::size_t i = 0; prefix[i] != 0; ++i) {
-    if (i == text.size() || FoldAsciiLetter(text[i]) != FoldAsciiLetter(prefix[i])) return false;
-  }
-  return true;
+  const std::size_t length = std::char_traits<char16_t>::length(prefix);
+  return text.size() >= length && SameIgnoringCase(text.data(), prefix, length);
 }
 
-bool EndsWithIgnoringCase(const Text& text, const Text& ending) {
-  if (text.size() < ending.size()) return false;
-  const std::size_t from = text.size() - ending.size();
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    if (FoldAsciiLetter(text[from + i]) != FoldAsciiLetter(ending[i])) return false;
-  }
-  return true;
+bool EndsWithIgnoringCase(const Text& text, const char16_t* ending) {
+  const std::size_t length = std::char_traits<char16_t>::length(ending);
+  return text.size() >= length && SameIgnoringCase(text.data() + text.size() - length, ending, length);
 }
 
-bool SameIgnoringCase(const Text& a, const Text& b) { return a.size() == b.size() && EndsWithIgnoringCase(a, b); }
+bool SameIgnoringCase(const Text& a, const Text& b) {
+  return a.size() == b.size() && SameIgnoringCase(a.data(), b.data(), a.size());
+}
 
 int PathDepth(const Text& path) {
   int depth = 0;

@@ -38,7 +38,7 @@ bool SamePath(const Text& a, const Text& b);
 bool IsBelow(const Text& path, const Text& folder);
 // ASCII letters compared in either case.
 bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix);
-bool EndsWithIgnoringCase(const Text& text, const Text& ending);
+bool EndsWithIgnoringCase(const Text& text, const char16_t* ending);
 bool SameIgnoringCase(const Text& a, const Text& b);
 
 // The number of parts of a path: a deeper directory has more.

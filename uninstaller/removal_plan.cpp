@@ -10,7 +10,8 @@ struct Candidate {
   Text comparable;
   std::size_t order;      // place in the removal order as collected
   std::size_t depth = 0;  // separators in a directory's clean path
-  bool repeat = false;    // the path came earlier in the removal order
+  bool is_directory;
+  bool repeat = false;  // the same kind of item at the same path came earlier
 };
 
 // The two orders the plan sorts pointers to candidates in; among equals, as
@@ -20,6 +21,7 @@ enum class Order { kPathThenOrder, kDeepestFirst };
 bool Before(Order order, const Candidate* a, const Candidate* b) {
   if (order == Order::kPathThenOrder) {
     if (const int by_path = a->comparable.compare(b->comparable)) return by_path < 0;
+    if (a->is_directory != b->is_directory) return b->is_directory;
   } else if (a->depth != b->depth) {
     return a->depth > b->depth;
   }
@@ -42,26 +44,24 @@ void SortRange(const Candidate** items, const Candidate** scratch, std::size_t n
   for (std::size_t k = 0; k < n; ++k) items[k] = scratch[k];
 }
 
-void Sort(std::vector<const Candidate*>& items, Order order) {
-  std::vector<const Candidate*> scratch = items;
-  SortRange(items.data(), scratch.data(), items.size(), order);
-}
-
-// Marks every candidate whose path came before in the list (its first place
-// is kept): sorted by path, so that a log of many entries is planned in
-// n log n rather than by comparing every pair. The pointers to the others,
-// in the list's order.
-std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates) {
-  std::vector<const Candidate*> sorted;
-  sorted.reserve(candidates.size());
-  for (const Candidate& c : candidates) sorted.push_back(&c);
-  Sort(sorted, Order::kPathThenOrder);
-  for (std::size_t i = 1; i < sorted.size(); ++i) {
-    if (sorted[i]->comparable == sorted[i - 1]->comparable) candidates[sorted[i]->order].repeat = true;
+// Pointers to the candidates each path once (its first place kept), in the
+// list's order: sorted by path to find the repeats, so that a log of many
+// entries is planned in n log n rather than by comparing every pair. The
+// first `*kept` of the pointers are those; the second half of the vector is
+// room for a sort of them.
+std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates, std::size_t* kept) {
+  const std::size_t n = candidates.size();
+  std::vector<const Candidate*> sorted(2 * n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = &candidates[i];
+  SortRange(sorted.data(), sorted.data() + n, n, Order::kPathThenOrder);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (sorted[i]->comparable == sorted[i - 1]->comparable && sorted[i]->is_directory == sorted[i - 1]->is_directory) {
+      candidates[sorted[i]->order].repeat = true;
+    }
   }
-  sorted.clear();
+  *kept = 0;
   for (const Candidate& c : candidates) {
-    if (!c.repeat) sorted.push_back(&c);
+    if (!c.repeat) sorted[(*kept)++] = &c;
   }
   return sorted;
 }
@@ -74,7 +74,7 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
   plan.skipped = log.skipped_lines;
   plan.has_lines = log.skipped_lines > 0;
   const Text uninstaller = ComparablePath(uninstaller_path);
-  std::vector<Candidate> files, directories;
+  std::vector<Candidate> candidates;  // files and directories, in the removal order
   for (auto record = log.records.rbegin(); record != log.records.rend(); ++record) {
     for (auto entry = record->entries.rbegin(); entry != record->entries.rend(); ++entry) {
       plan.has_lines = true;
@@ -92,20 +92,31 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
       }
       if (scope.InInstallationFolder(candidate.comparable)) plan.names_installation_folder = true;
       if (!entry->is_directory && candidate.comparable == uninstaller) continue;
-      std::vector<Candidate>& list = entry->is_directory ? directories : files;
-      candidate.order = list.size();
+      candidate.order = candidates.size();
+      candidate.is_directory = entry->is_directory;
       if (entry->is_directory) {
         for (char16_t c : candidate.clean) candidate.depth += c == u'\\';
       }
-      list.push_back(std::move(candidate));
+      candidates.push_back(std::move(candidate));
     }
   }
   // Files in the order collected; directories deepest first, among equals
   // as collected, so the newest first.
-  for (const Candidate* c : WithoutRepeats(files)) plan.files.push_back(c->clean);
-  std::vector<const Candidate*> kept = WithoutRepeats(directories);
-  Sort(kept, Order::kDeepestFirst);
-  for (const Candidate* c : kept) plan.directories.push_back(c->clean + u"\\");
+  // The directories' pointers are gathered at the front as the files go.
+  std::size_t kept = 0, directories = 0;
+  std::vector<const Candidate*> taken = WithoutRepeats(candidates, &kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (taken[i]->is_directory) {
+      taken[directories++] = taken[i];
+    } else {
+      plan.files.push_back(taken[i]->clean);
+    }
+  }
+  SortRange(taken.data(), taken.data() + candidates.size(), directories, Order::kDeepestFirst);
+  for (std::size_t i = 0; i < directories; ++i) {
+    plan.directories.push_back(taken[i]->clean);
+    plan.directories.back() += u'\\';
+  }
   return plan;
 }
 

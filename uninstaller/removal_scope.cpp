@@ -21,8 +21,8 @@ RemovalScope::RemovalScope(const Text& installation_folder, const std::vector<Te
 }
 
 void RemovalScope::AddRoot(const Text& folder) {
-  Text root = ComparableFolder(folder);
-  if (!root.empty()) roots_.push_back(std::move(root));
+  const Text root = ComparableFolder(folder);
+  if (!root.empty()) roots_.push_back(root);
 }
 
 RemovalScope RemovalScope::OfThisMachine(Shell& shell, const Text& installation_folder) {

@@ -31,13 +31,8 @@ bool HoldsUtf8Text(TextFile& file) {
   return IsValidUtf8(bytes.data(), bytes.size());
 }
 
-}  // namespace
-
-bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held) {
-  // A log that is a link names another file than the one the installation
-  // wrote, and its rewrite would write there.
-  if (files.IsReparsePoint(path)) return false;
-  TextFile file = held != nullptr ? TextFile::ReadingHeldFile(files, held) : TextFile::OpenFileForReading(files, path);
+// The log in `file`, opened for it; false as ReadUninstallLog says.
+bool ReadLogFrom(TextFile& file, UninstallLog* log) {
   if (!file.IsOpen()) return false;
   // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode", with
   // or without its mark) or in a code page would read as other lines than the
@@ -95,11 +90,31 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
   return true;
 }
 
+}  // namespace
+
+// A log that is a link names another file than the one the installation
+// wrote, and its rewrite would write there.
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
+  if (files.IsReparsePoint(path)) return false;
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  return ReadLogFrom(file, log);
+}
+
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held) {
+  if (files.IsReparsePoint(path)) return false;
+  TextFile file = TextFile::ReadingHeldFile(files, held);
+  return ReadLogFrom(file, log);
+}
+
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
+  // The log's folder as it is now.
+  const RootFolder now(files, ParentDirectory(path));
+  return RewriteUninstallLog(files, path, log, keep, now);
+}
+
 bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep,
-                         const RootFolder* folder) {
+                         const RootFolder& root) {
   // Written anew, never through a link on the way or in the log's place.
-  const RootFolder now(files, folder != nullptr ? Text() : ParentDirectory(path));
-  const RootFolder& root = folder != nullptr ? *folder : now;
   TextFile file = TextFile::Owning(files, root.Open(path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();

@@ -12,6 +12,8 @@
 namespace rq {
 namespace {
 
+static_assert(std::char_traits<char16_t>::length(kCopyFolderPrefix) == kCopyFolderPrefixLength);
+
 // A program file is small; anything larger than this is not ours.
 constexpr int64_t kMaxProgramSize = 64 * 1024 * 1024;
 
@@ -23,15 +25,8 @@ bool ReadWhole(FileSystem& files, FileSystem::Handle file, std::vector<uint8_t>*
   return files.Read(file, bytes->data(), static_cast<uint32_t>(size), &done) && done == size;
 }
 
-Text Hex(uint64_t number) {
-  Text out;
-  for (int shift = 60; shift >= 0; shift -= 4) out.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
-  return out;
-}
-
 bool StartsWithPrefix(const Text& name) {
-  return name.size() > sizeof kCopyFolderPrefix / sizeof kCopyFolderPrefix[0] - 1 &&
-         StartsWithIgnoringCase(name, kCopyFolderPrefix);
+  return name.size() > kCopyFolderPrefixLength && StartsWithIgnoringCase(name, kCopyFolderPrefix);
 }
 
 // The files a copy's folder may hold besides the program, then the folder
@@ -51,7 +46,11 @@ bool UninstallerCopy::Make(const Text& temp, const Text& program) {
     if (!own.IsOpen() || !ReadWhole(files_, own.Get(), &bytes)) return false;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    folder_ = temp + kCopyFolderPrefix + Hex(processes_.RandomNumber());
+    // The prefix and a random number in 16 hexadecimal digits.
+    folder_ = temp;
+    folder_ += kCopyFolderPrefix;
+    const uint64_t number = processes_.RandomNumber();
+    for (int shift = 60; shift >= 0; shift -= 4) folder_.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
     if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
     folder_held_ = FileHandle(files_, files_.HoldDirectory(folder_));
     if (folder_held_.IsOpen() && WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes)) return true;
