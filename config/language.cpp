@@ -20,7 +20,8 @@ namespace {
 constexpr const char16_t* kInstallSection = u"install";
 constexpr const char16_t* kUninstallSection = kLogSectionName;
 
-const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
+// Aligned as its characters need (see config/installer_files.h).
+alignas(2) const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
