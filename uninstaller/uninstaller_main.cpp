@@ -138,7 +138,7 @@ bool Run::ReadLog(const Text& uninstaller, FileSystem::Handle held) {
     if (!log_file_.IsOpen()) return false;
     held = log_file_.Get();
   }
-  return ReadUninstallLog(p_.files, log_path_, &log_, held) && !log_.records.empty();
+  return ReadUninstallLog(p_.files, log_path_, &log_, held) && log_.has_records;
 }
 
 int Run::ReportNoLog(const Text& uninstaller) {
