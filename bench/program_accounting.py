@@ -505,10 +505,10 @@ def analyse(program):
             line[i] = line[i] or home[i]
         elif lto[i] and line[i] is None:
             line[i] = home[i]
-        if home[i][0] == "alignment between functions":
-            line[i] = home[i]
         elif not lto[i] and func[i] is None:
             home[i] = line[i] = ("alignment between input sections", "(fill)")
+        if home[i][0] == "alignment between functions":
+            line[i] = home[i]
     result["text"] = dict(size=tn, func=func, home=home, line=line, homeless=homeless)
     # The library's code inlined: by the line of ours whose call brought it in
     # (the innermost inlined call made in our code), and by the library's own line.
@@ -802,6 +802,9 @@ table(".text by where it came from: the function's home, and the line each byte 
       [(k, [counts[(p, v)][k] for p in programs for v in ("home", "line")]) for k in keys], tcols,
       ".text", [results[p]["text"]["size"] for p in programs for _ in (0, 1)])
 
+print("  (a function's home is the file of its definition in the debug information; for " +
+      ", ".join(f"{results[p]['text']['homeless']} of {p}.exe's" for p in programs) +
+      " functions it names none, and the file of their first instruction's line stands in)")
 files = {}
 for p in programs:
     t = results[p]["text"]
