@@ -15,6 +15,8 @@
 
 namespace rq {
 
+static_assert(sizeof(CompactText) == 2 * sizeof(void*), "a text is a pointer and a length");
+
 namespace {
 
 using size_type = CompactText::size_type;
@@ -100,6 +102,10 @@ CompactText::CompactText(const char16_t* text) : CompactText() { Splice(0, 0, te
 CompactText::CompactText(const char16_t* text, size_type count) : CompactText() { Splice(0, 0, text, count); }
 
 CompactText::CompactText(size_type count, char16_t c) : CompactText() { SpliceFill(0, 0, count, c); }
+
+CompactText::CompactText(std::initializer_list<char16_t> characters) : CompactText() {
+  Splice(0, 0, characters.begin(), characters.size());
+}
 
 CompactText::~CompactText() { Release(data_); }
 
@@ -218,7 +224,7 @@ size_type CompactText::find(char16_t c, size_type pos) const noexcept {
 
 size_type CompactText::find_first_of(const char16_t* set, size_type pos) const noexcept {
   const size_type count = Length(set);
-  for (; count != 0 && pos < size_; ++pos) {
+  for (; pos < size_; ++pos) {
     if (Holds(set, count, data_[pos])) return pos;
   }
   return npos;
@@ -278,22 +284,18 @@ void CompactText::Splice(size_type pos, size_type removed, const char16_t* text,
   const size_type new_size = kept + added;
   size_type room = BlockOf(data_)->room;
   char16_t* target = data_;
-  // Characters taken from this text itself are copied out of the old block
-  // into a new one, so that moving the tail cannot overwrite them first.
-  const bool from_here = reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(data_) <
-                         size_ * sizeof(char16_t);
-  if (new_size > room || from_here) {
-    if (new_size > room) {
-      room = room == 0 ? kFirstRoom : room > kMaxSize / 2 ? kMaxSize : room * 2;
-      if (room < new_size) room = new_size;
-    }
+  if (new_size > room) {
+    room = room == 0 ? kFirstRoom : room > kMaxSize / 2 ? kMaxSize : room * 2;
+    if (room < new_size) room = new_size;
     Block* block = static_cast<Block*>(::operator new(offsetof(Block, characters) + (room + 1) * sizeof(char16_t)));
     block->room = room;
     target = block->characters;
     std::memcpy(target, data_, pos * sizeof(char16_t));
   }
   std::memmove(target + pos + added, data_ + pos + removed, (kept - pos) * sizeof(char16_t));
-  if (text != nullptr) std::memcpy(target + pos, text, added * sizeof(char16_t));
+  // Characters taken from this text itself are read from the old block when
+  // there is a new one, and moved within the block when there is none.
+  if (text != nullptr) std::memmove(target + pos, text, added * sizeof(char16_t));
   if (target != data_) {
     Release(data_);
     data_ = target;

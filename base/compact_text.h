@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace rq {
 
@@ -33,6 +34,9 @@ class CompactText {
   CompactText(const char16_t* text);  // NOLINT(google-explicit-constructor): as the library's string
   CompactText(const char16_t* text, size_type count);
   CompactText(size_type count, char16_t c);
+  // So that a list in braces means its characters, as for the library's
+  // string, and never a count and a character.
+  CompactText(std::initializer_list<char16_t> characters);
   ~CompactText();
 
   CompactText& operator=(const CompactText& other);
@@ -93,8 +97,10 @@ class CompactText {
   friend bool operator<(const CompactText& left, const CompactText& right) noexcept;
 
   // Puts `added` characters from `text` in place of the `removed` ones from
-  // `pos` on (both already in range). `text` may point into this text; with
-  // none, the `added` characters are left for the caller to set.
+  // `pos` on (both already in range); with no `text`, the `added` characters
+  // are left for the caller to set. `text` may point into this text when
+  // nothing follows the replaced characters (appending a text to itself,
+  // assigning it its own tail).
   void Splice(size_type pos, size_type removed, const char16_t* text, size_type added);
   void SpliceFill(size_type pos, size_type removed, size_type added, char16_t c);
   void SetSize(size_type count) noexcept;
