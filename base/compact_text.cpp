@@ -7,11 +7,17 @@
 #include <cstring>
 #include <new>
 
-// The link-time optimiser copies the few functions that only set or swap the
-// two fields (making, moving, emptying a text) into their callers, where each
-// copy is larger than the call it replaces; `noipa` keeps them calls (plain
-// `noinline` does not hold for constructors). 0.9 KB of each program.
+// The link-time optimiser copies the few functions that only set the two
+// fields (making, moving, assigning, emptying a text) into their callers,
+// where each copy is larger than the call it replaces; GCC's `noipa` keeps
+// them calls (its `noinline` does not hold for these constructors): 0.9 KB of
+// the stub, 0.6 KB of the uninstaller. Clang, for the fuzz targets, has no
+// `noipa`.
+#if defined(__GNUC__) && !defined(__clang__)
 #define RQ_KEEP_A_CALL [[gnu::noipa]]
+#else
+#define RQ_KEEP_A_CALL
+#endif
 
 namespace rq {
 
@@ -20,7 +26,6 @@ static_assert(sizeof(CompactText) == 2 * sizeof(void*), "a text is a pointer and
 namespace {
 
 using size_type = CompactText::size_type;
-constexpr size_type npos = CompactText::npos;
 
 // A text's characters follow its room (how many characters it can hold
 // besides the terminating zero) in one block.
