@@ -6,6 +6,7 @@
 # and of each backend class.
 #
 # Usage: bench/program_bytes.sh [WINDOWS_BUILD_DIR [COUNT]]  (default build/windows, 40)
+# Every byte of both, with totals that add up: bench/program_accounting.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/windows}" && pwd)

@@ -1,11 +1,12 @@
 #include "config/install_log_lines.h"
 
+#include "config/syntax.h"
+
 namespace rq {
 namespace {
 
 constexpr char16_t kCreatedPathWord[] = u"CreatedPath";
 constexpr char16_t kCreatedFileWord[] = u"CreatedFile";
-constexpr char16_t kDatePattern[] = u"%yyyy-%mm-%dd_%hh:%ii:%ss";
 
 // True when `letters` (lower case) follow at `at`, in either case.
 bool LettersAt(const Text& text, std::size_t at, const char16_t* letters) {
@@ -29,9 +30,20 @@ Text Digits(int value, std::size_t width) {
 
 }  // namespace
 
-Text FormatLogSectionLine() { return u"[" + Text(kLogSectionName) + u"]"; }
+Text FormatLogSectionLine() { return SectionHeader(kLogSectionName); }
 
-Text FormatLogDateLine(DateValue start) { return u"[" + FormatDateValue(kDatePattern, start) + u"]"; }
+// The date as FormatDateValue writes the pattern "%yyyy-%mm-%dd_%hh:%ii:%ss",
+// written out here: the installer needs no other pattern.
+Text FormatLogDateLine(DateValue start) {
+  const DateFields fields = FieldsFromDate(start);
+  const int values[] = {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second};
+  Text line = u"[";
+  for (int i = 0; i < 6; ++i) {
+    line += Digits(values[i], i == 0 ? 4 : 2);
+    line += u"--_::]"[i];
+  }
+  return line;
+}
 
 bool IsLogDateLine(const Text& line) {
   const Text trimmed = TrimSpaces(line);

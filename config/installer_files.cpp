@@ -11,11 +11,11 @@ Text ExecutableBaseName(const Text& file_name) {
 }
 
 Text InstallLogName(const Text& executable_file_name) {
-  return ExecutableBaseName(executable_file_name) + u"_install_log.txt";
+  return ExecutableBaseName(executable_file_name) + kInstallLogEnding;
 }
 
 Text UninstallerName(const Text& executable_file_name) {
-  return ExecutableBaseName(executable_file_name) + u"_uninstall.exe";
+  return ExecutableBaseName(executable_file_name) + kUninstallerEnding;
 }
 
 }  // namespace rq

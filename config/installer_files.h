@@ -24,7 +24,10 @@ inline constexpr char16_t kPartialFileSuffix[] = u".part";
 // the uninstaller's and the installation log's names.
 Text ExecutableBaseName(const Text& file_name);
 
-// In the installation directory, both named after "ExecutableFileName".
+// In the installation directory, both named after "ExecutableFileName": its
+// base name and these endings.
+inline constexpr const char16_t* kInstallLogEnding = u"_install_log.txt";
+inline constexpr const char16_t* kUninstallerEnding = u"_uninstall.exe";
 Text InstallLogName(const Text& executable_file_name);
 Text UninstallerName(const Text& executable_file_name);
 

@@ -24,12 +24,11 @@ const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-bool EqualFoldingAscii(const Text& a, const Text& b) {
-  if (a.size() != b.size()) return false;
+bool EqualFoldingAscii(const Text& a, const char16_t* b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
+    if (b[i] == 0 || FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
   }
-  return true;
+  return b[a.size()] == 0;
 }
 
 Text StripTrailingBlanks(const Text& text, std::size_t begin, std::size_t end) {
@@ -38,19 +37,19 @@ Text StripTrailingBlanks(const Text& text, std::size_t begin, std::size_t end) {
 }
 
 // The header reader sees the whole file at once: UTF-8 after a leading mark,
-// otherwise one character per byte.
+// otherwise one character per byte. The bytes are widened as they come, and
+// narrowed back for the decoder only when the mark is there.
 bool ReadWholeFileAsText(TextFile& file, Text* text) {
   if (!file.IsOpen()) return false;
-  std::vector<char> bytes;
+  text->clear();
   char chunk[16384];
-  while (uint32_t got = file.ReadBytes(chunk, sizeof chunk)) bytes.insert(bytes.end(), chunk, chunk + got);
-  static const char kUtf8Mark[] = "\xEF\xBB\xBF";
-  if (bytes.size() > 2 && std::equal(kUtf8Mark, kUtf8Mark + 3, bytes.begin())) {
-    *text = Utf8ToText(bytes.data() + 3, bytes.size() - 3);
-  } else {
-    text->clear();
-    text->reserve(bytes.size());
-    for (char byte : bytes) text->push_back(static_cast<unsigned char>(byte));
+  while (uint32_t got = file.ReadBytes(chunk, sizeof chunk)) {
+    for (uint32_t i = 0; i < got; ++i) text->push_back(static_cast<unsigned char>(chunk[i]));
+  }
+  if (text->size() > 2 && (*text)[0] == 0xEF && (*text)[1] == 0xBB && (*text)[2] == 0xBF) {
+    std::vector<uint8_t> bytes(text->size() - 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>((*text)[i + 3]);
+    *text = Utf8ToText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   return true;
 }
@@ -59,7 +58,7 @@ Text ReplacePlaceholder(const Text& value, const SettingsStore& settings) {
   return ReplaceAll(value, kApplicationTitlePlaceholder, settings.Get(kApplicationTitleKey));
 }
 
-Text HeaderValue(TextFile& file, const Text& group, const Text& key, const Text& default_value) {
+Text HeaderValue(TextFile& file, const char16_t* group, const char16_t* key, const Text& default_value) {
   Text text;
   if (!ReadWholeFileAsText(file, &text)) return default_value;
   bool in_group = false;
@@ -98,7 +97,7 @@ Text HeaderValue(TextFile& file, const Text& group, const Text& key, const Text&
 Text ReadHeaderValue(FileSystem& files, const Text& path, const Text& group, const Text& key,
                      const Text& default_value) {
   TextFile file = TextFile::OpenFileForReading(files, path);
-  return HeaderValue(file, group, key, default_value);
+  return HeaderValue(file, group.c_str(), key.c_str(), default_value);
 }
 
 Text ReadLanguageName(FileSystem& files, const Text& path) {
@@ -118,7 +117,7 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
                       Text& uninstall_text) {
   if (!file.IsOpen()) return;
 
-  const Text uninstall_header = u"[" + Text(kUninstallSection) + u"]";
+  const Text uninstall_header = SectionHeader(kUninstallSection);
   Text key;
   Text value;
   if (FindSection(file, kInstallSection, true)) {
@@ -129,7 +128,8 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
         // Step back over the header and a CR LF, so the search below reads it
         // again. With a shorter line end this lands a little early, on the end
         // of the line before, which reads as an empty line.
-        int64_t back = file.FilePosition() - static_cast<int64_t>(Utf8Length(uninstall_header + u"\r\n"));
+        // (The header is ASCII: as many bytes in UTF-8 as characters.)
+        int64_t back = file.FilePosition() - static_cast<int64_t>(uninstall_header.size() + 2);
         file.SeekFile(back > 0 ? back : 0);
         break;
       }

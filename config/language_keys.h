@@ -6,31 +6,32 @@
 namespace rq {
 
 // Each key by name, for the rooms that look its text up: a misspelt name
-// does not compile.
+// does not compile. Keys are ASCII, kept as bytes: half the room of UTF-16
+// (StringMap looks them up as they stand).
 namespace lang {
-constexpr const char16_t* kInstallTitle = u"InstallTitle";
-constexpr const char16_t* kLabelChooseLanguage = u"Label_ChooseLanguage";
-constexpr const char16_t* kTextButtonOk = u"Text_Button_Ok";
-constexpr const char16_t* kTextButtonCancel = u"Text_Button_Cancel";
-constexpr const char16_t* kLabelInputInstallDirectory = u"Label_Input_InstallDirectory";
-constexpr const char16_t* kToolTipButtonChooseDirectory = u"ToolTip_Button_ChooseDirectory";
-constexpr const char16_t* kHeadingDialogChooseInstallDirectory = u"Heading_Dialog_ChooseInstallDirectory";
-constexpr const char16_t* kHeadingShortcutsMode = u"Heading_ShortcutsMode";
-constexpr const char16_t* kLabelOptionCurrentUser = u"Label_Option_CurrentUser";
-constexpr const char16_t* kLabelOptionAllUsers = u"Label_Option_AllUsers";
-constexpr const char16_t* kLabelCheckboxStartMenuEntry = u"Label_Checkbox_StartMenuEntry";
-constexpr const char16_t* kLabelInputStartMenuFolder = u"Label_Input_StartMenuFolder";
-constexpr const char16_t* kLabelCheckboxDesktopShortcut = u"Label_Checkbox_DesktopShortcut";
-constexpr const char16_t* kMessageNewDirectory = u"Message_NewDirectory";
-constexpr const char16_t* kMessageDirectoryNotEmpty = u"Message_DirectoryNotEmpty";
-constexpr const char16_t* kMessageErrorCreateDirectory = u"Message_Error_CreateDirectory";
-constexpr const char16_t* kMessageErrorCreateFile = u"Message_Error_CreateFile";
-constexpr const char16_t* kMessageResultOK = u"Message_Result_OK";
-constexpr const char16_t* kMessageResultError = u"Message_Result_Error";
-constexpr const char16_t* kStartMenuTitleUninstall = u"StartMenuTitle_Uninstall";
+constexpr const char* kInstallTitle = "InstallTitle";
+constexpr const char* kLabelChooseLanguage = "Label_ChooseLanguage";
+constexpr const char* kTextButtonOk = "Text_Button_Ok";
+constexpr const char* kTextButtonCancel = "Text_Button_Cancel";
+constexpr const char* kLabelInputInstallDirectory = "Label_Input_InstallDirectory";
+constexpr const char* kToolTipButtonChooseDirectory = "ToolTip_Button_ChooseDirectory";
+constexpr const char* kHeadingDialogChooseInstallDirectory = "Heading_Dialog_ChooseInstallDirectory";
+constexpr const char* kHeadingShortcutsMode = "Heading_ShortcutsMode";
+constexpr const char* kLabelOptionCurrentUser = "Label_Option_CurrentUser";
+constexpr const char* kLabelOptionAllUsers = "Label_Option_AllUsers";
+constexpr const char* kLabelCheckboxStartMenuEntry = "Label_Checkbox_StartMenuEntry";
+constexpr const char* kLabelInputStartMenuFolder = "Label_Input_StartMenuFolder";
+constexpr const char* kLabelCheckboxDesktopShortcut = "Label_Checkbox_DesktopShortcut";
+constexpr const char* kMessageNewDirectory = "Message_NewDirectory";
+constexpr const char* kMessageDirectoryNotEmpty = "Message_DirectoryNotEmpty";
+constexpr const char* kMessageErrorCreateDirectory = "Message_Error_CreateDirectory";
+constexpr const char* kMessageErrorCreateFile = "Message_Error_CreateFile";
+constexpr const char* kMessageResultOK = "Message_Result_OK";
+constexpr const char* kMessageResultError = "Message_Result_Error";
+constexpr const char* kStartMenuTitleUninstall = "StartMenuTitle_Uninstall";
 }  // namespace lang
 
-constexpr const char16_t* kInstallTextKeys[] = {
+constexpr const char* kInstallTextKeys[] = {
     lang::kInstallTitle,
     lang::kLabelChooseLanguage,
     lang::kTextButtonOk,
@@ -56,20 +57,20 @@ constexpr const char16_t* kInstallTextKeys[] = {
 // The progress window's line, "{{File}}" standing for the file at work and
 // "{{Percent}}" for the share done. A language that lacks it shows the
 // English text built into the programs, so the builder asks no project for it.
-constexpr const char16_t kProgressLineKey[] = u"Label_Progress_Installing";
+constexpr char kProgressLineKey[] = "Label_Progress_Installing";
 constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 {{Percent}} %";
 // The built-in uninstaller's removal has one of its own in "[uninstall]"
 // ("Label_Progress_Removing", uninstaller/uninstall_texts.h).
 
 // The directory check's refusal of a folder so deep that the installation's
 // paths would pass what Windows takes; built in like the line above.
-constexpr const char16_t kPathTooLongKey[] = u"Message_Error_PathTooLong";
+constexpr char kPathTooLongKey[] = "Message_Error_PathTooLong";
 // ASCII, as bytes (AsciiText widens it): half the room of UTF-16.
 constexpr char kBuiltInPathTooLong[] =
     "This folder's path is too long: its files' paths would pass 259 characters.\r\n"
     "Please choose a shorter one.";
 
 // The "[install]" keys the installer reads that have a built-in text.
-constexpr const char16_t* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey, kPathTooLongKey};
+constexpr const char* kInstallTextKeysWithBuiltInText[] = {kProgressLineKey, kPathTooLongKey};
 
 }  // namespace rq

@@ -23,6 +23,11 @@ const Text& StringMap::Get(const char16_t* key, std::size_t length) const {
   return found != entries_.end() ? found->value : kEmpty;
 }
 
+// Widened once here rather than at every call.
+const Text& StringMap::Get(const char* key) const { return Get(AsciiText(key)); }
+
+bool StringMap::Has(const char* key) const { return Has(AsciiText(key)); }
+
 void StringMap::Set(const Text& key, const Text& value) {
   const auto found = LowerBound(key.data(), key.size());
   if (found != entries_.end() && found->key == key) {
@@ -35,5 +40,9 @@ void StringMap::Set(const Text& key, const Text& value) {
 bool StringMap::ReadFlag(const char16_t* key) const { return ParseInteger(Get(key)) != 0; }
 
 bool StringMap::ReadFlag(const Text& key) const { return ParseInteger(Get(key)) != 0; }
+
+bool StringMap::ReadFlag(const char* key) const { return ReadFlag(AsciiText(key)); }
+
+void StringMap::Set(const char* key, const Text& value) { Set(AsciiText(key), value); }
 
 }  // namespace rq

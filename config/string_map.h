@@ -16,12 +16,18 @@ class StringMap {
   // way, and no text is built for each look-up (nor its code at each call).
   const Text& Get(const char16_t* key) const { return Get(key, std::char_traits<char16_t>::length(key)); }
   const Text& Get(const Text& key) const { return Get(key.data(), key.size()); }
+  // A key of ASCII characters given as bytes, as the installer keeps its
+  // language keys: half the room of UTF-16.
+  const Text& Get(const char* key) const;
   void Set(const Text& key, const Text& value);
+  void Set(const char* key, const Text& value);
   bool Has(const char16_t* key) const { return Find(key, std::char_traits<char16_t>::length(key)) != entries_.end(); }
   bool Has(const Text& key) const { return Find(key.data(), key.size()) != entries_.end(); }
+  bool Has(const char* key) const;
   // True when the text parses to a non-zero integer.
   bool ReadFlag(const char16_t* key) const;
   bool ReadFlag(const Text& key) const;
+  bool ReadFlag(const char* key) const;
 
  private:
   struct Entry {

@@ -30,13 +30,20 @@ int64_t ToSigned(uint64_t bits) {
 
 }  // namespace
 
-bool FindSection(TextFile& file, const Text& name, bool from_start) {
+Text SectionHeader(const char16_t* name) {
+  Text header = u"[";
+  header += name;
+  header += u']';
+  return header;
+}
+
+bool FindSection(TextFile& file, const char16_t* name, bool from_start) {
   if (!file.IsOpen()) return false;
   if (from_start) {
     file.SeekFile(0);
     file.SkipByteOrderMark();
   }
-  Text header = u"[" + name + u"]";
+  const Text header = SectionHeader(name);
   while (!file.AtEndOfFile()) {
     if (TrimSpaces(file.ReadTextLine()) == header) return true;
   }

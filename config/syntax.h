@@ -24,7 +24,10 @@ struct ShortcutSpec {
   int8_t icon_index = 0;
 };
 
-bool FindSection(TextFile& file, const Text& name, bool from_start);
+// "[" + name + "]", a section's header line.
+Text SectionHeader(const char16_t* name);
+// `name` is a literal or a constant: no text is built for it at each call.
+bool FindSection(TextFile& file, const char16_t* name, bool from_start);
 bool ParseKeyValueLine(const Text& line, Text* key, Text* value);
 FileEntry ParseFileEntry(const Text& line);
 ShortcutSpec ParseShortcutSpec(const Text& text);

@@ -14,10 +14,6 @@
 namespace rq {
 namespace {
 
-Text InWorkDirectory(const Session& session, const Text& name) {
-  return JoinPath(session.work_directory, name);
-}
-
 Text LanguageFileName(const Text& identifier) { return identifier + kLanguageFileExtension; }
 
 // The language file is written as the identifier plus ".lng" in the work
@@ -26,15 +22,16 @@ Text LanguageFileName(const Text& identifier) { return identifier + kLanguageFil
 // ...) would write to the device and read the display name back from it, which
 // can wait for good. The builder refuses such identifiers, and so does the
 // installer for a payload made by other means.
-bool IsPlainIdentifier(const Text& identifier) {
+// `name` is the file's name, the identifier plus ".lng".
+bool IsPlainIdentifier(const Text& identifier, const Text& name) {
   return !identifier.empty() && identifier != u"." && identifier != u".." &&
-         identifier.find_first_of(u"/\\:") == Text::npos && !IsDeviceName(identifier + kLanguageFileExtension);
+         identifier.find_first_of(u"/\\:") == Text::npos && !IsDeviceName(name);
 }
 
 }  // namespace
 
 bool ExtractSettingsBlock(Session& session) {
-  NextBlock block(session, WorkRoot(session), InWorkDirectory(session, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), WorkPackCopyPath(session));
   return block.IsOpen() && WriteWorkFile(session, kSettingsFileName);
 }
 
@@ -47,16 +44,16 @@ bool LoadLanguageBlock(Session& session) {
   std::vector<Text> identifiers;
   SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
 
-  NextBlock block(session, WorkRoot(session), InWorkDirectory(session, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), WorkPackCopyPath(session));
   if (!block.IsOpen()) return false;
   // Entries pair with identifiers by position; a language whose file can't be
   // written is left out, and its entry is not offered to the next one.
   for (const Text& identifier : identifiers) {
-    if (!IsPlainIdentifier(identifier)) {
+    const Text name = LanguageFileName(identifier);
+    if (!IsPlainIdentifier(identifier, name)) {
       session.pack.NextPackEntry();  // its entry is used up, as by a failed write
       continue;
     }
-    const Text name = LanguageFileName(identifier);
     if (WriteWorkFile(session, name)) {
       TextFile file = ReadWorkFile(session, name);
       session.languages.push_back(LanguageEntry{identifier, ReadLanguageName(file)});

@@ -16,9 +16,15 @@ namespace {
 
 constexpr uint32_t kFreeNameLimitMs = 1000;
 
-bool Refused(Session& session, const Text& key) {
+bool Refused(Session& session, const char* key) {
   return ShowInstallerMessage(session.platform.desktop, session.strings, key, MessageButtons::kYesNo) ==
          MessageAnswer::kNo;
+}
+
+// Shows the error and refuses the directory.
+bool RefuseWith(Session& session, const char* key, const char* built_in = nullptr) {
+  ShowInstallerMessage(session.platform.desktop, session.strings, key, MessageButtons::kOk, built_in);
+  return false;
 }
 
 }  // namespace
@@ -29,18 +35,10 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
   // A relative directory would be taken below whatever the installer's current
   // directory is, and recorded and linked to as relative paths. Only a full
   // path is accepted; any other is refused like one that can't be created.
-  if (!files.IsFullPath(directory)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateDirectory,
-                         MessageButtons::kOk);
-    return false;
-  }
+  if (!files.IsFullPath(directory)) return RefuseWith(session, lang::kMessageErrorCreateDirectory);
   // Refused before anything is made, so that no file of the installation
   // meets a path that Windows can't take.
-  if (!InstalledPathsFit(session, directory)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, kPathTooLongKey, AsciiText(kBuiltInPathTooLong),
-                         MessageButtons::kOk);
-    return false;
-  }
+  if (!InstalledPathsFit(session, directory)) return RefuseWith(session, kPathTooLongKey, kBuiltInPathTooLong);
 
   if (QueryPathSize(files, directory) != kPathIsDirectory) {
     if (session.settings.ReadFlag(kCheckForNewDirectoryKey) && Refused(session, lang::kMessageNewDirectory)) {
@@ -50,9 +48,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
     // The topmost new one is protected (when elevated), and the rest inherit:
     // an existing folder keeps the permissions it has.
     if (!CreatePath(files, directory + u"\\", nullptr, TopmostNew::kProtected)) {
-      ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateDirectory,
-                           MessageButtons::kOk);
-      return false;
+      return RefuseWith(session, lang::kMessageErrorCreateDirectory);
     }
   } else if (session.settings.ReadFlag(kCheckForEmptyDirectoryKey) && !IsDirectoryEmpty(files, directory) &&
              Refused(session, lang::kMessageDirectoryNotEmpty)) {
@@ -60,10 +56,7 @@ bool CheckInstallDirectory(Session& session, const Text& directory) {
     return false;
   }
 
-  if (!TestDirectoryWritable(files, session.env(), directory)) {
-    ShowInstallerMessage(session.platform.desktop, session.strings, lang::kMessageErrorCreateFile, MessageButtons::kOk);
-    return false;
-  }
+  if (!TestDirectoryWritable(files, session.env(), directory)) return RefuseWith(session, lang::kMessageErrorCreateFile);
   return true;
 }
 
@@ -88,12 +81,10 @@ bool TestDirectoryWritable(FileSystem& files, Environment& env, const Text& dire
   if (name.empty()) return false;
   // Written and removed only in the directory itself, never through a link.
   const RootFolder root(files, directory);
-  FileSystem::Handle file = root.Open(name, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
-  if (file == nullptr) file = root.Open(name, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
+  FileSystem::Handle file = CreateBelowForWriting(root, name);
   if (file == nullptr) return false;
   const uint8_t byte = 1;
-  uint32_t written = 0;
-  const bool wrote = files.Write(file, &byte, 1, &written) && written == 1;
+  const bool wrote = WriteWhole(files, file, &byte, 1);
   files.Close(file);
   root.Remove(name);
   return wrote;

@@ -23,8 +23,7 @@ class PartialFileSink : public PackStreamSink {
   bool Put(const uint8_t* data, uint32_t size) override {
     if (moved_ && files_.Seek(file_, 0, SeekFrom::kEnd) < 0) return false;
     moved_ = false;
-    uint32_t written = 0;
-    if (!files_.Write(file_, data, size, &written) || written != size) return false;
+    if (!WriteWhole(files_, file_, data, size)) return false;
     if (progress_ != nullptr) progress_->Advance(size);
     return true;
   }
@@ -75,7 +74,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
   if (hold == nullptr) return true;
   // Not compared: the entry was never in memory whole.
   file.Close();
-  *hold = FileHandle(files, root.Open(target_path, kAccessRead, kShareRead, Disposition::kOpenExisting));
+  *hold = FileHandle(files, OpenBelowForHolding(root, target_path));
   return hold->IsOpen();
 }
 
@@ -83,7 +82,7 @@ bool WriteLargeEntry(Session& session, const Text& target_path, DateValue date, 
 // reading, when it holds exactly the `size` bytes at `bytes`; otherwise none.
 FileHandle HoldIfSame(Session& session, const Text& path, const uint8_t* bytes, uint32_t size) {
   FileSystem& files = session.files();
-  FileHandle held(files, InstallRoot(session).Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting));
+  FileHandle held(files, OpenBelowForHolding(InstallRoot(session), path));
   if (!held.IsOpen() || files.Size(held.Get()) != static_cast<int64_t>(size)) return FileHandle();
   std::vector<uint8_t> again(size);
   uint32_t got = 0;
@@ -98,7 +97,7 @@ FileHandle HoldIfSame(Session& session, const Text& path, const uint8_t* bytes, 
 
 void LogCreated(TextFile& log, CreatedKind kind, const Text& path) {
   if (!log.IsOpen()) return;
-  log.WriteTextLine(FormatCreatedLine(kind, ReplaceAll(path, u"/", u"\\")));
+  log.WriteTextLine(FormatCreatedLine(kind, WithBackslashes(path)));
 }
 
 bool CreateRecordedPath(Session& session, const RootFolder& root, const Text& directory) {
@@ -151,15 +150,13 @@ bool WritePackEntry(Session& session, const Text& target_path, DateValue date, W
 
   // Opened and checked below the installation directory before a byte goes in.
   const RootFolder& root = InstallRoot(session);
-  FileSystem::Handle file = root.Open(target_path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
-  if (file == nullptr) file = root.Open(target_path, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
+  FileSystem::Handle file = CreateBelowForWriting(root, target_path);
   if (file == nullptr) return false;
   // Recorded before the data, so that a file cut short by a full disk is still
   // removed by the uninstaller.
   if (logging == LogCreation::kAsCreated) LogCreated(session.install_log, CreatedKind::kFile, target_path);
 
-  uint32_t written = 0;
-  bool whole = files.Write(file, entry, size, &written) && written == size;
+  const bool whole = WriteWhole(files, file, entry, size);
   if (date != 0) SetFileModifiedDate(files, session.env(), file, date);
   files.Close(file);
   if (session.progress != nullptr) session.progress->Advance(size);

@@ -25,7 +25,7 @@ bool IsSafeTarget(Session& session, const Text& relative_path, const Text& targe
 
 // Whether `target` is the program the success question offers to start.
 bool IsProgramTarget(const Session& session, const Text& target) {
-  auto comparable = [](const Text& path) { return FoldAsciiCase(ReplaceAll(path, u"/", u"\\")); };
+  auto comparable = [](const Text& path) { return FoldAsciiCase(WithBackslashes(path)); };
   return comparable(target) == comparable(InInstallDirectory(session, session.settings.Get(kExecutableFileNameKey)));
 }
 
@@ -110,7 +110,7 @@ bool ExtractFiles(Session& session) {
 }
 
 bool ExtractUninstaller(Session& session) {
-  NextBlock block(session, WorkRoot(session), JoinPath(session.work_directory, kPackCopyName));
+  NextBlock block(session, WorkRoot(session), WorkPackCopyPath(session));
   if (!block.IsOpen()) return false;
   const Text uninstaller = InInstallDirectory(session, UninstallerName(session.settings.Get(kExecutableFileNameKey)));
   // Reached through a link, it is neither written nor named for the roll-back,

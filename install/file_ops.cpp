@@ -18,7 +18,10 @@ bool HasWildcard(const Text& path) {
 }
 
 Text WithoutTrailing(Text path, const char16_t* characters) {
-  while (!path.empty() && Text(characters).find(path.back()) != Text::npos) path.pop_back();
+  using Traits = std::char_traits<char16_t>;
+  while (!path.empty() && Traits::find(characters, Traits::length(characters), path.back()) != nullptr) {
+    path.pop_back();
+  }
   return path;
 }
 
@@ -36,6 +39,13 @@ std::size_t NetworkRootLength(const Text& path) {
 }
 
 }  // namespace
+
+Text WithBackslashes(Text path) {
+  for (char16_t& c : path) {
+    if (c == u'/') c = u'\\';
+  }
+  return path;
+}
 
 int64_t QueryPathSize(FileSystem& files, const Text& whole_path) {
   const Text path = whole_path.substr(0, kMaxPath);
@@ -94,6 +104,20 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created, Topm
 
 bool CreatePathBelow(const RootFolder& root, FileSystem& files, const Text& path, Text* deepest_created) {
   return CreateLevels(files, &root, path, deepest_created, TopmostNew::kPlain);
+}
+
+bool WriteWhole(FileSystem& files, FileSystem::Handle file, const void* data, uint32_t size) {
+  uint32_t written = 0;
+  return files.Write(file, data, size, &written) && written == size;
+}
+
+FileSystem::Handle CreateBelowForWriting(const RootFolder& root, const Text& path) {
+  FileSystem::Handle file = root.Open(path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways);
+  return file != nullptr ? file : root.Open(path, kAccessWrite, kShareRead, Disposition::kTruncateExisting);
+}
+
+FileSystem::Handle OpenBelowForHolding(const RootFolder& root, const Text& path) {
+  return root.Open(path, kAccessRead, kShareRead, Disposition::kOpenExisting);
 }
 
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path) {

@@ -16,6 +16,8 @@ constexpr int64_t kPathMissing = -1;
 constexpr int64_t kPathIsDirectory = -2;  // a directory or an existing drive
 
 int64_t QueryPathSize(FileSystem& files, const Text& path);
+// The path with every "/" as "\", the way Windows writes it.
+Text WithBackslashes(Text path);
 // How the first (topmost) directory that CreatePath makes is made: plainly,
 // or protected as FileSystem::MakeProtectedDirectory makes one, for the
 // directories below it to inherit.
@@ -29,6 +31,16 @@ bool CreatePath(FileSystem& files, const Text& path, Text* deepest_created = nul
 // (RootFolder::MakeDirectory): a level swapped for a link is refused, and
 // nothing is made where it leads. Levels down to the root must exist.
 bool CreatePathBelow(const RootFolder& root, FileSystem& files, const Text& path, Text* deepest_created = nullptr);
+// Writes all `size` bytes; false when the write fails or comes out short.
+bool WriteWhole(FileSystem& files, FileSystem::Handle file, const void* data, uint32_t size);
+
+// The file at `path` below `root`, created (or, when it can't be, an
+// existing one emptied) for writing; shared only for reading.
+FileSystem::Handle CreateBelowForWriting(const RootFolder& root, const Text& path);
+// The existing file at `path` below `root`, open for reading, shared only for
+// reading: held, nobody can change, rename or delete it.
+FileSystem::Handle OpenBelowForHolding(const RootFolder& root, const Text& path);
+
 DateValue GetFileModifiedDate(FileSystem& files, Environment& env, const Text& path);
 bool SetFileModifiedDate(FileSystem& files, Environment& env, const Text& path, DateValue date);
 // The same through a handle open for writing: the file just written, not

@@ -8,11 +8,9 @@
 
 namespace rq {
 
-MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& strings, const Text& key,
-                                   MessageButtons buttons);
-// The same for a text the installer has built in: `built_in` when the
+// Given `built_in` (ASCII), a text the installer has built in: shown when the
 // language lacks the key or gives it empty.
-MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& strings, const Text& key,
-                                   const Text& built_in, MessageButtons buttons);
+MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& strings, const char* key,
+                                   MessageButtons buttons, const char* built_in = nullptr);
 
 }  // namespace rq

@@ -18,15 +18,6 @@
 
 namespace rq {
 
-// What the user chose in the options dialog.
-struct InstallChoices {
-  Text install_directory;  // a full path
-  bool for_all_users = false;
-  bool start_menu_entry = false;
-  Text start_menu_folder;
-  bool desktop_item = false;
-};
-
 struct Session {
   explicit Session(Platform& p) : platform(p), pack(p.files) {}
   Session(const Session&) = delete;
@@ -39,13 +30,7 @@ struct Session {
   // settings under their keys (before, the keys hold the project's defaults,
   // which the dialog shows: the directory as a name below Program Files), so
   // that the settings say what was chosen; every room after it asks here.
-  void RecordChoices(const InstallChoices& chosen) {
-    settings.Set(kInstallDirectoryNameKey, chosen.install_directory);
-    settings.Set(kInstallForAllUsersKey, IntegerToText(chosen.for_all_users ? 1 : 0));
-    settings.Set(kCreateStartMenuEntryKey, IntegerToText(chosen.start_menu_entry ? 1 : 0));
-    settings.Set(kCreateDesktopItemKey, IntegerToText(chosen.desktop_item ? 1 : 0));
-    settings.Set(kStartMenuFolderNameKey, chosen.start_menu_folder);
-  }
+  // The directory is a full path, each flag "1" or "0".
   const Text& ChosenInstallDirectory() const { return settings.Get(kInstallDirectoryNameKey); }
   bool ChosenForAllUsers() const { return settings.ReadFlag(kInstallForAllUsersKey); }
   bool ChosenStartMenuEntry() const { return settings.ReadFlag(kCreateStartMenuEntryKey); }

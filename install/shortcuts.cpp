@@ -21,11 +21,19 @@ Text FolderWithSeparator(Session& session, int current_user, int all_users) {
   return path;
 }
 
+// The link file of that name in the folder (which ends with its "\").
+Text LinkFilePath(const Text& folder, const Text& name) {
+  Text path = folder;
+  path += name;
+  path += u".lnk";
+  return path;
+}
+
 bool CreateConfiguredShortcut(Session& session, const RootFolder& root, const Text& folder, const Text& record) {
   const ShortcutSpec shortcut = ParseShortcutSpec(record);
   const Text& install_directory = session.ChosenInstallDirectory();
   return CreateShortcut(session, root, JoinPath(install_directory, shortcut.target),
-                        folder + shortcut.name + u".lnk", JoinPath(install_directory, shortcut.icon_file),
+                        LinkFilePath(folder, shortcut.name), JoinPath(install_directory, shortcut.icon_file),
                         shortcut.icon_index);
 }
 
@@ -54,14 +62,15 @@ bool CreateStartMenuShortcuts(Session& session) {
   }
 
   bool failed = false;
+  const Text item_key_prefix = AsciiText(kStartMenuItemKeyPrefix);
   for (int64_t n = 0;; ++n) {
-    const Text& spec_text = session.settings.Get(kStartMenuItemKeyPrefix + IntegerToText(n));
+    const Text& spec_text = session.settings.Get(item_key_prefix + IntegerToText(n));
     if (spec_text.empty()) break;
     // A failed item does not stop the later ones.
     if (!CreateConfiguredShortcut(session, root, folder, spec_text)) failed = true;
   }
 
-  const Text uninstall_link = folder + session.strings.Get(lang::kStartMenuTitleUninstall) + u".lnk";
+  const Text uninstall_link = LinkFilePath(folder, session.strings.Get(lang::kStartMenuTitleUninstall));
   if (!CreateShortcut(session, root, session.uninstaller_path, uninstall_link, Text(), 0)) failed = true;
   return !failed;
 }
@@ -88,10 +97,8 @@ bool CreateShortcut(Session& session, const RootFolder& root, const Text& target
   FileHandle file(files, root.Open(link_file, kAccessWrite, kShareNone, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
   if (is_new) LogCreated(session.install_log, CreatedKind::kFile, link_file);
-  uint32_t written = 0;
-  const uint32_t size = static_cast<uint32_t>(bytes.size());
   // A shortcut cut short is no shortcut: it counts as failed.
-  return files.Write(file.Get(), bytes.data(), size, &written) && written == size;
+  return WriteWhole(files, file.Get(), bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 }  // namespace rq

@@ -5,6 +5,7 @@
 
 #include "base/path.h"
 #include "config/installer_files.h"
+#include "install/file_ops.h"
 #include "install/work_directory.h"
 
 namespace rq {
@@ -41,21 +42,24 @@ bool WriteWorkFile(Session& session, const Text& name) {
   if (entry == nullptr) return false;
   const uint32_t size = static_cast<uint32_t>(session.pack.PackEntrySize());
   // Held without write sharing, the earlier file would refuse this write.
-  if (Session::WorkFile* earlier = FindWorkFile(session, name)) earlier->file.Close();
+  // (Nothing is added to the list before the end, so `earlier` stays valid.)
+  Session::WorkFile* earlier = FindWorkFile(session, name);
+  if (earlier != nullptr) earlier->file.Close();
 
   FileHandle file(session.files(), WorkRoot(session).Open(JoinPath(session.work_directory, name), kAccessReadWrite,
                                                            kShareRead, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
-  uint32_t written = 0;
-  const bool whole = session.files().Write(file.Get(), entry, size, &written) && written == size;
+  const bool whole = WriteWhole(session.files(), file.Get(), entry, size);
   // Named for the clean-up even when it came out short.
-  if (Session::WorkFile* earlier = FindWorkFile(session, name)) {
+  if (earlier != nullptr) {
     earlier->file = std::move(file);
   } else {
     session.work_files.push_back(Session::WorkFile{name, std::move(file)});
   }
   return whole;
 }
+
+Text WorkPackCopyPath(const Session& session) { return JoinPath(session.work_directory, kPackCopyName); }
 
 TextFile ReadWorkFile(Session& session, const Text& name) {
   Session::WorkFile* file = FindWorkFile(session, name);

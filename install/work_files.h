@@ -27,6 +27,9 @@ bool WriteWorkFile(Session& session, const Text& name);
 // its first use), and held to the end of the run.
 const RootFolder& WorkRoot(Session& session);
 
+// The copy of a block read in the work directory: its "temp.pack".
+Text WorkPackCopyPath(const Session& session);
+
 // A reader of the held file `name`, from its start; closed when the run holds
 // no such file.
 TextFile ReadWorkFile(Session& session, const Text& name);

@@ -68,17 +68,11 @@ bool PackReader::OpenPack(FileHandle archive) {
 
 const uint8_t* PackReader::NextPackEntry() {
   last_size_ = -1;
-  if (!archive_.IsOpen()) return nullptr;
-
   // No header, or a header cut short by the file's end: the end of the archive.
-  uint8_t header[kEntryHeaderSize];
-  uint32_t got = 0;
-  if (!files_.Read(archive_.Get(), header, kEntryHeaderSize, &got) || got < kEntryHeaderSize) {
-    return nullptr;
-  }
+  uint32_t unpacked = 0;
+  uint32_t packed = 0;
+  if (!ReadHeader(&unpacked, &packed)) return nullptr;
   FreeEntry();
-  const uint32_t unpacked = ReadLittle32(header);
-  const uint32_t packed = ReadLittle32(header + 4);
 
   // From here every way out leaves the file after this entry's data, whether
   // the entry is returned or refused, so that the next entry is read from its

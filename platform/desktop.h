@@ -17,10 +17,14 @@ class Desktop {
   virtual MessageAnswer ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) = 0;
 
   // Starts a program from a whole command line without waiting for it; an empty
-  // working directory means the installer's own.
-  virtual bool StartProcess(const Text& command_line, const Text& working_directory) = 0;
-  // Opens a file with its default action; the fallback when CreateProcess fails.
-  virtual bool OpenWithShell(const Text& file, const Text& parameters, const Text& working_directory) = 0;
+  // working directory means the installer's own. Refused (false) by a backend
+  // without it: the uninstaller's, which starts no program this way.
+  virtual bool StartProcess(const Text& /*command_line*/, const Text& /*working_directory*/) { return false; }
+  // Opens a file with its default action; the fallback when CreateProcess
+  // fails. Refused as StartProcess is.
+  virtual bool OpenWithShell(const Text& /*file*/, const Text& /*parameters*/, const Text& /*working_directory*/) {
+    return false;
+  }
 };
 
 }  // namespace rq

@@ -40,6 +40,9 @@ struct FoundEntry {
 };
 
 // Method names stay clear of the names that <windows.h> defines as macros.
+// Calls with a body here are refused by a backend that leaves them out: the
+// uninstaller's, which never makes folders, renames, or sets times, so that
+// its program carries none of that code.
 class FileSystem {
  public:
   using Handle = void*;  // nullptr is no file
@@ -54,14 +57,10 @@ class FileSystem {
   // Moves the position and returns the new one, or -1 (the position then stays).
   virtual int64_t Seek(Handle file, int64_t offset, SeekFrom from) = 0;
   virtual int64_t Size(Handle file) = 0;  // -1 on failure
-  virtual bool SetLastWriteTime(Handle file, FileTime time) = 0;
+  virtual bool SetLastWriteTime(Handle /*file*/, FileTime /*time*/) { return false; }
   virtual void Close(Handle file) = 0;
 
-  virtual bool RemoveFile(const Text& path) = 0;
-  // Renames the file `from` to `to`, replacing a file there (MoveFileExW with
-  // MOVEFILE_REPLACE_EXISTING); both on one volume. False changes nothing.
-  virtual bool MoveReplacing(const Text& from, const Text& to) = 0;
-  virtual bool MakeDirectory(const Text& path) = 0;  // one level; fails when it exists
+  virtual bool MakeDirectory(const Text& /*path*/) { return false; }  // one level; fails when it exists
   // A new directory, as MakeDirectory, that other users can't enter: when this
   // program runs elevated, only the system and the administrators may.
   virtual bool MakePrivateDirectory(const Text& path) { return MakeDirectory(path); }
@@ -76,20 +75,16 @@ class FileSystem {
   // `path` is no directory, is a reparse point, or can't be opened. (On POSIX
   // a held directory can still be renamed.)
   virtual Handle HoldDirectory(const Text& path) = 0;
-  virtual bool RemoveEmptyDirectory(const Text& path) = 0;  // only an empty one
 
   // The first entry matching `path` (FindFirstFileW, then FindClose).
-  virtual bool FindFirst(const Text& path, FoundEntry* found) = 0;
+  virtual bool FindFirst(const Text& /*path*/, FoundEntry* /*found*/) { return false; }
   // Every entry matching `pattern` (a directory, "\", then "*.*"), "." and ".."
   // included as Windows lists them. A pattern that matches nothing (an empty
   // drive root) is an empty listing; false when the listing can't be started
   // for any other reason (a missing directory, no access).
   virtual bool List(const Text& pattern, std::vector<FoundEntry>* entries) = 0;
   virtual uint32_t Attributes(const Text& path) = 0;
-  // Sets the attributes of what `path` names (SetFileAttributesW); false
-  // where the backend can't. Callers look for a link first.
-  virtual bool SetAttributes(const Text& /*path*/, uint32_t /*attributes*/) { return false; }
-  virtual unsigned DriveType(const Text& root) = 0;
+  virtual unsigned DriveType(const Text& /*root*/) { return kDriveUnknown; }
   // Whether the entry `path` names is itself a reparse point (a symbolic link,
   // a junction, a mount point), looked at without following it; false when
   // nothing is there. Parts before the last one are followed as usual.

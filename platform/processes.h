@@ -19,7 +19,6 @@ class Processes {
 
   virtual ~Processes() = default;
 
-  virtual uint32_t CurrentProcessId() = 0;
   // Starts `program` with `arguments`, each passed as one argument, with the
   // program's own folder as its current directory. With `exit_code` given,
   // waits for the program to end and stores its exit code; without, returns

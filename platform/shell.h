@@ -25,9 +25,12 @@ class Shell {
   // Makes the bytes of one shortcut file, to be saved as `link_file`, that
   // starts `target` in `working_directory`, shown with the icon given. False
   // when the shortcut could not be made. The caller writes them itself, where
-  // it checked that the file lands.
-  virtual bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
-                               const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) = 0;
+  // it checked that the file lands. Refused (false) by a backend without it:
+  // the uninstaller's, which makes no shortcut.
+  virtual bool CreateShellLink(const Text& /*target*/, const Text& /*working_directory*/, const Text& /*link_file*/,
+                               const Text& /*icon_file*/, int /*icon_index*/, std::vector<uint8_t>* /*bytes*/) {
+    return false;
+  }
 };
 
 }  // namespace rq

@@ -3,11 +3,11 @@
 # missing. As root it runs apt-get; otherwise it prints the one line to run.
 set -euo pipefail
 
-wanted=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+wanted=(cmake ninja-build g++ clang libclang-rt-14-dev llvm libgtest-dev libgmock-dev libbenchmark-dev
         zlib1g-dev libzstd-dev liblzma-dev g++-mingw-w64-x86-64 wine wine64 xvfb xdotool liblnk-utils imagemagick
         x11-utils python3 gzip xz-utils zstd osslsigncode openssl icoutils time zip unzip
         fonts-wqy-microhei pandoc nlohmann-json3-dev)
-build_only=(cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev g++-mingw-w64-x86-64 nlohmann-json3-dev)
+build_only=(cmake ninja-build g++ libgtest-dev libgmock-dev zlib1g-dev g++-mingw-w64-x86-64 nlohmann-json3-dev python3)
 if [ "${1:-}" = "--build-only" ]; then
   wanted=("${build_only[@]}")
 fi

@@ -6,7 +6,10 @@
 // What that start-up did, and where it went:
 // - DLL loading is restricted to the system folder before anything else runs,
 //   then the system functions are looked up (below): no system DLL but
-//   kernel32 and the C runtime is loaded before the first statement.
+//   kernel32 and the C runtime is loaded before the first statement. kernel32's
+//   functions come from the table too, but for the few that these two steps
+//   call (RQ_USUAL_IMPORTS in CMakeLists.txt beside this file): nothing else
+//   may be called before the table is filled.
 // - Static constructors run from the linker's list; exit handlers (the
 //   destructors of function-local statics register theirs) run at the end,
 //   the last registered first.

@@ -3,10 +3,11 @@
 # for every function that MinGW's import library of a DLL names, a pointer
 # slot `__imp_NAME` (what a call through a dllimport declaration reads) and a
 # jump `NAME` for calls without one. Each sits in a section of its own, so the
-# linker keeps only those the program uses. A name that two of the DLLs
-# export keeps the first one's slot. process_entry.cpp, beside this script,
-# fills the table at start-up; this is the one place that says how it is laid
-# out:
+# linker keeps only those the program uses (pack_system_functions.py then cuts
+# each section to what it holds: the assembler pads them all to 16 bytes). A
+# name that two of the DLLs export keeps the first one's slot.
+# process_entry.cpp, beside this script, fills the table at start-up; this is
+# the one place that says how it is laid out:
 #
 #   __rq_system_functions_start  in .data$rqsys_a, the table's first bound
 #   the slots                    in .data$rqsys_bDD_NAME (DD the DLL's number,
@@ -18,17 +19,22 @@
 #                                the high 4; filled, the function's address
 #   __rq_system_functions_end    in .data$rqsys_c, the bound after the last slot
 #
-#   stub/system_functions.sh NM OUTPUT DLL=IMPORT_LIBRARY...
+# USUAL names the functions (comma-separated) that stay imported the usual
+# way, from their import library: those that restrict DLL loading and fill
+# the table, which run before it is filled. They get no slot here.
+#
+#   stub/system_functions.sh NM OUTPUT USUAL DLL=IMPORT_LIBRARY...
 set -eu
 export LC_ALL=C
-nm=$1 output=$2
-shift 2
+nm=$1 output=$2 usual=$3
+shift 3
 number=0
 for pair in "$@"; do
   number=$((number + 1))
   "$nm" -g --defined-only "${pair#*=}" |
     awk -v dll="$number" '$2 == "T" && $3 !~ /^__/ && $3 ~ /^[A-Za-z_][A-Za-z0-9_]*$/ { print dll, $3 }' | sort -u -k2
-done | awk '!seen[$2]++' >"$output.names"
+done | awk -v usual="$usual" 'BEGIN { n = split(usual, names, ","); for (i = 1; i <= n; ++i) kept[names[i]] = 1 }
+  !seen[$2]++ && !($2 in kept)' >"$output.names"
 {
   printf '\t.section .data$rqsys_a,"w"\n\t.globl __rq_system_functions_start\n__rq_system_functions_start:\n'
   printf '\t.section .data$rqsys_c,"w"\n\t.globl __rq_system_functions_end\n__rq_system_functions_end:\n'

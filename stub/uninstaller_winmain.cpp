@@ -24,14 +24,19 @@ int RunProgram() {
   std::vector<rq::Text> arguments;
   int count = 0;
   if (wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 1; i < count; ++i) arguments.push_back(rq::FromWide(words[i]));
+    for (int i = 1; i < count; ++i) {
+      const rq::Text word = rq::FromWide(words[i]);
+      arguments.push_back(word);  // a copy: see RemoveThroughCopy (uninstaller_main.cpp)
+    }
     LocalFree(words);
   }
 
-  rq::Win32FileSystem files;
-  rq::Win32Environment env;
-  rq::Win32Desktop desktop;
-  rq::Win32Shell shell;
+  // The backends' parts the uninstaller calls, no more (its program then
+  // carries none of the installer's acts).
+  rq::Win32RemovalFileSystem files;
+  rq::Win32RemovalEnvironment env;
+  rq::Win32MessageDesktop desktop;
+  rq::Win32ShellFolders shell;
   rq::Win32Processes processes;
   rq::Win32ProgressWindowing windows;
   rq::Platform platform{files, env, desktop, shell, nullptr, &windows};

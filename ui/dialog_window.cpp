@@ -24,6 +24,23 @@ ControlPlace PlaceAtScale(const PlaceAt96& place, const LayoutMetrics& m) {
   return at;
 }
 
+WindowSize PlaceControls(const DialogPlaces& dialog, const LayoutMetrics& m, ControlPlace* at) {
+  for (int i = 0;; ++i) {
+    const ControlPlace place = PlaceAtScale(dialog.places[i], m);
+    if (i == dialog.count) return {m.Px(dialog.client_width), place.y + place.height};
+    at[i] = place;
+  }
+}
+
+void LayOutControlsAgain(Windowing& windowing, WindowHandle window, const ControlHandle* controls,
+                         const DialogPlaces& dialog, LayoutMetrics& metrics) {
+  metrics = ComputeLayoutMetrics(windowing, window);
+  ControlPlace at[kMostDialogControls];
+  const WindowSize client = PlaceControls(dialog, metrics, at);
+  for (int i = 0; i < dialog.count; ++i) MoveControlTo(windowing, controls[i], at[i]);
+  windowing.SetClientSize(window, client);
+}
+
 WindowHandle OpenDialogWindow(Windowing& windowing, int32_t client_width, const Text& title) {
   const WindowSize screen = windowing.ScreenSize();
   WindowSize outer = windowing.OuterSize(WindowSize{client_width, 0});

@@ -37,6 +37,22 @@ struct PlaceAt96 {
 // That place at the metrics' scale: the fixed parts scaled, the heights as measured.
 ControlPlace PlaceAtScale(const PlaceAt96& place, const LayoutMetrics& metrics);
 
+// A dialog's controls as written for 96 dpi, in creation order: `count`
+// places, then one more whose bottom is the client area's.
+constexpr int kMostDialogControls = 12;  // the options dialog's
+struct DialogPlaces {
+  const PlaceAt96* places;
+  int count;
+  int32_t client_width;
+};
+// Each control's place at the metrics' scale into `at` (room for `count`),
+// and the client area's size.
+WindowSize PlaceControls(const DialogPlaces& dialog, const LayoutMetrics& metrics, ControlPlace* at);
+// On a display of another scale: the letter measured again into `metrics`,
+// every control placed anew and the window sized to fit.
+void LayOutControlsAgain(Windowing& windowing, WindowHandle window, const ControlHandle* controls,
+                         const DialogPlaces& dialog, LayoutMetrics& metrics);
+
 inline ControlHandle CreateControlAt(ProgressWindowing& windowing, WindowHandle window, ControlKind kind,
                                      const ControlPlace& place, const Text& text) {
   return windowing.CreateControl(window, kind, place.x, place.y, place.width, place.height, text);

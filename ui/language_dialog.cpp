@@ -10,21 +10,19 @@
 namespace rq {
 namespace {
 
+// The controls in creation order.
+enum LanguageControl { kLabel, kList, kOkButton, kCancelButton, kControlCount };
+
 struct LanguageDialog {
   WindowHandle window = nullptr;
-  ControlHandle label = nullptr;
-  ControlHandle list = nullptr;
-  ControlHandle ok = nullptr;
-  ControlHandle cancel = nullptr;
+  ControlHandle controls[kControlCount] = {};
 };
+
+constexpr ControlKind kKinds[kControlCount] = {ControlKind::kLabel, ControlKind::kDropDownList,
+                                               ControlKind::kPushButton, ControlKind::kPushButton};
 
 // The dialog's geometry at 96 dpi: label, list, OK, Cancel, then the client
 // area's bottom (the buttons' row and a margin of 20).
-struct LanguageLayout {
-  ControlPlace label, list, ok, cancel;
-  WindowSize client;
-};
-
 constexpr int32_t kClientWidth = 240;
 constexpr PlaceAt96 kPlaces[] = {
     {20, 0, 0, 0, 20, kLanguageLabelWidth, RowHeight::kText},
@@ -32,46 +30,28 @@ constexpr PlaceAt96 kPlaces[] = {
     {30, 0, 1, 1, 45, 0, RowHeight::kButton},   {130, 0, 1, 1, 45, 0, RowHeight::kButton},
     {0, 0, 1, 1, 65, 0, RowHeight::kButton},
 };
-
-LanguageLayout LayOut(const LayoutMetrics& m) {
-  LanguageLayout at;
-  ControlPlace* places[] = {&at.label, &at.list, &at.ok, &at.cancel};
-  for (int i = 0; i < 4; ++i) *places[i] = PlaceAtScale(kPlaces[i], m);
-  const ControlPlace bottom = PlaceAtScale(kPlaces[4], m);
-  at.client = {m.Px(kClientWidth), bottom.y + bottom.height};
-  return at;
-}
+constexpr DialogPlaces kDialog{kPlaces, kControlCount, kClientWidth};
 
 constexpr int kCommandConfirm = 0;
 
 void ApplyLanguageDialogTexts(Windowing& windowing, const LanguageStrings& strings, const LanguageDialog& dialog) {
+  const ControlHandle* c = dialog.controls;
   windowing.SetTitle(dialog.window, strings.Get(lang::kInstallTitle));
-  windowing.SetControlText(dialog.label, strings.Get(lang::kLabelChooseLanguage));
-  windowing.SetControlText(dialog.ok, strings.Get(lang::kTextButtonOk));
-  windowing.SetControlText(dialog.cancel, strings.Get(lang::kTextButtonCancel));
+  windowing.SetControlText(c[kLabel], strings.Get(lang::kLabelChooseLanguage));
+  windowing.SetControlText(c[kOkButton], strings.Get(lang::kTextButtonOk));
+  windowing.SetControlText(c[kCancelButton], strings.Get(lang::kTextButtonCancel));
 }
 
 // A notification of the list, whatever its cause: loads the selected language
 // unless it is the one loaded last.
 void OnListEvent(Session& session, DialogState& state, Windowing& windowing, const LanguageDialog& dialog) {
-  const int32_t datum = windowing.ListItemData(dialog.list, windowing.ControlState(dialog.list));
+  const ControlHandle list = dialog.controls[kList];
+  const int32_t datum = windowing.ListItemData(list, windowing.ControlState(list));
   if (datum == static_cast<int32_t>(state.current_language)) return;
   state.current_language = WrapToInt8(datum);
   // A datum that names no language (no selection) loads nothing.
   if (datum >= 0) LoadLanguage(session, static_cast<std::size_t>(datum));
   ApplyLanguageDialogTexts(windowing, session.strings, dialog);
-}
-
-// On a display of another scale: the letter measured again, every control
-// placed anew and the window sized to fit.
-void LayOutAgain(Windowing& w, DialogState& state, const LanguageDialog& dialog) {
-  state.metrics = ComputeLayoutMetrics(w, dialog.window);
-  const LanguageLayout at = LayOut(state.metrics);
-  MoveControlTo(w, dialog.label, at.label);
-  MoveControlTo(w, dialog.list, at.list);
-  MoveControlTo(w, dialog.ok, at.ok);
-  MoveControlTo(w, dialog.cancel, at.cancel);
-  w.SetClientSize(dialog.window, at.client);
 }
 
 }  // namespace
@@ -87,23 +67,23 @@ DialogResult RunLanguageDialog(Session& session, DialogState& state) {
   dialog.window = OpenDialogWindow(w, ScalePixels(kClientWidth, main_dpi), Text());
   if (dialog.window == nullptr) return DialogResult::kNoWindow;
   state.metrics = ComputeLayoutMetrics(w, dialog.window);
-  const LanguageLayout at = LayOut(state.metrics);
+  ControlPlace at[kControlCount];
+  const WindowSize client = PlaceControls(kDialog, state.metrics, at);
   // Opened on a display of another scale than the main one's.
-  if (state.metrics.dpi != main_dpi) w.SetClientSize(dialog.window, {at.client.width, 0});
+  if (state.metrics.dpi != main_dpi) w.SetClientSize(dialog.window, {client.width, 0});
 
-  dialog.label = CreateControlAt(w, dialog.window, ControlKind::kLabel, at.label, Text());
-  dialog.list = CreateControlAt(w, dialog.window, ControlKind::kDropDownList, at.list, Text());
-  dialog.ok = CreateControlAt(w, dialog.window, ControlKind::kPushButton, at.ok, Text());
-  dialog.cancel = CreateControlAt(w, dialog.window, ControlKind::kPushButton, at.cancel, Text());
+  ControlHandle* c = dialog.controls;
+  const Text none;
+  for (int i = 0; i < kControlCount; ++i) c[i] = CreateControlAt(w, dialog.window, kKinds[i], at[i], none);
 
   for (std::size_t i = 0; i < session.languages.size(); ++i) {
-    const int32_t index = w.AddListItem(dialog.list, session.languages[i].display_name);
-    w.SetListItemData(dialog.list, index, static_cast<int32_t>(i));
+    const int32_t index = w.AddListItem(c[kList], session.languages[i].display_name);
+    w.SetListItemData(c[kList], index, static_cast<int32_t>(i));
   }
-  w.SetControlState(dialog.list, 0);
+  w.SetControlState(c[kList], 0);
 
-  FinishDialogWindow(w, dialog.window, at.client.height);
-  w.FocusControl(dialog.ok);
+  FinishDialogWindow(w, dialog.window, client.height);
+  w.FocusControl(c[kOkButton]);
   // Return confirms wherever the focus is; Escape stays unbound.
   w.AddShortcut(dialog.window, kKeyReturn, kCommandConfirm);
   ApplyLanguageDialogTexts(w, session.strings, dialog);
@@ -113,7 +93,7 @@ DialogResult RunLanguageDialog(Session& session, DialogState& state) {
     const WindowEvent event = w.WaitEvent();
     if (event.kind == WindowEvent::Kind::kClose) break;
     if (event.kind == WindowEvent::Kind::kRescaled) {
-      LayOutAgain(w, state, dialog);
+      LayOutControlsAgain(w, dialog.window, c, kDialog, state.metrics);
       continue;
     }
     if (event.kind == WindowEvent::Kind::kCommand) {
@@ -124,12 +104,12 @@ DialogResult RunLanguageDialog(Session& session, DialogState& state) {
       continue;
     }
     if (event.control == nullptr) continue;
-    if (event.control == dialog.list) {
+    if (event.control == c[kList]) {
       OnListEvent(session, state, w, dialog);
-    } else if (event.control == dialog.ok) {
+    } else if (event.control == c[kOkButton]) {
       confirmed = true;
       break;
-    } else if (event.control == dialog.cancel) {
+    } else if (event.control == c[kCancelButton]) {
       break;
     }
   }

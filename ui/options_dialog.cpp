@@ -25,14 +25,24 @@ enum OptionsControl {
 struct OptionsDialog {
   WindowHandle window = nullptr;
   ControlHandle controls[kControlCount] = {};
-  ControlHandle directory = nullptr;
-  ControlHandle choose = nullptr;
-  ControlHandle all_users = nullptr;
-  ControlHandle start_menu = nullptr;
-  ControlHandle folder = nullptr;
-  ControlHandle desktop = nullptr;
-  ControlHandle ok = nullptr;
-  ControlHandle cancel = nullptr;
+};
+
+// Each control's kind and the language text it shows; without one, the next
+// of the texts the dialog gives (the two fields' contents, the choose button's).
+// Two tables, as bytes and pointers, take less room than one of pairs.
+constexpr uint8_t kKinds[kControlCount] = {
+    static_cast<uint8_t>(ControlKind::kLabel),         static_cast<uint8_t>(ControlKind::kEdit),
+    static_cast<uint8_t>(ControlKind::kPushButton),    static_cast<uint8_t>(ControlKind::kLabel),
+    static_cast<uint8_t>(ControlKind::kFirstRadioButton), static_cast<uint8_t>(ControlKind::kRadioButton),
+    static_cast<uint8_t>(ControlKind::kCheckBox),      static_cast<uint8_t>(ControlKind::kLabel),
+    static_cast<uint8_t>(ControlKind::kEdit),          static_cast<uint8_t>(ControlKind::kCheckBox),
+    static_cast<uint8_t>(ControlKind::kDefaultButton), static_cast<uint8_t>(ControlKind::kPushButton),
+};
+constexpr const char* kKeys[kControlCount] = {
+    lang::kLabelInputInstallDirectory, nullptr, nullptr, lang::kHeadingShortcutsMode,
+    lang::kLabelOptionCurrentUser, lang::kLabelOptionAllUsers, lang::kLabelCheckboxStartMenuEntry,
+    lang::kLabelInputStartMenuFolder, nullptr, lang::kLabelCheckboxDesktopShortcut,
+    lang::kTextButtonOk, lang::kTextButtonCancel,
 };
 
 constexpr int32_t kClientWidth = 400;
@@ -58,83 +68,49 @@ constexpr PlaceAt96 kPlaces[kControlCount + 1] = {
     {0, 0, 5, 2, 152, 0, kB},
 };
 
-struct OptionsLayout {
-  ControlPlace at[kControlCount];
-  WindowSize client;
-};
-
-OptionsLayout LayOut(const LayoutMetrics& m) {
-  OptionsLayout layout;
-  for (int i = 0; i < kControlCount; ++i) layout.at[i] = PlaceAtScale(kPlaces[i], m);
-  const ControlPlace bottom = PlaceAtScale(kPlaces[kControlCount], m);
-  layout.client = {m.Px(kClientWidth), bottom.y + bottom.height};
-  return layout;
-}
+constexpr DialogPlaces kDialog{kPlaces, kControlCount, kClientWidth};
+static_assert(kControlCount <= kMostDialogControls, "LayOutControlsAgain has room for every control");
 
 // The low 32 bits of the setting's integer value.
-int32_t SettingState(const SettingsStore& settings, const Text& key) {
+int32_t SettingState(const SettingsStore& settings, const char* key) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(settings.Get(key)))));
 }
 
-void CreateControls(Session& session, Windowing& w, const OptionsLayout& layout, const Text& program_files,
+// Every control in creation order, then their states: a radio button's turns
+// the others of its group off only when set on, so each ends as it was set.
+void CreateControls(Session& session, Windowing& w, const ControlPlace* at, const Text& program_files,
                     OptionsDialog& d) {
   const SettingsStore& settings = session.settings;
   const LanguageStrings& strings = session.strings;
-  WindowHandle window = d.window;
   ControlHandle* c = d.controls;
-  const ControlPlace* at = layout.at;
-
-  c[kDirectoryLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kDirectoryLabel],
-                                       strings.Get(lang::kLabelInputInstallDirectory));
-  d.directory = c[kDirectoryField] = CreateControlAt(w, window, ControlKind::kEdit, at[kDirectoryField],
-                                                     JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)));
-  d.choose = c[kChooseButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kChooseButton], u"...");
-  w.SetTooltip(d.choose, strings.Get(lang::kToolTipButtonChooseDirectory));
-  c[kShortcutsHeading] = CreateControlAt(w, window, ControlKind::kLabel, at[kShortcutsHeading],
-                                         strings.Get(lang::kHeadingShortcutsMode));
-
-  ControlHandle current_user = c[kCurrentUserOption] = CreateControlAt(
-      w, window, ControlKind::kFirstRadioButton, at[kCurrentUserOption], strings.Get(lang::kLabelOptionCurrentUser));
-  w.SetControlState(current_user, settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
-  d.all_users = c[kAllUsersOption] = CreateControlAt(w, window, ControlKind::kRadioButton, at[kAllUsersOption],
-                                                     strings.Get(lang::kLabelOptionAllUsers));
-  w.SetControlState(d.all_users, SettingState(settings, kInstallForAllUsersKey) != 0 ? 1 : 0);
-
-  d.start_menu = c[kStartMenuBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kStartMenuBox],
-                                                    strings.Get(lang::kLabelCheckboxStartMenuEntry));
-  w.SetControlState(d.start_menu, SettingState(settings, kCreateStartMenuEntryKey));
-  c[kFolderLabel] = CreateControlAt(w, window, ControlKind::kLabel, at[kFolderLabel],
-                                    strings.Get(lang::kLabelInputStartMenuFolder));
-  d.folder = c[kFolderField] = CreateControlAt(w, window, ControlKind::kEdit, at[kFolderField],
-                                               settings.Get(kStartMenuFolderNameKey));
-  w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
-  d.desktop = c[kDesktopBox] = CreateControlAt(w, window, ControlKind::kCheckBox, at[kDesktopBox],
-                                               strings.Get(lang::kLabelCheckboxDesktopShortcut));
-  w.SetControlState(d.desktop, SettingState(settings, kCreateDesktopItemKey));
-
-  d.ok = c[kOkButton] = CreateControlAt(w, window, ControlKind::kDefaultButton, at[kOkButton],
-                                        strings.Get(lang::kTextButtonOk));
-  d.cancel = c[kCancelButton] = CreateControlAt(w, window, ControlKind::kPushButton, at[kCancelButton],
-                                                strings.Get(lang::kTextButtonCancel));
+  const Text given[] = {JoinPath(program_files, settings.Get(kInstallDirectoryNameKey)), u"...",
+                        settings.Get(kStartMenuFolderNameKey)};
+  const Text* next_given = given;
+  for (int i = 0; i < kControlCount; ++i) {
+    c[i] = CreateControlAt(w, d.window, static_cast<ControlKind>(kKinds[i]), at[i],
+                           kKeys[i] != nullptr ? strings.Get(kKeys[i]) : *next_given++);
+  }
+  w.SetTooltip(c[kChooseButton], strings.Get(lang::kToolTipButtonChooseDirectory));
+  w.SetControlState(c[kCurrentUserOption], settings.ReadFlag(kInstallForAllUsersKey) ? 0 : 1);
+  w.SetControlState(c[kAllUsersOption], SettingState(settings, kInstallForAllUsersKey) != 0 ? 1 : 0);
+  w.SetControlState(c[kStartMenuBox], SettingState(settings, kCreateStartMenuEntryKey));
+  w.EnableControl(c[kFolderField], w.ControlState(c[kStartMenuBox]) != 0);
+  w.SetControlState(c[kDesktopBox], SettingState(settings, kCreateDesktopItemKey));
 }
 
-// On a display of another scale: the letter measured again, every control
-// placed anew and the window sized to fit.
-void LayOutAgain(Windowing& w, LayoutMetrics& metrics, const OptionsDialog& d) {
-  metrics = ComputeLayoutMetrics(w, d.window);
-  const OptionsLayout layout = LayOut(metrics);
-  for (int i = 0; i < kControlCount; ++i) MoveControlTo(w, d.controls[i], layout.at[i]);
-  w.SetClientSize(d.window, layout.client);
-}
-
+// The five choices into the settings (see Session): the two texts, and each
+// box's state as "1" or "0".
 void WriteChoices(Session& session, Windowing& w, const OptionsDialog& d) {
-  InstallChoices chosen;
-  chosen.install_directory = w.ControlText(d.directory);
-  chosen.for_all_users = w.ControlState(d.all_users) != 0;
-  chosen.start_menu_entry = w.ControlState(d.start_menu) != 0;
-  chosen.desktop_item = w.ControlState(d.desktop) != 0;
-  chosen.start_menu_folder = w.ControlText(d.folder);
-  session.RecordChoices(chosen);
+  const ControlHandle* c = d.controls;
+  SettingsStore& settings = session.settings;
+  settings.Set(kInstallDirectoryNameKey, w.ControlText(c[kDirectoryField]));
+  auto flag = [&](const char* key, int control) {
+    settings.Set(key, Text(1, w.ControlState(c[control]) != 0 ? u'1' : u'0'));
+  };
+  flag(kInstallForAllUsersKey, kAllUsersOption);
+  flag(kCreateStartMenuEntryKey, kStartMenuBox);
+  flag(kCreateDesktopItemKey, kDesktopBox);
+  settings.Set(kStartMenuFolderNameKey, w.ControlText(c[kFolderField]));
 }
 
 }  // namespace
@@ -152,14 +128,16 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
   // (that dialog was dragged to another display, or this one opened on one).
   LayoutMetrics metrics = state.metrics;
   if (metrics.dpi != w.Dpi(d.window)) metrics = ComputeLayoutMetrics(w, d.window);
-  const OptionsLayout layout = LayOut(metrics);
-  if (metrics.dpi != main_dpi) w.SetClientSize(d.window, {layout.client.width, 0});
+  ControlPlace at[kControlCount];
+  const WindowSize client = PlaceControls(kDialog, metrics, at);
+  if (metrics.dpi != main_dpi) w.SetClientSize(d.window, {client.width, 0});
   const Text program_files = session.env().Variable(u"ProgramFiles");
-  CreateControls(session, w, layout, program_files, d);
+  CreateControls(session, w, at, program_files, d);
+  const ControlHandle* c = d.controls;
 
-  FinishDialogWindow(w, d.window, layout.client.height);
+  FinishDialogWindow(w, d.window, client.height);
   w.ActivateWindow(d.window);
-  w.FocusControl(d.ok);
+  w.FocusControl(c[kOkButton]);
   w.AddShortcut(d.window, kKeyReturn, kCommandConfirm);
   w.AddShortcut(d.window, kKeyEscape, kCommandCancel);
 
@@ -169,29 +147,29 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
     bool check = false;
     if (event.kind == WindowEvent::Kind::kClose) break;
     if (event.kind == WindowEvent::Kind::kRescaled) {
-      LayOutAgain(w, metrics, d);
+      LayOutControlsAgain(w, d.window, c, kDialog, metrics);
       continue;
     }
     if (event.kind == WindowEvent::Kind::kCommand) {
       if (event.command == kCommandCancel) break;
       if (event.command != kCommandConfirm) continue;
       // Return on Cancel means Cancel; anywhere else it confirms.
-      if (w.FocusedControl() == d.cancel) break;
+      if (w.FocusedControl() == c[kCancelButton]) break;
       check = true;
     } else if (event.control == nullptr) {
       continue;
-    } else if (event.control == d.choose) {
+    } else if (event.control == c[kChooseButton]) {
       const Text chosen =
           ChooseFolder(w, session.strings.Get(lang::kHeadingDialogChooseInstallDirectory), program_files);
-      if (!chosen.empty()) w.SetControlText(d.directory, chosen.substr(0, chosen.size() - 1));
-    } else if (event.control == d.start_menu) {
-      w.EnableControl(d.folder, w.ControlState(d.start_menu) != 0);
-    } else if (event.control == d.cancel) {
+      if (!chosen.empty()) w.SetControlText(c[kDirectoryField], chosen.substr(0, chosen.size() - 1));
+    } else if (event.control == c[kStartMenuBox]) {
+      w.EnableControl(c[kFolderField], w.ControlState(c[kStartMenuBox]) != 0);
+    } else if (event.control == c[kCancelButton]) {
       break;
-    } else if (event.control == d.ok) {
+    } else if (event.control == c[kOkButton]) {
       check = true;
     }
-    if (check && CheckInstallDirectory(session, w.ControlText(d.directory))) {
+    if (check && CheckInstallDirectory(session, w.ControlText(c[kDirectoryField]))) {
       confirmed = true;
       break;
     }

@@ -102,11 +102,13 @@ void ProgressWindow::Open() {
 void ProgressWindow::LayOut(bool place_window) {
   metrics_ = ComputeLayoutMetrics(*windowing_, window_);
   const LayoutMetrics& m = metrics_;
+  const int32_t margin = m.Px(kMargin);
+  const int32_t line_top = m.Px(kLineTop);
   const int32_t width = m.Px(kClientWidth - 2 * kMargin);
-  MoveControlTo(*windowing_, line_control_, {m.Px(kMargin), m.Px(kLineTop), width, m.TextHeight()});
-  const int32_t bar_y = m.Px(kLineTop) + m.TextHeight() + m.Px(kLineGap);
+  MoveControlTo(*windowing_, line_control_, {margin, line_top, width, m.TextHeight()});
+  const int32_t bar_y = line_top + m.TextHeight() + m.Px(kLineGap);
   const WindowSize client{m.Px(kClientWidth), bar_y + m.Px(kBarHeight + kBottomMargin)};
-  MoveControlTo(*windowing_, bar_, {m.Px(kMargin), bar_y, width, m.Px(kBarHeight)});
+  MoveControlTo(*windowing_, bar_, {margin, bar_y, width, m.Px(kBarHeight)});
   if (place_window) {
     const WindowSize outer = windowing_->OuterSize(client);
     windowing_->PlaceWindow(window_, Centred(*windowing_, outer), outer);

@@ -5,24 +5,23 @@
 namespace rq {
 
 KnownRoots::KnownRoots(std::vector<Text> folders) {
-  for (const Text& folder : folders) {
-    const Text folded = ComparablePath(folder);
-    if (!folded.empty()) folders_.push_back(folded);
-  }
+  for (const Text& folder : folders) Add(folder);
+}
+
+void KnownRoots::Add(const Text& folder) {
+  const Text folded = ComparablePath(folder);
+  if (!folded.empty()) folders_.push_back(folded);
 }
 
 KnownRoots KnownRoots::OfThisMachine(Environment& env, Shell& shell) {
-  std::vector<Text> folders;
+  KnownRoots roots;
   for (const char16_t* name : {u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432", u"USERPROFILE"}) {
-    folders.push_back(env.Variable(name));
+    roots.Add(env.Variable(name));
   }
   // Every folder the shell has a name for: a walk up from an empty folder
   // must not take the user's Documents or StartUp along.
-  for (int folder = 0; folder < kFolderIdLimit; ++folder) {
-    const Text path = shell.FolderPath(folder);
-    if (!path.empty()) folders.push_back(path);
-  }
-  return KnownRoots(folders);
+  for (int folder = 0; folder < kFolderIdLimit; ++folder) roots.Add(shell.FolderPath(folder));
+  return roots;
 }
 
 bool KnownRoots::Contains(const Text& path) const {

@@ -24,6 +24,8 @@ class KnownRoots {
   bool Contains(const Text& path) const;  // a drive or share root counts always
 
  private:
+  void Add(const Text& folder);
+
   std::vector<Text> folders_;  // folded, without trailing separators
 };
 

@@ -10,46 +10,33 @@ bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 
 bool IsNetworkPath(const Text& path) { return path.size() > 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]); }
 
-// Whether `text` begins with `prefix`, ASCII letters in either case.
-bool StartsWith(const Text& text, const char16_t* prefix) {
-  for (std::size_t i = 0; prefix[i] != 0; ++i) {
-    if (i == text.size() || FoldAsciiLetter(text[i]) != FoldAsciiLetter(prefix[i])) return false;
+// The `length` characters at `a` and at `b`, ASCII letters in either case.
+bool SameIgnoringCase(const char16_t* a, const char16_t* b, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
   }
   return true;
-}
-
-// A part as Windows keeps it (its trailing dots and spaces dropped); false
-// when nothing usable is left or it names something other than a file.
-bool CleanPart(const Text& part, Text* clean) {
-  if (part == u"." || part == u"..") return false;
-  std::size_t end = part.size();
-  while (end > 0 && (part[end - 1] == u'.' || part[end - 1] == u' ')) --end;
-  if (end == 0) return false;
-  *clean = part.substr(0, end);
-  for (char16_t c : *clean) {
-    if (c < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|') {
-      return false;
-    }
-  }
-  return !IsDeviceName(*clean);
 }
 
 }  // namespace
 
 bool CleanPath(const Text& path, Text* clean) {
-  Text rest = path;
   // "\\?\C:\..." and "\\?\UNC\server\share\..." name what the plain forms name
   // (without Windows' trimming, which the installer never relied on).
-  if (StartsWith(rest, u"\\\\?\\UNC\\")) {
-    rest = u"\\\\" + rest.substr(8);
-  } else if (StartsWith(rest, u"\\\\?\\")) {
-    rest = rest.substr(4);
+  Text rest;
+  std::size_t from = 0;
+  if (StartsWithIgnoringCase(path, u"\\\\?\\UNC\\")) {
+    rest = u"\\\\";
+    from = 8;
+  } else if (StartsWithIgnoringCase(path, u"\\\\?\\")) {
+    from = 4;
   }
+  rest.append(path, from, Text::npos);
   Text out;
   std::size_t parts_start;
   std::size_t root_parts = 0;  // parts that belong to the root: server and share
   if (rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == u':' && IsPathSeparator(rest[2])) {
-    out = rest.substr(0, 2);
+    out.assign(rest, 0, 2);
     parts_start = 3;
   } else if (IsNetworkPath(rest) && !IsPathSeparator(rest[2]) && rest[2] != u'?' && rest[2] != u'.') {
     out = u"\\";
@@ -59,23 +46,35 @@ bool CleanPath(const Text& path, Text* clean) {
     return false;
   }
   // The parts between separators, each cleaned as it comes; empty parts
-  // (doubled separators) dropped.
+  // (doubled separators) dropped. A part is taken as Windows keeps it, its
+  // trailing dots and spaces dropped (so "." and ".." are nothing); it must
+  // then name a file: something left, no character Windows refuses or reads
+  // as a stream or a wildcard, no device.
   std::size_t parts = 0;
-  Text cleaned;
+  Text part;
   for (std::size_t begin = parts_start; begin <= rest.size();) {
     std::size_t end = begin;
     while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
     if (end > begin) {
-      if (!CleanPart(rest.substr(begin, end - begin), &cleaned)) return false;
+      std::size_t kept = end;
+      while (kept > begin && (rest[kept - 1] == u'.' || rest[kept - 1] == u' ')) --kept;
+      if (kept == begin) return false;
+      part.assign(rest, begin, kept - begin);
+      for (char16_t c : part) {
+        if (c < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|') {
+          return false;
+        }
+      }
+      if (IsDeviceName(part)) return false;
       out += u'\\';
-      out += cleaned;
+      out += part;
       ++parts;
     }
     begin = end + 1;
   }
   if (parts < root_parts) return false;
-  if (parts == 0) out += u"\\";  // the drive's root keeps its separator
-  *clean = out;
+  if (parts == 0) out += u'\\';  // the drive's root keeps its separator
+  *clean = std::move(out);
   return true;
 }
 
@@ -136,8 +135,18 @@ bool IsBelow(const Text& path, const Text& folder) {
          path[folder.size()] == u'\\';
 }
 
-bool EndsWithIgnoringCase(const Text& text, const Text& ending) {
-  return text.size() >= ending.size() && FoldAsciiCase(text.substr(text.size() - ending.size())) == FoldAsciiCase(ending);
+bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix) {
+  const std::size_t length = std::char_traits<char16_t>::length(prefix);
+  return text.size() >= length && SameIgnoringCase(text.data(), prefix, length);
+}
+
+bool EndsWithIgnoringCase(const Text& text, const char16_t* ending) {
+  const std::size_t length = std::char_traits<char16_t>::length(ending);
+  return text.size() >= length && SameIgnoringCase(text.data() + text.size() - length, ending, length);
+}
+
+bool SameIgnoringCase(const Text& a, const Text& b) {
+  return a.size() == b.size() && SameIgnoringCase(a.data(), b.data(), a.size());
 }
 
 int PathDepth(const Text& path) {

@@ -36,7 +36,10 @@ Text ComparablePath(const Text& path);
 bool SamePath(const Text& a, const Text& b);
 // Whether comparable `path` lies below comparable `folder` (not the folder itself).
 bool IsBelow(const Text& path, const Text& folder);
-bool EndsWithIgnoringCase(const Text& text, const Text& ending);
+// ASCII letters compared in either case.
+bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix);
+bool EndsWithIgnoringCase(const Text& text, const char16_t* ending);
+bool SameIgnoringCase(const Text& a, const Text& b);
 
 // The number of parts of a path: a deeper directory has more.
 int PathDepth(const Text& path);

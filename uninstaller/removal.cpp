@@ -29,6 +29,13 @@ bool LinkAbove(FileSystem& files, const RemovalScope& scope, const Text& path) {
   return parent.size() > root && HasReparsePointBelow(files, path.substr(0, root), parent);
 }
 
+// Whether the item at `path` is a link, or has one on its way: such an item
+// is counted as skipped rather than left; its removal would refuse it all
+// the same.
+bool LinkOnTheWay(FileSystem& files, const RemovalScope& scope, const Text& path) {
+  return LinkAbove(files, scope, path) || files.IsReparsePoint(path);
+}
+
 // The scope's roots, each held from its first use to the end of the removal:
 // every removal goes through the checked removal below its root, so the first
 // attempt and every retry alike land only where they are named, whatever was
@@ -45,7 +52,7 @@ class HeldRoots {
     if (length == 0) return false;
     const Text root = path.substr(0, length);
     std::size_t at = 0;
-    while (at < count_ && FoldAsciiCase(held_[at].path()) != FoldAsciiCase(root)) ++at;
+    while (at < count_ && !SameIgnoringCase(held_[at].path(), root)) ++at;
     if (at == count_) {
       if (count_ == kMostRoots) return false;
       held_[count_++] = RootFolder(files_, root);
@@ -104,9 +111,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   for (const Text& file : plan.files) {
     shown.Item(file);
     shown.Advance(1);
-    // A link on the way, or in the file's place, is counted as skipped rather
-    // than left; the removal would refuse it all the same.
-    if (LinkAbove(files, scope, file) || files.IsReparsePoint(file)) {
+    if (LinkOnTheWay(files, scope, file)) {
       ++outcome.skipped;
       continue;
     }
@@ -127,7 +132,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
     shown.Advance(1);
     const Text bare = WithoutTrailingSeparators(directory);
     if (roots.Contains(bare)) continue;  // never a shell folder or a drive, even when recorded
-    if (LinkAbove(files, scope, bare) || files.IsReparsePoint(bare)) {
+    if (LinkOnTheWay(files, scope, bare)) {
       ++outcome.skipped;
       continue;
     }

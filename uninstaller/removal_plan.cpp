@@ -1,7 +1,5 @@
 #include "uninstaller/removal_plan.h"
 
-#include <algorithm>
-
 #include "uninstaller/path_rules.h"
 
 namespace rq {
@@ -12,42 +10,60 @@ struct Candidate {
   Text comparable;
   std::size_t order;      // place in the removal order as collected
   std::size_t depth = 0;  // separators in a directory's clean path
+  bool is_directory;
+  bool repeat = false;  // the same kind of item at the same path came earlier
 };
 
-// The orders the plan sorts pointers to candidates in. One comparison type for
-// all of them gives one copy of the library's sort, where a comparison of its
-// own for each would give each a copy (and a stable sort a merge sort besides).
-struct Before {
-  enum Order { kPathThenOrder, kOrder, kDeepestFirst } order;
-  bool operator()(const Candidate* a, const Candidate* b) const {
-    switch (order) {
-      case kPathThenOrder:
-        if (a->comparable != b->comparable) return a->comparable < b->comparable;
-        break;
-      case kDeepestFirst:  // among equals as collected, so the newest first
-        if (a->depth != b->depth) return a->depth > b->depth;
-        break;
-      case kOrder:
-        break;
+// The two orders the plan sorts pointers to candidates in; among equals, as
+// collected.
+enum class Order { kPathThenOrder, kDeepestFirst };
+
+bool Before(Order order, const Candidate* a, const Candidate* b) {
+  if (order == Order::kPathThenOrder) {
+    if (const int by_path = a->comparable.compare(b->comparable)) return by_path < 0;
+    if (a->is_directory != b->is_directory) return b->is_directory;
+  } else if (a->depth != b->depth) {
+    return a->depth > b->depth;
+  }
+  return a->order < b->order;
+}
+
+// A merge sort of its own through a scratch buffer: n log n comparisons, in
+// a fraction of the code of the library's sort (its introsort, heap sort and
+// insertion sort). No two candidates are equal in either order, so stability
+// does not matter.
+void SortRange(const Candidate** items, const Candidate** scratch, std::size_t n, Order order) {
+  if (n < 2) return;
+  const std::size_t half = n / 2;
+  SortRange(items, scratch, half, order);
+  SortRange(items + half, scratch, n - half, order);
+  std::size_t a = 0, b = half;
+  for (std::size_t k = 0; k < n; ++k) {
+    scratch[k] = b == n || (a < half && !Before(order, items[b], items[a])) ? items[a++] : items[b++];
+  }
+  for (std::size_t k = 0; k < n; ++k) items[k] = scratch[k];
+}
+
+// Pointers to the candidates each path once (its first place kept), in the
+// list's order: sorted by path to find the repeats, so that a log of many
+// entries is planned in n log n rather than by comparing every pair. The
+// first `*kept` of the pointers are those; the second half of the vector is
+// room for a sort of them.
+std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates, std::size_t* kept) {
+  const std::size_t n = candidates.size();
+  std::vector<const Candidate*> sorted(2 * n);
+  for (std::size_t i = 0; i < n; ++i) sorted[i] = &candidates[i];
+  SortRange(sorted.data(), sorted.data() + n, n, Order::kPathThenOrder);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (sorted[i]->comparable == sorted[i - 1]->comparable && sorted[i]->is_directory == sorted[i - 1]->is_directory) {
+      candidates[sorted[i]->order].repeat = true;
     }
-    return a->order < b->order;
   }
-};
-
-// The candidates each path once (its first place kept), in the order `before`
-// gives: sorted by path to find the repeats, so that a log of many entries is
-// planned in n log n rather than by comparing every pair.
-std::vector<const Candidate*> WithoutRepeats(const std::vector<Candidate>& candidates, Before before) {
-  std::vector<const Candidate*> sorted;
-  sorted.reserve(candidates.size());
-  for (const Candidate& c : candidates) sorted.push_back(&c);
-  std::sort(sorted.begin(), sorted.end(), Before{Before::kPathThenOrder});
-  std::vector<const Candidate*> kept;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i == 0 || sorted[i]->comparable != sorted[i - 1]->comparable) kept.push_back(sorted[i]);
+  *kept = 0;
+  for (const Candidate& c : candidates) {
+    if (!c.repeat) sorted[(*kept)++] = &c;
   }
-  std::sort(kept.begin(), kept.end(), before);
-  return kept;
+  return sorted;
 }
 
 }  // namespace
@@ -58,7 +74,7 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
   plan.skipped = log.skipped_lines;
   plan.has_lines = log.skipped_lines > 0;
   const Text uninstaller = ComparablePath(uninstaller_path);
-  std::vector<Candidate> files, directories;
+  std::vector<Candidate> candidates;  // files and directories, in the removal order
   for (auto record = log.records.rbegin(); record != log.records.rend(); ++record) {
     for (auto entry = record->entries.rbegin(); entry != record->entries.rend(); ++entry) {
       plan.has_lines = true;
@@ -76,14 +92,31 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
       }
       if (scope.InInstallationFolder(candidate.comparable)) plan.names_installation_folder = true;
       if (!entry->is_directory && candidate.comparable == uninstaller) continue;
-      std::vector<Candidate>& list = entry->is_directory ? directories : files;
-      candidate.order = list.size();
-      if (entry->is_directory) candidate.depth = std::count(candidate.clean.begin(), candidate.clean.end(), u'\\');
-      list.push_back(std::move(candidate));
+      candidate.order = candidates.size();
+      candidate.is_directory = entry->is_directory;
+      if (entry->is_directory) {
+        for (char16_t c : candidate.clean) candidate.depth += c == u'\\';
+      }
+      candidates.push_back(std::move(candidate));
     }
   }
-  for (const Candidate* c : WithoutRepeats(files, Before{Before::kOrder})) plan.files.push_back(c->clean);
-  for (const Candidate* c : WithoutRepeats(directories, Before{Before::kDeepestFirst})) plan.directories.push_back(c->clean + u"\\");
+  // Files in the order collected; directories deepest first, among equals
+  // as collected, so the newest first.
+  // The directories' pointers are gathered at the front as the files go.
+  std::size_t kept = 0, directories = 0;
+  std::vector<const Candidate*> taken = WithoutRepeats(candidates, &kept);
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (taken[i]->is_directory) {
+      taken[directories++] = taken[i];
+    } else {
+      plan.files.push_back(taken[i]->clean);
+    }
+  }
+  SortRange(taken.data(), taken.data() + candidates.size(), directories, Order::kDeepestFirst);
+  for (std::size_t i = 0; i < directories; ++i) {
+    plan.directories.push_back(taken[i]->clean);
+    plan.directories.back() += u'\\';
+  }
   return plan;
 }
 

@@ -16,19 +16,23 @@ Text ComparableFolder(const Text& folder) {
 
 RemovalScope::RemovalScope(const Text& installation_folder, const std::vector<Text>& shortcut_folders)
     : installation_(ComparableFolder(installation_folder)) {
-  if (!installation_.empty()) roots_.push_back(installation_);
-  for (const Text& folder : shortcut_folders) {
-    const Text root = ComparableFolder(folder);
-    if (!root.empty()) roots_.push_back(root);
-  }
+  AddRoot(installation_folder);
+  for (const Text& folder : shortcut_folders) AddRoot(folder);
+}
+
+void RemovalScope::AddRoot(const Text& folder) {
+  const Text root = ComparableFolder(folder);
+  if (!root.empty()) roots_.push_back(root);
 }
 
 RemovalScope RemovalScope::OfThisMachine(Shell& shell, const Text& installation_folder) {
-  std::vector<Text> folders;
+  RemovalScope scope;
+  scope.installation_ = ComparableFolder(installation_folder);
+  scope.AddRoot(installation_folder);
   for (int folder : {kFolderPrograms, kFolderCommonPrograms, kFolderDesktopDirectory, kFolderCommonDesktopDirectory}) {
-    folders.push_back(shell.FolderPath(folder));
+    scope.AddRoot(shell.FolderPath(folder));
   }
-  return RemovalScope(installation_folder, folders);
+  return scope;
 }
 
 std::size_t RemovalScope::RootLength(const Text& comparable) const {

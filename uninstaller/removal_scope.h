@@ -30,6 +30,8 @@ class RemovalScope {
 
  private:
   Text installation_;  // comparable; empty when it has no clean form
+  void AddRoot(const Text& folder);
+
   std::vector<Text> roots_;  // comparable, the installation folder first
 };
 

@@ -22,20 +22,17 @@ bool ParseRecordedLine(const Text& line, LogEntry* entry) {
 bool HoldsUtf8Text(TextFile& file) {
   std::vector<char> bytes;
   char chunk[TextFile::kBufferSize];
-  for (uint32_t got; (got = file.ReadBytes(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + got);
-  for (char byte : bytes) {
-    if (byte == 0) return false;
+  for (uint32_t got; (got = file.ReadBytes(chunk, sizeof chunk)) > 0;) {
+    for (uint32_t i = 0; i < got; ++i) {
+      if (chunk[i] == 0) return false;
+      bytes.push_back(chunk[i]);
+    }
   }
   return IsValidUtf8(bytes.data(), bytes.size());
 }
 
-}  // namespace
-
-bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held) {
-  // A log that is a link names another file than the one the installation
-  // wrote, and its rewrite would write there.
-  if (files.IsReparsePoint(path)) return false;
-  TextFile file = held != nullptr ? TextFile::ReadingHeldFile(files, held) : TextFile::OpenFileForReading(files, path);
+// The log in `file`, opened for it; false as ReadUninstallLog says.
+bool ReadLogFrom(TextFile& file, UninstallLog* log) {
   if (!file.IsOpen()) return false;
   // The log is UTF-8. One saved again as UTF-16 (an editor's "Unicode", with
   // or without its mark) or in a code page would read as other lines than the
@@ -47,23 +44,21 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
   const ByteOrderMark mark = file.SkipByteOrderMark();
   if (mark != ByteOrderMark::kNone && mark != ByteOrderMark::kUtf8) return false;
 
-  Text pending;  // a line read ahead that belongs to the records
-  bool have_pending = false;
-  if (FindSection(file, kLogSectionName, true)) {
+  // The head's section is looked for from here, just after the mark.
+  Text line;
+  bool have_line = false;  // a line read ahead that belongs to the records
+  if (FindSection(file, kLogSectionName, false)) {
     // The texts run up to the empty line that ends the head; a dated line
     // right after them (a head written without its empty line) ends them too.
     while (!file.AtEndOfFile()) {
-      const Text line = file.ReadTextLine();
+      line = file.ReadTextLine();
       Text key, value;
       if (!ParseKeyValueLine(line, &key, &value)) {
-        if (!TrimSpaces(line).empty()) {
-          pending = line;
-          have_pending = true;
-        }
+        have_line = true;
         break;
       }
       log->text_lines.push_back(line);
-      if (!key.empty()) log->texts.Set(key, value);
+      log->texts.Set(key, value);
     }
   } else {
     // No head: the records are read from the first line on.
@@ -72,16 +67,16 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
   }
 
   LogRecord* record = nullptr;
-  while (have_pending || !file.AtEndOfFile()) {
-    const Text line = have_pending ? pending : file.ReadTextLine();
-    have_pending = false;
-    const Text trimmed = TrimSpaces(line);
+  while (have_line || !file.AtEndOfFile()) {
+    if (!have_line) line = file.ReadTextLine();
+    have_line = false;
+    Text trimmed = TrimSpaces(line);
     if (trimmed.empty()) {
       record = nullptr;  // the empty line that ends a record
       continue;
     }
     if (IsLogDateLine(trimmed)) {
-      log->records.push_back(LogRecord{trimmed, {}});
+      log->records.push_back(LogRecord{std::move(trimmed), {}});
       record = &log->records.back();
       continue;
     }
@@ -90,16 +85,36 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
       ++log->skipped_lines;
       continue;
     }
-    record->entries.push_back(entry);
+    record->entries.push_back(std::move(entry));
   }
   return true;
 }
 
+}  // namespace
+
+// A log that is a link names another file than the one the installation
+// wrote, and its rewrite would write there.
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log) {
+  if (files.IsReparsePoint(path)) return false;
+  TextFile file = TextFile::OpenFileForReading(files, path);
+  return ReadLogFrom(file, log);
+}
+
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held) {
+  if (files.IsReparsePoint(path)) return false;
+  TextFile file = TextFile::ReadingHeldFile(files, held);
+  return ReadLogFrom(file, log);
+}
+
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
+  // The log's folder as it is now.
+  const RootFolder now(files, ParentDirectory(path));
+  return RewriteUninstallLog(files, path, log, keep, now);
+}
+
 bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep,
-                         const RootFolder* folder) {
+                         const RootFolder& root) {
   // Written anew, never through a link on the way or in the log's place.
-  const RootFolder now(files, folder != nullptr ? Text() : ParentDirectory(path));
-  const RootFolder& root = folder != nullptr ? *folder : now;
   TextFile file = TextFile::Owning(files, root.Open(path, kAccessReadWrite, kShareRead, Disposition::kCreateAlways));
   if (!file.IsOpen()) return false;
   file.WriteByteOrderMark();
@@ -107,16 +122,16 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
   file.WriteTextLine(Text());
   for (const LogRecord& record : log.records) {
-    std::vector<const LogEntry*> kept;
+    // The date line comes before the first entry kept; a record that keeps
+    // none is left out whole.
+    bool kept = false;
     for (const LogEntry& entry : record.entries) {
-      if (keep.Keep(entry)) kept.push_back(&entry);
+      if (!keep.Keep(entry)) continue;
+      if (!kept) file.WriteTextLine(record.date_line);
+      kept = true;
+      file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
     }
-    if (kept.empty()) continue;
-    file.WriteTextLine(record.date_line);
-    for (const LogEntry* entry : kept) {
-      file.WriteTextLine(FormatCreatedLine(entry->is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry->path));
-    }
-    file.WriteTextLine(Text());
+    if (kept) file.WriteTextLine(Text());
   }
   file.CloseFile();
   return true;

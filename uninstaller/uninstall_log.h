@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "config/string_map.h"
 #include "platform/file_system.h"
 #include "platform/root_folder.h"
+#include "uninstaller/uninstall_texts.h"
 
 namespace rq {
 
@@ -24,7 +24,7 @@ struct LogRecord {
 };
 
 struct UninstallLog {
-  StringMap texts;  // a key given twice keeps its later text (the language chosen last)
+  UninstallTexts texts;
   std::vector<Text> text_lines;  // the head's text lines as they stand, for a rewrite
   std::vector<LogRecord> records;  // oldest first
   // Lines of a record that name no created item, or whose path is not one the
@@ -34,10 +34,11 @@ struct UninstallLog {
 
 // False when the file can't be opened, is a link, or is not UTF-8 text (a
 // malformed sequence, a zero byte, another byte-order mark); a log that holds
-// no dated record is read all the same (`records` stays empty). Given `held`,
-// the log at `path` is read from its start through that open handle, which
-// stays open, and is not opened by name.
-bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held = nullptr);
+// no dated record is read all the same (`records` stays empty).
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log);
+// The same for the log at `path` that `held` has open: read from its start
+// through that handle, which stays open; not opened by name.
+bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, FileSystem::Handle held);
 
 // Writes the log again, keeping the head and, of every record, only the
 // entries `keep` accepts; a record left without entries is dropped whole.
@@ -51,7 +52,8 @@ class EntryFilter {
 // Written only where `path` is named below `folder` (its installation folder,
 // held since the removal was planned; when none is given, the log's folder as
 // it is now), through no link.
+bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep);
 bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep,
-                         const RootFolder* folder = nullptr);
+                         const RootFolder& folder);
 
 }  // namespace rq

@@ -5,41 +5,54 @@
 namespace rq {
 namespace {
 
-// ASCII, as bytes: half the room of UTF-16 in the program.
-struct TextEntry {
-  const char* key;
-  const char* english;
-};
+// Each text's key and its built-in English, in the order of UninstallText,
+// each ended by a zero byte. ASCII, as bytes: half the room of UTF-16 in the
+// program; and one block, without a table of their addresses.
+constexpr char kTexts[] =
+    "UninstallTitle\0Uninstall\0"
+    "Message_UninstallConfirm\0Remove the program and everything its installation created?\0"
+    "Message_UninstallDone\0The program has been removed.\0"
+    "Message_UninstallPartial\0"
+    "Some items could not be removed. Close the programs that may use them and run the uninstaller again:\0"
+    "Message_UninstallNoLog\0The installation log could not be read, so nothing was removed:\0"
+    "Message_UninstallOtherFolder\0"
+    "The installation log names another folder than the one it lies in (was the folder moved or renamed?), "
+    "so nothing was removed:\0"
+    "Message_UninstallSkipped\0"
+    "Lines of the installation log that name something outside the installation folder and the shortcut "
+    "folders, or a link, were skipped:\0"
+    "Message_UninstallNoResult\0"
+    "The removal ended without reporting its result; some items may be left. Run the uninstaller again:\0"
+    "Label_Progress_Removing\0Removing: {{File}} - {{Percent}} %";
 
-constexpr TextEntry kTexts[] = {
-    {"UninstallTitle", "Uninstall"},
-    {"Message_UninstallConfirm", "Remove the program and everything its installation created?"},
-    {"Message_UninstallDone", "The program has been removed."},
-    {"Message_UninstallPartial",
-     "Some items could not be removed. Close the programs that may use them and run the uninstaller again:"},
-    {"Message_UninstallNoLog", "The installation log could not be read, so nothing was removed:"},
-    {"Message_UninstallOtherFolder",
-     "The installation log names another folder than the one it lies in (was the folder moved or renamed?), "
-     "so nothing was removed:"},
-    {"Message_UninstallSkipped",
-     "Lines of the installation log that name something outside the installation folder and the shortcut "
-     "folders, or a link, were skipped:"},
-    {"Message_UninstallNoResult",
-     "The removal ended without reporting its result; some items may be left. Run the uninstaller again:"},
-    {"Label_Progress_Removing", "Removing: {{File}} - {{Percent}} %"},
-};
+// The block's text `index`: the key of text n is 2n, its English 2n + 1.
+const char* TextAt(int index) {
+  const char* text = kTexts;
+  for (; index > 0; --index) {
+    while (*text++ != 0) {
+    }
+  }
+  return text;
+}
 
 }  // namespace
 
-Text UninstallTextKey(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].key); }
+Text UninstallTextKey(UninstallText which) { return AsciiText(TextAt(2 * static_cast<int>(which))); }
 
-Text BuiltInUninstallText(UninstallText which) { return AsciiText(kTexts[static_cast<int>(which)].english); }
+Text BuiltInUninstallText(UninstallText which) { return AsciiText(TextAt(2 * static_cast<int>(which) + 1)); }
 
-Text LookUpUninstallText(const StringMap& texts, UninstallText which) {
-  const Text key = UninstallTextKey(which);
-  const Text& from_log = texts.Get(key);
-  const Text text = from_log.empty() ? BuiltInUninstallText(which) : from_log;
-  return ReplaceAll(text, u"\\n", u"\r\n");
+void UninstallTexts::Set(const Text& key, const Text& value) {
+  for (int which = 0; which < kUninstallTextCount; ++which) {
+    const char* ascii = TextAt(2 * which);
+    std::size_t i = 0;
+    while (i < key.size() && ascii[i] != 0 && key[i] == static_cast<unsigned char>(ascii[i])) ++i;
+    if (i == key.size() && ascii[i] == 0) texts_[which] = value;
+  }
+}
+
+Text LookUpUninstallText(const UninstallTexts& texts, UninstallText which) {
+  const Text& from_log = texts.Get(which);
+  return ReplaceAll(from_log.empty() ? BuiltInUninstallText(which) : from_log, u"\\n", u"\r\n");
 }
 
 }  // namespace rq

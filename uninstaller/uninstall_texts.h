@@ -4,7 +4,6 @@
 #pragma once
 
 #include "base/text.h"
-#include "config/string_map.h"
 
 namespace rq {
 
@@ -12,9 +11,22 @@ namespace rq {
 // the builder's checks of a project's texts go up to kNoResult, and a language
 // that lacks the line shows the English one without a warning.
 enum class UninstallText { kTitle, kConfirm, kDone, kPartial, kNoLog, kOtherFolder, kSkipped, kNoResult, kProgressLine };
+constexpr int kUninstallTextCount = static_cast<int>(UninstallText::kProgressLine) + 1;
+
+// The texts a log's head gives, each under its own key: a key given twice
+// keeps its later text (the language chosen last); a key the uninstaller has
+// no text of is not kept.
+class UninstallTexts {
+ public:
+  void Set(const Text& key, const Text& value);
+  const Text& Get(UninstallText which) const { return texts_[static_cast<int>(which)]; }
+
+ private:
+  Text texts_[kUninstallTextCount];
+};
 
 Text UninstallTextKey(UninstallText which);
 Text BuiltInUninstallText(UninstallText which);
-Text LookUpUninstallText(const StringMap& texts, UninstallText which);
+Text LookUpUninstallText(const UninstallTexts& texts, UninstallText which);
 
 }  // namespace rq

@@ -6,31 +6,29 @@
 
 namespace rq {
 
-const char16_t kQuietSwitch[] = u"/S";
-const char16_t kRemoveForSwitch[] = u"--remove-for";
-const char16_t kFinishForSwitch[] = u"--finish-for";
-
 UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments) {
   UninstallerArguments parsed;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const Text word = FoldAsciiCase(arguments[i]);
     const bool has_value = i + 1 < arguments.size();
+    Text* value = nullptr;  // where the next argument goes
     if (word == u"/s" || word == u"--quiet") {
       parsed.quiet = true;
     } else if (word == u"/?" || word == u"-h" || word == u"--help") {
       parsed.usage = true;
     } else if (word == kRemoveForSwitch && has_value) {
       parsed.role = UninstallerRole::kRemovingCopy;
-      parsed.original = arguments[++i];
+      value = &parsed.original;
     } else if (word == kFinishForSwitch && has_value) {
       parsed.role = UninstallerRole::kFinishingCopy;
-      parsed.original = arguments[++i];
+      value = &parsed.original;
     } else if (word == kHandlesSwitch && has_value) {
-      parsed.handles = arguments[++i];
+      value = &parsed.handles;
     } else {
       parsed.usage = true;
       parsed.unknown = true;
     }
+    if (value != nullptr) *value = arguments[++i];
   }
   return parsed;
 }

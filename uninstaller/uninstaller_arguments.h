@@ -28,8 +28,9 @@ struct UninstallerArguments {
 // `arguments` without the program's own name.
 UninstallerArguments ParseUninstallerArguments(const std::vector<Text>& arguments);
 
-extern const char16_t kQuietSwitch[];
-extern const char16_t kRemoveForSwitch[];
-extern const char16_t kFinishForSwitch[];
+// Pointers to literals, which take less room than named arrays.
+inline constexpr const char16_t* kQuietSwitch = u"/S";
+inline constexpr const char16_t* kRemoveForSwitch = u"--remove-for";
+inline constexpr const char16_t* kFinishForSwitch = u"--finish-for";
 
 }  // namespace rq

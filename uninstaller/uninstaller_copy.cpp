@@ -12,6 +12,8 @@
 namespace rq {
 namespace {
 
+static_assert(std::char_traits<char16_t>::length(kCopyFolderPrefix) == kCopyFolderPrefixLength);
+
 // A program file is small; anything larger than this is not ours.
 constexpr int64_t kMaxProgramSize = 64 * 1024 * 1024;
 
@@ -23,15 +25,16 @@ bool ReadWhole(FileSystem& files, FileSystem::Handle file, std::vector<uint8_t>*
   return files.Read(file, bytes->data(), static_cast<uint32_t>(size), &done) && done == size;
 }
 
-Text Hex(uint64_t number) {
-  Text out;
-  for (int shift = 60; shift >= 0; shift -= 4) out.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
-  return out;
+bool StartsWithPrefix(const Text& name) {
+  return name.size() > kCopyFolderPrefixLength && StartsWithIgnoringCase(name, kCopyFolderPrefix);
 }
 
-bool StartsWithPrefix(const Text& name) {
-  const Text prefix = kCopyFolderPrefix;
-  return name.size() > prefix.size() && FoldAsciiCase(name.substr(0, prefix.size())) == prefix;
+// The files a copy's folder may hold besides the program, then the folder
+// (once it is empty), each checked below `root`.
+void RemoveRestOfCopy(const RootFolder& root, const Text& folder) {
+  root.Remove(JoinPath(folder, kCopyResultName));
+  root.Remove(JoinPath(folder, kCopyResultTakenName));
+  root.Remove(folder, kRemoveFolder);
 }
 
 }  // namespace
@@ -43,7 +46,11 @@ bool UninstallerCopy::Make(const Text& temp, const Text& program) {
     if (!own.IsOpen() || !ReadWhole(files_, own.Get(), &bytes)) return false;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
-    folder_ = temp + kCopyFolderPrefix + Hex(processes_.RandomNumber());
+    // The prefix and a random number in 16 hexadecimal digits.
+    folder_ = temp;
+    folder_ += kCopyFolderPrefix;
+    const uint64_t number = processes_.RandomNumber();
+    for (int shift = 60; shift >= 0; shift -= 4) folder_.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
     if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
     folder_held_ = FileHandle(files_, files_.HoldDirectory(folder_));
     if (folder_held_.IsOpen() && WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes)) return true;
@@ -82,10 +89,8 @@ void UninstallerCopy::Remove() {
   const RootFolder root(files_, folder_.empty() ? Text() : folder_);
   Release();
   if (folder_.empty()) return;
-  root.Remove(JoinPath(folder_, kCopyResultName));
-  root.Remove(JoinPath(folder_, kCopyResultTakenName));
   if (!program_.empty()) root.Remove(program_);
-  root.Remove(folder_, kRemoveFolder);
+  RemoveRestOfCopy(root, folder_);
 }
 
 bool IsUninstallerCopy(const Text& temp, const Text& program) {
@@ -112,9 +117,7 @@ void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
     // folder stays as it is.
     const Text program = JoinPath(path, kCopyProgramName);
     if (!root.Remove(program) && PathExists(files, program)) continue;
-    root.Remove(JoinPath(path, kCopyResultName));
-    root.Remove(JoinPath(path, kCopyResultTakenName));
-    root.Remove(path, kRemoveFolder);
+    RemoveRestOfCopy(root, path);
   }
 }
 

@@ -14,11 +14,14 @@
 
 namespace rq {
 
-inline constexpr char16_t kCopyFolderPrefix[] = u"rq_uninstall_";
-inline constexpr char16_t kCopyProgramName[] = u"rq_uninstall.exe";
+// Names as pointers to literals: a named array of its own is aligned to 16 or
+// 32 bytes in the program, a literal to 2.
+inline constexpr const char16_t* kCopyFolderPrefix = u"rq_uninstall_";
+inline constexpr std::size_t kCopyFolderPrefixLength = 13;
+inline constexpr const char16_t* kCopyProgramName = u"rq_uninstall.exe";
 // Files that copies of earlier versions left in their folder.
-inline constexpr char16_t kCopyResultName[] = u"result.txt";
-inline constexpr char16_t kCopyResultTakenName[] = u"result_taken.txt";
+inline constexpr const char16_t* kCopyResultName = u"result.txt";
+inline constexpr const char16_t* kCopyResultTakenName = u"result_taken.txt";
 
 class UninstallerCopy {
  public:

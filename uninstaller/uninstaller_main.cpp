@@ -29,6 +29,13 @@ constexpr char kUsage[] =
     "/?:  this text\r\n\r\n"
     "Exit code: 0 everything was removed, 1 something was left, 2 no readable installation log.";
 
+// `more` after an empty line, when there is any.
+void AppendParagraph(Text* text, const Text& more) {
+  if (more.empty()) return;
+  *text += u"\r\n\r\n";
+  *text += more;
+}
+
 // What the rewritten log keeps: the recorded items in the removal's scope
 // that are still there, the uninstaller's own line among them (it stays for
 // the next run, and names the folder the log belongs to).
@@ -46,6 +53,25 @@ class StillThere : public EntryFilter {
   const RemovalScope& scope_;
 };
 
+// What a removal acts on, planned from the log at `log_path` once it is read
+// for the uninstaller `original`: the installation folder (the log's, held
+// from here on), the scope, the known roots and the plan, each made in its
+// place.
+struct Planned {
+  Planned(Platform& p, const UninstallLog& log, const Text& log_path, const Text& original)
+      : folder(p.files, ParentDirectory(log_path)),
+        scope(RemovalScope::OfThisMachine(p.shell, folder.path())),
+        roots(KnownRoots::OfThisMachine(p.env, p.shell)),
+        plan(PlanRemoval(log, original, scope, roots)) {}
+  // False when the log describes another folder than the one it lies in.
+  bool NamesThisFolder() const { return !plan.has_lines || plan.names_installation_folder; }
+
+  const RootFolder folder;
+  const RemovalScope scope;
+  const KnownRoots roots;
+  const RemovalPlan plan;
+};
+
 class Run {
  public:
   Run(Platform& platform, Processes& processes, const UninstallerArguments& arguments)
@@ -54,37 +80,35 @@ class Run {
   int Original();
   int RemovingCopy();
   int FinishingCopy();
+  // The usage box unless `quiet`. The copy's switches come from its original
+  // only: anything else is refused this way, as an argument the uninstaller
+  // does not know.
+  int Refuse(bool quiet);
 
  private:
   // Reads the log of the uninstaller `uninstaller`: through `held` when
   // given, else through a handle of its own, kept in log_file_.
   bool ReadLog(const Text& uninstaller, FileSystem::Handle held = nullptr);
   int ReportNoLog(const Text& uninstaller);
-  // Plans the removal for the uninstaller `original`; false when the log
-  // describes another folder than the one it lies in.
-  bool Plan(const Text& original);
+  // Whether this program runs as a copy, from a copy's folder in the
+  // temporary folder.
+  bool RunsAsCopy() { return IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()); }
   Text SkippedNote(int skipped) const;
   // Removes through a copy in the temporary folder; false when no copy
   // could be made or started (`exit_code` then stays).
   bool RemoveThroughCopy(const Text& own, int* exit_code);
-  int RemoveAndReport(const Text& original, bool in_place);
+  int RemoveAndReport(const Planned& planned, const Text& original, bool in_place);
   // The final box; a copy hands its result to the original before it.
   int Finish(int exit_code, UninstallText which, const Text& details);
-  // The copy's switches come from its original only: anything else is
-  // refused as an argument the uninstaller does not know (with the usage box
-  // unless `quiet`).
-  int Refuse(bool quiet);
   void Show(UninstallText which, const Text& details);
+  // The box of the text `which` (and `details` after it), in the log's language.
+  MessageAnswer Ask(UninstallText which, const Text& details, MessageButtons buttons);
 
   Platform& p_;
   Processes& processes_;
   const UninstallerArguments& args_;
   Text log_path_;
   UninstallLog log_;
-  RemovalScope scope_;
-  RootFolder folder_;  // the installation folder, held from the planning on
-  KnownRoots roots_;
-  RemovalPlan plan_;
   // The original's log, held from its reading until the copy has it.
   FileHandle log_file_;
   // The removing copy's: where its result goes, and the original, to wait on.
@@ -92,12 +116,15 @@ class Run {
   Processes::Handle original_process_ = nullptr;
 };
 
-void Run::Show(UninstallText which, const Text& details) {
-  if (args_.quiet) return;
+MessageAnswer Run::Ask(UninstallText which, const Text& details, MessageButtons buttons) {
   const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
   Text text = LookUpUninstallText(log_.texts, which);
-  if (!details.empty()) text += u"\r\n\r\n" + details;
-  p_.desktop.ShowMessage(&caption, text, MessageButtons::kOk);
+  AppendParagraph(&text, details);
+  return p_.desktop.ShowMessage(&caption, text, buttons);
+}
+
+void Run::Show(UninstallText which, const Text& details) {
+  if (!args_.quiet) Ask(which, details, MessageButtons::kOk);
 }
 
 // A log without a dated record holds nothing this uninstaller could act on,
@@ -151,8 +178,13 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
     copy.Remove();
     return false;
   }
-  std::vector<Text> arguments{kRemoveForSwitch, own};
-  if (args_.quiet) arguments.push_back(kQuietSwitch);
+  // Texts go into lists as copies only, in the whole uninstaller: it then
+  // carries one growth routine for lists of texts, not a second for moves.
+  const Text remove_for = kRemoveForSwitch, quiet = kQuietSwitch;
+  std::vector<Text> arguments;
+  arguments.push_back(remove_for);
+  arguments.push_back(own);
+  if (args_.quiet) arguments.push_back(quiet);
   int ended_with = 0;
   if (!processes_.Run(copy.program(), arguments, &ended_with,
                       {log_file_.Release(), reply_end, processes_.ThisProcess()})) {
@@ -175,29 +207,22 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
   return true;
 }
 
-bool Run::Plan(const Text& original) {
-  scope_ = RemovalScope::OfThisMachine(p_.shell, ParentDirectory(log_path_));
-  folder_ = RootFolder(p_.files, ParentDirectory(log_path_));
-  roots_ = KnownRoots::OfThisMachine(p_.env, p_.shell);
-  plan_ = PlanRemoval(log_, original, scope_, roots_);
-  return !plan_.has_lines || plan_.names_installation_folder;
-}
-
 Text Run::SkippedNote(int skipped) const {
   if (skipped == 0) return Text();
   return LookUpUninstallText(log_.texts, UninstallText::kSkipped) + u" " + IntegerToText(skipped);
 }
 
-int Run::RemoveAndReport(const Text& original, bool in_place) {
+int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_place) {
   // A removal that takes longer than about a second shows how far it has
   // come, as the installation does; unattended, nothing is shown.
   ProgressWindowing* const shown = p_.progress_windows != nullptr ? p_.progress_windows : p_.windows;
   ProgressWindow progress(args_.quiet ? nullptr : shown, p_.env);
   progress.Start(LookUpUninstallText(log_.texts, UninstallText::kTitle),
-                 LookUpUninstallText(log_.texts, UninstallText::kProgressLine), ParentDirectory(log_path_));
-  RemovalOutcome outcome = CarryOutRemoval(p_.files, processes_, plan_, roots_, scope_, RetryPolicy(), &progress);
+                 LookUpUninstallText(log_.texts, UninstallText::kProgressLine), planned.folder.path());
+  RemovalOutcome outcome =
+      CarryOutRemoval(p_.files, processes_, planned.plan, planned.roots, planned.scope, RetryPolicy(), &progress);
   progress.Close();
-  const Text skipped = SkippedNote(plan_.skipped + outcome.skipped);
+  const Text skipped = SkippedNote(planned.plan.skipped + outcome.skipped);
   // Run in place, the uninstaller can't remove its own file.
   if (in_place && PathExists(p_.files, original)) outcome.left.push_back(original);
 
@@ -212,7 +237,11 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
     if (!in_place && processes_.MakePipe(&taken, &taken_end)) {
       char nothing = 0;
       uint32_t got = 0;
-      if (processes_.Run(p_.env.ModulePath(), {kFinishForSwitch, original}, nullptr, {original_process_, taken_end})) {
+      const Text finish_for = kFinishForSwitch;
+      std::vector<Text> arguments;
+      arguments.push_back(finish_for);
+      arguments.push_back(original);
+      if (processes_.Run(p_.env.ModulePath(), arguments, nullptr, {original_process_, taken_end})) {
         processes_.ReadPipe(taken, &nothing, 1, &got);
       }
       original_process_ = nullptr;
@@ -221,38 +250,32 @@ int Run::RemoveAndReport(const Text& original, bool in_place) {
     return kUninstallComplete;
   }
 
-  StillThere still_there(p_.files, scope_);
-  RewriteUninstallLog(p_.files, log_path_, log_, still_there, &folder_);
+  StillThere still_there(p_.files, planned.scope);
+  RewriteUninstallLog(p_.files, log_path_, log_, still_there, planned.folder);
   Text listed;
   for (std::size_t i = 0; i < outcome.left.size() && i < kListedAtMost; ++i) {
     if (i > 0) listed += u"\r\n";
     listed += outcome.left[i];
   }
   if (outcome.left.size() > kListedAtMost) listed += u"\r\n\u2026";
-  if (!skipped.empty()) listed += u"\r\n\r\n" + skipped;
+  AppendParagraph(&listed, skipped);
   return Finish(kUninstallIncomplete, UninstallText::kPartial, listed);
 }
 
 int Run::Original() {
   const Text own = p_.env.ModulePath();
   if (!ReadLog(own)) return ReportNoLog(own);
-  if (!Plan(own)) {
-    Show(UninstallText::kOtherFolder, log_path_);
-    return kUninstallNoLog;
-  }
-  if (!args_.quiet) {
-    const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
-    const Text question = LookUpUninstallText(log_.texts, UninstallText::kConfirm);
-    if (p_.desktop.ShowMessage(&caption, question, MessageButtons::kYesNo) != MessageAnswer::kYes) {
-      return kUninstallIncomplete;
-    }
+  const Planned planned(p_, log_, log_path_, own);
+  if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
+  if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
+    return kUninstallIncomplete;
   }
   int exit_code = kUninstallIncomplete;
   if (RemoveThroughCopy(own, &exit_code)) return exit_code;
   // Without a copy the removal runs here, and this program's own file stays;
   // the log is let go, as its rewrite needs.
   log_file_.Close();
-  return RemoveAndReport(own, true);
+  return RemoveAndReport(planned, own, true);
 }
 
 int Run::RemovingCopy() {
@@ -262,14 +285,15 @@ int Run::RemovingCopy() {
   // and asked about: the log is read through the original's handle, not again
   // by name.
   const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "fpP");
-  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) || given.empty()) return Refuse(args_.quiet);
+  if (!RunsAsCopy() || given.empty()) return Refuse(args_.quiet);
   reply_ = given[1];
   original_process_ = given[2];
   const bool read = ReadLog(args_.original, given[0]);
   p_.files.Close(given[0]);  // the rewrite of a log with items left needs it let go
   if (!read) return ReportNoLog(args_.original);
-  if (!Plan(args_.original)) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
-  const int result = RemoveAndReport(args_.original, false);
+  const Planned planned(p_, log_, log_path_, args_.original);
+  if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
+  const int result = RemoveAndReport(planned, args_.original, false);
   processes_.Release(original_process_);
   return result;
 }
@@ -279,8 +303,8 @@ int Run::FinishingCopy() {
   // uninstaller is gone, with the original to wait on and a pipe to close,
   // both inherited from it.
   const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "Pp");
-  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()) || LogPathForUninstaller(args_.original).empty() ||
-      given.empty()) {
+  const Text log_path = LogPathForUninstaller(args_.original);
+  if (!RunsAsCopy() || log_path.empty() || given.empty()) {
     return Refuse(true);  // the last step shows nothing, even when it refuses
   }
   // The installation folder is taken while the removing copy, which waits for
@@ -296,8 +320,7 @@ int Run::FinishingCopy() {
     if (root.Remove(args_.original) || !PathExists(p_.files, args_.original)) break;
     processes_.Pause(250);
   }
-  const Text log_path = LogPathForUninstaller(args_.original);
-  if (!log_path.empty()) root.Remove(log_path);
+  root.Remove(log_path);
   if (!folder.empty() && !KnownRoots::OfThisMachine(p_.env, p_.shell).Contains(folder)) {
     RemoveDirectoryIfEmpty(root, p_.files, folder);
   }
@@ -307,22 +330,20 @@ int Run::FinishingCopy() {
 }  // namespace
 
 Text LogPathForUninstaller(const Text& uninstaller_path) {
-  // The installer's own names for an empty base name are the two endings.
-  const Text ending = UninstallerName(Text());
-  if (!EndsWithIgnoringCase(uninstaller_path, ending)) return Text();
-  return uninstaller_path.substr(0, uninstaller_path.size() - ending.size()) + InstallLogName(Text());
+  if (!EndsWithIgnoringCase(uninstaller_path, kUninstallerEnding)) return Text();
+  return uninstaller_path.substr(0, uninstaller_path.size() - std::char_traits<char16_t>::length(kUninstallerEnding)) +
+         kInstallLogEnding;
 }
 
 int UninstallerMain(Platform& platform, Processes& processes, const std::vector<Text>& arguments) {
   const UninstallerArguments args = ParseUninstallerArguments(arguments);
-  if (args.usage) {
-    if (!args.unknown || !args.quiet) {
-      const Text caption = BuiltInUninstallText(UninstallText::kTitle);
-      platform.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
-    }
-    return args.unknown ? kUninstallIncomplete : kUninstallComplete;
-  }
   Run run(platform, processes, args);
+  if (args.usage) {
+    // The usage box, also for an argument the uninstaller does not know,
+    // unless quiet was asked for then.
+    const int refused = run.Refuse(args.unknown && args.quiet);
+    return args.unknown ? refused : kUninstallComplete;
+  }
   switch (args.role) {
     case UninstallerRole::kRemovingCopy: return run.RemovingCopy();
     case UninstallerRole::kFinishingCopy: return run.FinishingCopy();

@@ -113,25 +113,6 @@ bool PosixFileSystem::SetLastWriteTime(Handle file, FileTime time) {
 
 void PosixFileSystem::Close(Handle file) { ::close(Fd(file)); }
 
-bool PosixFileSystem::RemoveFile(const Text& path) {
-  std::string p = ToPosixPath(path);
-  struct stat st;
-  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;  // read-only
-  return ::unlink(p.c_str()) == 0;
-}
-
-bool PosixFileSystem::MoveReplacing(const Text& from, const Text& to) {
-  const std::string target = ToPosixPath(to);
-  struct stat st;
-  // Windows replaces neither a directory nor a read-only file.
-  if (lstat(target.c_str(), &st) == 0 &&
-      (S_ISDIR(st.st_mode) || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
-    return false;
-  }
-  return ::rename(ToPosixPath(from).c_str(), target.c_str()) == 0;
-}
-
 bool PosixFileSystem::MakeDirectory(const Text& path) {
   return !path.empty() && ::mkdir(ToPosixPath(path).c_str(), 0755) == 0;
 }
@@ -146,10 +127,6 @@ FileSystem::Handle PosixFileSystem::HoldDirectory(const Text& path) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   const int fd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   return fd < 0 ? nullptr : HandleOf(fd);
-}
-
-bool PosixFileSystem::RemoveEmptyDirectory(const Text& path) {
-  return !path.empty() && ::rmdir(ToPosixPath(path).c_str()) == 0;
 }
 
 bool PosixFileSystem::FindFirst(const Text& path, FoundEntry* found) {
@@ -187,15 +164,6 @@ uint32_t PosixFileSystem::Attributes(const Text& path) {
   if (S_ISDIR(st.st_mode)) attributes |= kAttributeDirectory;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= kAttributeReadOnly;
   return attributes == 0 ? 0x80u : attributes;  // FILE_ATTRIBUTE_NORMAL when nothing else
-}
-
-bool PosixFileSystem::SetAttributes(const Text& path, uint32_t attributes) {
-  const std::string p = ToPosixPath(path);
-  struct stat st;
-  if (path.empty() || lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;  // chmod would follow it
-  mode_t mode = st.st_mode & 07777;
-  mode = (attributes & kAttributeReadOnly) != 0 ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-  return ::chmod(p.c_str(), mode) == 0;
 }
 
 unsigned PosixFileSystem::DriveType(const Text& /*root*/) { return kDriveNoRootDir; }  // no drive letters here

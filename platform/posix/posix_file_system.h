@@ -17,18 +17,12 @@ class PosixFileSystem : public FileSystem {
   int64_t Size(Handle file) override;
   bool SetLastWriteTime(Handle file, FileTime time) override;
   void Close(Handle file) override;
-  bool RemoveFile(const Text& path) override;
-  bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;  // for its owner alone
   Handle HoldDirectory(const Text& path) override;
-  bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
-  // Read-only is a file without write permission; other attributes have no
-  // POSIX form and are left as they are.
-  bool SetAttributes(const Text& path, uint32_t attributes) override;
   unsigned DriveType(const Text& root) override;
   bool IsReparsePoint(const Text& path) override;  // a symbolic link
   // Acts below a held root (posix_checked_files.cpp): each part of the path

@@ -13,7 +13,6 @@
 #include "platform/posix/posix_path.h"
 
 namespace rq {
-uint32_t PosixProcesses::CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 bool PosixProcesses::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
                          const std::vector<Handle>& given) {

@@ -8,7 +8,6 @@ namespace rq {
 
 class PosixProcesses : public Processes {
  public:
-  uint32_t CurrentProcessId() override;
   // Passes no handles: with any `given`, it starts nothing.
   bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
            const std::vector<Handle>& given = {}) override;

@@ -12,27 +12,11 @@
 
 #include <vector>
 
+#include "platform/win32/file_handles.h"
 #include "platform/win32/wide.h"
 
 namespace rq {
 namespace {
-
-// Where the handle really lies ("\\?\" dropped, no trailing separator);
-// empty when the system can't tell.
-Text FinalPathOf(HANDLE handle) {
-  const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
-  const DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, flags);
-  if (size == 0) return Text();
-  Text path(size, u'\0');
-  const DWORD length = GetFinalPathNameByHandleW(handle, reinterpret_cast<wchar_t*>(&path[0]), size, flags);
-  if (length == 0 || length >= size) return Text();
-  path.resize(length);
-  if (path.compare(0, 4, u"\\\\?\\") == 0) {
-    path = path.compare(4, 4, u"UNC\\") == 0 ? u"\\" + path.substr(7) : path.substr(4);
-  }
-  while (!path.empty() && path.back() == u'\\') path.pop_back();
-  return path;
-}
 
 // The part as Windows takes its names: without the dots and spaces it drops
 // from the end of each.
@@ -114,7 +98,7 @@ bool StillLiesAt(HANDLE root, const Text& root_path, HANDLE file, const Text& pa
 
 // Links on the root's own path are followed: the root is the caller's choice.
 // Shared for deleting, so that the root itself can go through RemoveBelow.
-FileSystem::Handle Win32FileSystem::HoldRoot(const Text& root) {
+FileSystem::Handle Win32RemovalFileSystem::HoldRoot(const Text& root) {
   Text path = root;
   while (path.size() > 1 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
   if (path.size() == 2 && path[1] == u':') path += u'\\';  // the drive's root, not its current folder
@@ -130,7 +114,7 @@ FileSystem::Handle Win32FileSystem::HoldRoot(const Text& root) {
 
 // Not shared for deleting: between the check and the delete nobody can
 // rename the object away or put another one in its place.
-bool Win32FileSystem::RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) {
+bool Win32RemovalFileSystem::RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) {
   const DWORD access = DELETE | FILE_READ_ATTRIBUTES | ((flags & kRemoveReadOnly) ? FILE_WRITE_ATTRIBUTES : 0);
   HANDLE h = CreateFileW(Wide(path), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -147,18 +131,12 @@ bool Win32FileSystem::RemoveBelow(Handle root, const Text& root_path, const Text
 // truncated, checked, and only then cut to nothing. An existing file with a
 // hard link elsewhere is not written: writing would change the other name's
 // file as well, which may lie anywhere.
-FileSystem::Handle Win32FileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access,
-                                              unsigned share, Disposition disposition) {
-  DWORD wanted = DELETE | FILE_READ_ATTRIBUTES;
-  if (access & kAccessRead) wanted |= GENERIC_READ;
-  if (access & kAccessWrite) wanted |= GENERIC_WRITE;
-  DWORD sharing = 0;
-  if (share & kShareRead) sharing |= FILE_SHARE_READ;
-  if (share & kShareWrite) sharing |= FILE_SHARE_WRITE;
-  if (share & kShareDelete) sharing |= FILE_SHARE_DELETE;
+FileSystem::Handle Win32RemovalFileSystem::OpenBelow(Handle root, const Text& root_path, const Text& path,
+                                                     unsigned access, unsigned share, Disposition disposition) {
+  const DWORD wanted = DELETE | FILE_READ_ATTRIBUTES | AccessFlags(access);
   const bool may_create = disposition == Disposition::kCreateAlways || disposition == Disposition::kOpenAlways;
   const bool truncate = disposition == Disposition::kCreateAlways || disposition == Disposition::kTruncateExisting;
-  HANDLE h = CreateFileW(Wide(path), wanted, sharing, nullptr, may_create ? OPEN_ALWAYS : OPEN_EXISTING,
+  HANDLE h = CreateFileW(Wide(path), wanted, ShareFlags(share), nullptr, may_create ? OPEN_ALWAYS : OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   const bool created = may_create && GetLastError() != ERROR_ALREADY_EXISTS;

@@ -13,7 +13,7 @@ const wchar_t* OrNull(const Text& text) { return text.empty() ? nullptr : Wide(t
 
 }  // namespace
 
-MessageAnswer Win32Desktop::ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) {
+MessageAnswer Win32MessageDesktop::ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) {
   HWND owner = ForegroundWindowOfOurs();
   int answer = 0;
   {

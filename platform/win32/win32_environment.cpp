@@ -19,7 +19,7 @@ DateFields FieldsOf(const SYSTEMTIME& st) {
 
 }  // namespace
 
-uint32_t Win32Environment::TickCount() { return GetTickCount(); }
+uint32_t Win32RemovalEnvironment::TickCount() { return GetTickCount(); }
 
 DateFields Win32Environment::LocalTime() {
   SYSTEMTIME st;
@@ -27,7 +27,7 @@ DateFields Win32Environment::LocalTime() {
   return FieldsOf(st);
 }
 
-Text Win32Environment::TempPath() {
+Text Win32RemovalEnvironment::TempPath() {
   wchar_t buffer[kMaxPath + 1];
   DWORD n = GetTempPathW(kMaxPath, buffer);
   return (n == 0 || n > kMaxPath) ? Text() : FromWide(buffer, n);
@@ -48,13 +48,13 @@ bool Win32Environment::LongPathName(const Text& path, Text* long_path) {
   return true;
 }
 
-Text Win32Environment::ModulePath() {
+Text Win32RemovalEnvironment::ModulePath() {
   wchar_t buffer[kMaxPath];
   DWORD n = GetModuleFileNameW(nullptr, buffer, kMaxPath);
   return (n == 0 || n >= kMaxPath) ? Text() : FromWide(buffer, n);
 }
 
-Text Win32Environment::Variable(const Text& name) {
+Text Win32RemovalEnvironment::Variable(const Text& name) {
   wchar_t small[kMaxPath];
   DWORD n = GetEnvironmentVariableW(Wide(name), small, kMaxPath);
   if (n == 0) return Text();

@@ -7,14 +7,21 @@
 
 namespace rq {
 
-class Win32Environment : public Environment {
+// What both programs call; the uninstaller's backend.
+class Win32RemovalEnvironment : public Environment {
  public:
   uint32_t TickCount() override;
-  DateFields LocalTime() override;
   Text TempPath() override;
-  bool LongPathName(const Text& path, Text* long_path) override;
   Text ModulePath() override;
   Text Variable(const Text& name) override;
+};
+
+// The installer's backend: all of the above, the local time and its
+// conversions, and long path names.
+class Win32Environment final : public Win32RemovalEnvironment {
+ public:
+  DateFields LocalTime() override;
+  bool LongPathName(const Text& path, Text* long_path) override;
   bool FileTimeToLocalFields(FileTime time, DateFields* fields) override;
   bool LocalFieldsToFileTime(const DateFields& fields, FileTime* time) override;
 };

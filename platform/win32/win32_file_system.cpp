@@ -1,5 +1,6 @@
 #include "platform/win32/win32_file_system.h"
 
+#include "platform/win32/file_handles.h"
 #include "platform/win32/wide.h"
 
 #include <sddl.h>
@@ -18,20 +19,14 @@ bool RunsElevated() {
   return elevated;
 }
 
-// Where the system takes `path` to, links followed ("\\?\" dropped, no
-// trailing separator); empty when it can't be opened.
+// Where the system takes `path` to, links followed (as FinalPathOf gives
+// it); empty when it can't be opened.
 Text FinalPath(const Text& path) {
   HANDLE file = CreateFileW(Wide(path), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Text();
-  wchar_t final_path[32768];
-  const DWORD length = GetFinalPathNameByHandleW(file, final_path, sizeof final_path / sizeof final_path[0],
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  Text out = FinalPathOf(file);
   CloseHandle(file);
-  if (length == 0 || length >= sizeof final_path / sizeof final_path[0]) return Text();
-  Text out = FromWide(final_path, length);
-  if (out.compare(0, 4, u"\\\\?\\") == 0) out = out.compare(4, 4, u"UNC\\") == 0 ? u"\\" + out.substr(7) : out.substr(4);
-  while (!out.empty() && out.back() == u'\\') out.pop_back();
   return out;
 }
 
@@ -50,21 +45,6 @@ bool FileLeadsElsewhere(const Text& path) {
   const Text expected = parent + u"\\" + path.substr(separator + 1);
   return CompareStringOrdinal(Wide(self), static_cast<int>(self.size()), Wide(expected),
                               static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL;
-}
-
-DWORD AccessFlags(unsigned access) {
-  DWORD flags = 0;
-  if (access & kAccessRead) flags |= GENERIC_READ;
-  if (access & kAccessWrite) flags |= GENERIC_WRITE;
-  return flags;
-}
-
-DWORD ShareFlags(unsigned share) {
-  DWORD flags = 0;
-  if (share & kShareRead) flags |= FILE_SHARE_READ;
-  if (share & kShareWrite) flags |= FILE_SHARE_WRITE;
-  if (share & kShareDelete) flags |= FILE_SHARE_DELETE;
-  return flags;
 }
 
 DWORD CreationFlags(Disposition disposition) {
@@ -92,7 +72,7 @@ FoundEntry EntryOf(const WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
-FileSystem::Handle Win32FileSystem::Open(const Text& path, unsigned access, unsigned share,
+FileSystem::Handle Win32RemovalFileSystem::Open(const Text& path, unsigned access, unsigned share,
                                          Disposition disposition, unsigned flags) {
   DWORD attributes = FILE_ATTRIBUTE_NORMAL;
   if (flags & kFlagSequentialScan) attributes |= FILE_FLAG_SEQUENTIAL_SCAN;
@@ -101,21 +81,21 @@ FileSystem::Handle Win32FileSystem::Open(const Text& path, unsigned access, unsi
   return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
-bool Win32FileSystem::Read(Handle file, void* data, uint32_t size, uint32_t* done) {
+bool Win32RemovalFileSystem::Read(Handle file, void* data, uint32_t size, uint32_t* done) {
   DWORD got = 0;
   BOOL ok = ReadFile(file, data, size, &got, nullptr);
   *done = got;
   return ok != FALSE;
 }
 
-bool Win32FileSystem::Write(Handle file, const void* data, uint32_t size, uint32_t* done) {
+bool Win32RemovalFileSystem::Write(Handle file, const void* data, uint32_t size, uint32_t* done) {
   DWORD put = 0;
   BOOL ok = WriteFile(file, data, size, &put, nullptr);
   *done = put;
   return ok != FALSE;
 }
 
-int64_t Win32FileSystem::Seek(Handle file, int64_t offset, SeekFrom from) {
+int64_t Win32RemovalFileSystem::Seek(Handle file, int64_t offset, SeekFrom from) {
   DWORD method = from == SeekFrom::kBegin ? FILE_BEGIN : from == SeekFrom::kCurrent ? FILE_CURRENT : FILE_END;
   LARGE_INTEGER distance;
   LARGE_INTEGER at;
@@ -124,7 +104,7 @@ int64_t Win32FileSystem::Seek(Handle file, int64_t offset, SeekFrom from) {
   return at.QuadPart;
 }
 
-int64_t Win32FileSystem::Size(Handle file) {
+int64_t Win32RemovalFileSystem::Size(Handle file) {
   LARGE_INTEGER size;
   return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
@@ -136,17 +116,7 @@ bool Win32FileSystem::SetLastWriteTime(Handle file, FileTime time) {
   return SetFileTime(file, nullptr, nullptr, &ft) != FALSE;
 }
 
-void Win32FileSystem::Close(Handle file) { CloseHandle(file); }
-
-// Never what a link points at: Windows deletes a link itself, Wine the file it
-// leads to (see FileLeadsElsewhere), which then stays.
-bool Win32FileSystem::RemoveFile(const Text& path) {
-  return !FileLeadsElsewhere(path) && DeleteFileW(Wide(path)) != FALSE;
-}
-
-bool Win32FileSystem::MoveReplacing(const Text& from, const Text& to) {
-  return MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING) != FALSE;
-}
+void Win32RemovalFileSystem::Close(Handle file) { CloseHandle(file); }
 
 bool Win32FileSystem::MakeDirectory(const Text& path) {
   return CreateDirectoryW(Wide(path), nullptr) != FALSE;
@@ -171,7 +141,7 @@ bool MakeDirectoryWhenElevated(const Text& path, const wchar_t* sddl) {
 // grants full access to the system and the administrators alone, and inherits
 // to what is made inside. Unelevated, the default descriptor already keeps
 // other users out.
-bool Win32FileSystem::MakePrivateDirectory(const Text& path) {
+bool Win32RemovalFileSystem::MakePrivateDirectory(const Text& path) {
   return MakeDirectoryWhenElevated(path, L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
 }
 
@@ -187,7 +157,7 @@ bool Win32FileSystem::MakeProtectedDirectory(const Text& path) {
 // Without FILE_SHARE_DELETE nobody can open the directory for deleting, which
 // renaming and removing it need. The handle is of the entry itself, so a link
 // in the directory's place is seen as such and not held.
-FileSystem::Handle Win32FileSystem::HoldDirectory(const Text& path) {
+FileSystem::Handle Win32RemovalFileSystem::HoldDirectory(const Text& path) {
   HANDLE h = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
@@ -200,8 +170,6 @@ FileSystem::Handle Win32FileSystem::HoldDirectory(const Text& path) {
   return h;
 }
 
-bool Win32FileSystem::RemoveEmptyDirectory(const Text& path) { return RemoveDirectoryW(Wide(path)) != FALSE; }
-
 bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(Wide(path), &data);
@@ -211,7 +179,7 @@ bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
   return true;
 }
 
-bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries) {
+bool Win32RemovalFileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(Wide(pattern), &data);
   if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
@@ -222,18 +190,14 @@ bool Win32FileSystem::List(const Text& pattern, std::vector<FoundEntry>* entries
   return true;
 }
 
-uint32_t Win32FileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
-
-bool Win32FileSystem::SetAttributes(const Text& path, uint32_t attributes) {
-  return SetFileAttributesW(Wide(path), attributes) != FALSE;
-}
+uint32_t Win32RemovalFileSystem::Attributes(const Text& path) { return GetFileAttributesW(Wide(path)); }
 
 unsigned Win32FileSystem::DriveType(const Text& root) { return GetDriveTypeW(Wide(root)); }
 
 // The attributes of a link are its own: GetFileAttributesW does not follow the
 // last part of the path. A file without the attribute may still be a link
 // under Wine (FileLeadsElsewhere).
-bool Win32FileSystem::IsReparsePoint(const Text& path) {
+bool Win32RemovalFileSystem::IsReparsePoint(const Text& path) {
   const DWORD attributes = GetFileAttributesW(Wide(path));
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;

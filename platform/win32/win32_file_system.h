@@ -7,7 +7,10 @@
 
 namespace rq {
 
-class Win32FileSystem : public FileSystem {
+// What both programs call: reading, writing, listing and the checked removal;
+// the uninstaller's backend. The calls it leaves out it refuses (see
+// FileSystem), so its program carries none of their code.
+class Win32RemovalFileSystem : public FileSystem {
  public:
   Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
               unsigned flags) override;
@@ -15,26 +18,28 @@ class Win32FileSystem : public FileSystem {
   bool Write(Handle file, const void* data, uint32_t size, uint32_t* done) override;
   int64_t Seek(Handle file, int64_t offset, SeekFrom from) override;
   int64_t Size(Handle file) override;
-  bool SetLastWriteTime(Handle file, FileTime time) override;
   void Close(Handle file) override;
-  bool RemoveFile(const Text& path) override;
-  bool MoveReplacing(const Text& from, const Text& to) override;
-  bool MakeDirectory(const Text& path) override;
   bool MakePrivateDirectory(const Text& path) override;
-  bool MakeProtectedDirectory(const Text& path) override;
   Handle HoldDirectory(const Text& path) override;
-  bool RemoveEmptyDirectory(const Text& path) override;
-  bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;
-  bool SetAttributes(const Text& path, uint32_t attributes) override;
-  unsigned DriveType(const Text& root) override;
   bool IsReparsePoint(const Text& path) override;
   // Acts below a held root (win32_checked_files.cpp).
   Handle HoldRoot(const Text& root) override;
   bool RemoveBelow(Handle root, const Text& root_path, const Text& path, unsigned flags) override;
   Handle OpenBelow(Handle root, const Text& root_path, const Text& path, unsigned access, unsigned share,
                    Disposition disposition) override;
+};
+
+// The installer's backend: all of the above, and new folders, file times,
+// drives and renames.
+class Win32FileSystem final : public Win32RemovalFileSystem {
+ public:
+  bool SetLastWriteTime(Handle file, FileTime time) override;
+  bool MakeDirectory(const Text& path) override;
+  bool MakeProtectedDirectory(const Text& path) override;
+  bool FindFirst(const Text& path, FoundEntry* found) override;
+  unsigned DriveType(const Text& root) override;
   bool MakeDirectoryBelow(Handle root, const Text& root_path, const Text& path) override;
   bool RenameBelow(Handle root, const Text& root_path, Handle file, const Text& from, const Text& to) override;
 };

@@ -24,8 +24,6 @@ Text QuoteArgument(const Text& argument) {
   return out;
 }
 
-uint32_t Win32Processes::CurrentProcessId() { return GetCurrentProcessId(); }
-
 bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
                          const std::vector<Handle>& given) {
   Text command_line = QuoteArgument(program);

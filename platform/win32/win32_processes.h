@@ -9,7 +9,6 @@ namespace rq {
 
 class Win32Processes : public Processes {
  public:
-  uint32_t CurrentProcessId() override;
   bool Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
            const std::vector<Handle>& given) override;
   bool MakePipe(Handle* read_end, Handle* write_end) override;

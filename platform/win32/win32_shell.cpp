@@ -23,7 +23,7 @@ bool CopyOut(IStream* stream, std::vector<uint8_t>* bytes) {
 
 }  // namespace
 
-Text Win32Shell::FolderPath(int folder) {
+Text Win32ShellFolders::FolderPath(int folder) {
   wchar_t path[MAX_PATH];
   path[0] = L'\0';
   // No create flag: a missing folder is not made here.

@@ -6,9 +6,15 @@
 
 namespace rq {
 
-class Win32Shell : public Shell {
+// The folders alone; the uninstaller's backend.
+class Win32ShellFolders : public Shell {
  public:
   Text FolderPath(int folder) override;
+};
+
+// The installer's backend: the folders and the shortcuts.
+class Win32Shell final : public Win32ShellFolders {
+ public:
   bool CreateShellLink(const Text& target, const Text& working_directory, const Text& link_file,
                        const Text& icon_file, int icon_index, std::vector<uint8_t>* bytes) override;
 };

@@ -247,11 +247,10 @@ WindowHandle Win32Windows::CreateTopWindow(const wchar_t* window_class, DWORD st
   HWND hwnd = CreateWindowExW(0, window_class, Wide(title), style, position.x, position.y, outer.width,
                               outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd == nullptr) return nullptr;
-  Window window;
+  Window& window = windows_.emplace_back();
   window.hwnd = hwnd;
   window.dpi = DpiOfWindow(hwnd);
-  windows_.push_back(window);
-  FitToScale(windows_.back());
+  FitToScale(window);
   return hwnd;
 }
 

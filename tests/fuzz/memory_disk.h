@@ -132,7 +132,7 @@ class MemoryDisk : public FileSystem {
   }
   void Close(Handle file) override { open_.erase(file); }
 
-  bool RemoveFile(const Text& path) override {
+  bool RemoveFile(const Text& path) {
     const Text p = Normal(path);
     auto it = nodes_.find(p);
     if (it == nodes_.end() || it->second.is_directory) return false;
@@ -142,31 +142,13 @@ class MemoryDisk : public FileSystem {
     nodes_.erase(it);
     return true;
   }
-  // Like MoveFileExW with MOVEFILE_REPLACE_EXISTING: neither file may be open,
-  // and a directory is never replaced.
-  bool MoveReplacing(const Text& from, const Text& to) override {
-    const Text f = Normal(from);
-    const Text t = Normal(to);
-    auto source = nodes_.find(f);
-    if (source == nodes_.end() || source->second.is_directory || IsDirectory(t) || !IsDirectory(Parent(t))) {
-      return false;
-    }
-    for (const auto& [h, file] : open_) {
-      if (file->path == f || file->path == t) return false;
-    }
-    if (f == t) return true;
-    Node moved = std::move(source->second);
-    nodes_.erase(source);
-    nodes_[t] = std::move(moved);
-    return true;
-  }
   bool MakeDirectory(const Text& path) override {
     const Text p = Normal(path);
     if (p.empty() || drives_.count(p) != 0 || nodes_.count(p) != 0 || !IsDirectory(Parent(p))) return false;
     nodes_[p].is_directory = true;
     return true;
   }
-  bool RemoveEmptyDirectory(const Text& path) override {
+  bool RemoveEmptyDirectory(const Text& path) {
     const Text p = Normal(path);
     auto it = nodes_.find(p);
     if (it == nodes_.end() || !it->second.is_directory || HasChildren(p)) return false;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/utf8.h"
@@ -130,6 +131,17 @@ TEST(FormatDateValue, ReplacesTokensInEitherCaseAndCopiesTheRest) {
   EXPECT_EQ(FormatDateValue(u"%yyyy-%mm-%dd %hh:%ii:%ss", 0), u"1970-01-01 00:00:00");
   EXPECT_EQ(FormatDateValue(u"%yyyy-%mm-%dd %hh:%ii:%ss", DateFromFields(1999, 12, 31, 23, 59, 59)),
             u"1999-12-31 23:59:59");
+}
+
+// The log's date line is written without the pattern formatter; it says what
+// the formatter says of the log's pattern, at the ends of the range too.
+TEST(FormatLogDateLine, IsTheLogPatternInBrackets) {
+  for (const DateValue date : {DateValue{0}, DateFromFields(2024, 3, 7, 9, 5, 41),
+                               DateFromFields(1999, 12, 31, 23, 59, 59), DateValue{-1}, DateValue{INT32_MIN},
+                               DateValue{INT32_MAX}}) {
+    EXPECT_EQ(FormatLogDateLine(date), u"[" + FormatDateValue(u"%yyyy-%mm-%dd_%hh:%ii:%ss", date) + u"]") << date;
+  }
+  EXPECT_EQ(FormatLogDateLine(DateFromFields(2024, 3, 7, 9, 5, 41)), u"[2024-03-07_09:05:41]");
 }
 
 TEST(CurrentDateValue, IsTheLocalClockWithoutMilliseconds) {

@@ -28,7 +28,7 @@ TEST(InstallerMessage, CaptionAndTextComeFromTheLoadedLanguage) {
       strings.Set(u"InstallTitle", u"Tool Setup");
       strings.Set(u"Message_Result_OK", u"Start it?");
     }
-    EXPECT_EQ(ShowInstallerMessage(desktop, strings, u"Message_Result_OK", c.buttons), c.answer) << c.name;
+    EXPECT_EQ(ShowInstallerMessage(desktop, strings, "Message_Result_OK", c.buttons), c.answer) << c.name;
     ASSERT_EQ(desktop.messages.size(), 1u) << c.name;
     const test::FakeDesktop::Message& shown = desktop.messages[0];
     EXPECT_EQ(shown.caption.has_value(), c.loaded) << c.name;

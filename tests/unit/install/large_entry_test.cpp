@@ -6,6 +6,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -151,7 +152,7 @@ TEST_F(LargeEntry, BrokenEntriesLeaveTheTargetAsItWasAndNoFileBehind) {
     if (!cut_archive) {
       EXPECT_TRUE(WritePackEntry(session_, Target("after.txt"), 0, WriteWhen::kAlways, LogCreation::kNotLogged));
       EXPECT_EQ(test::ReadBytes(temp_.PosixJoin("after.txt")), "after");
-      files_.RemoveFile(Target("after.txt"));
+      std::remove(temp_.PosixJoin("after.txt").c_str());
     }
     session_.pack.ClosePack();
     test::WriteBytes(pack_dir_.PosixJoin("log.txt"), "");

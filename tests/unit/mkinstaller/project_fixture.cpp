@@ -26,7 +26,7 @@ const char ProjectFixture::kSettings[] =
 std::string OtherLanguageTexts(const std::string& section, const std::vector<std::string>& except) {
   std::vector<std::string> keys;
   if (section == "install") {
-    for (const char16_t* key : kInstallTextKeys) keys.push_back(TextToUtf8(key));
+    for (const char* key : kInstallTextKeys) keys.push_back(key);
   } else {
     for (int text = 0; text <= static_cast<int>(UninstallText::kNoResult); ++text) {
       keys.push_back(TextToUtf8(UninstallTextKey(static_cast<UninstallText>(text))));

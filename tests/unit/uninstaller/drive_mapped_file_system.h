@@ -26,20 +26,9 @@ class DriveMappedFileSystem : public PosixFileSystem {
   Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition, unsigned flags) override {
     return PosixFileSystem::Open(Map(path), access, share, disposition, flags);
   }
-  bool RemoveFile(const Text& path) override {
-    ++removal_attempts;
-    if (before_removal) before_removal(path);
-    auto held = held_.find(ComparablePath(path));
-    if (held != held_.end() && held->second != 0) {
-      if (held->second > 0) --held->second;
-      return false;
-    }
-    return PosixFileSystem::RemoveFile(Map(path));
-  }
-  // Runs, when set, before each removal by either call (a test swaps links
-  // there, as another program would between two attempts).
+  // Runs, when set, before each removal (a test swaps links there, as another
+  // program would between two attempts).
   std::function<void(const Text&)> before_removal;
-  // The checked removal: held files refuse it as they refuse RemoveFile.
   // A folder that can't be opened as a root (access denied, say).
   void Unopenable(const Text& folder) { unopenable_.push_back(ComparablePath(folder)); }
   Handle HoldRoot(const Text& root) override {
@@ -68,15 +57,11 @@ class DriveMappedFileSystem : public PosixFileSystem {
   bool MakeDirectory(const Text& path) override { return PosixFileSystem::MakeDirectory(Map(path)); }
   bool MakePrivateDirectory(const Text& path) override { return PosixFileSystem::MakePrivateDirectory(Map(path)); }
   Handle HoldDirectory(const Text& path) override { return PosixFileSystem::HoldDirectory(Map(path)); }
-  bool RemoveEmptyDirectory(const Text& path) override { return PosixFileSystem::RemoveEmptyDirectory(Map(path)); }
   bool FindFirst(const Text& path, FoundEntry* found) override { return PosixFileSystem::FindFirst(Map(path), found); }
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override {
     return PosixFileSystem::List(Map(pattern), entries);
   }
   uint32_t Attributes(const Text& path) override { return PosixFileSystem::Attributes(Map(path)); }
-  bool SetAttributes(const Text& path, uint32_t attributes) override {
-    return PosixFileSystem::SetAttributes(Map(path), attributes);
-  }
   bool IsReparsePoint(const Text& path) override { return PosixFileSystem::IsReparsePoint(Map(path)); }
   unsigned DriveType(const Text& root) override {
     return FoldAsciiCase(root.substr(0, 2)) == u"c:" ? kDriveFixed : kDriveNoRootDir;

@@ -31,7 +31,6 @@ class FakeProcesses : public Processes {
     bool write_end_open = true;
   };
 
-  uint32_t process_id = 4242;
   bool starts = true;
   bool has_pipes = true;
   int exit_code = 0;  // of a program that is waited for
@@ -57,7 +56,6 @@ class FakeProcesses : public Processes {
     return index < pipes.size() ? &pipes[index] : nullptr;
   }
 
-  uint32_t CurrentProcessId() override { return process_id; }
   bool Run(const Text& program, const std::vector<Text>& arguments, int* code,
            const std::vector<Handle>& handles) override {
     if (!starts) return false;

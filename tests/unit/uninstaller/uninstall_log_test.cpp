@@ -56,8 +56,8 @@ TEST_F(UninstallLogTest, ReadsWhatTheInstallerWroteOverTwoRuns) {
 
   UninstallLog log;
   ASSERT_TRUE(ReadUninstallLog(files_, u"C:\\App\\Tool_install_log.txt", &log));
-  EXPECT_EQ(log.texts.Get(u"UninstallTitle"), u"Tool Removal");
-  EXPECT_EQ(log.texts.Get(u"Message_UninstallDone"), u"Weg \u00E4");
+  EXPECT_EQ(log.texts.Get(UninstallText::kTitle), u"Tool Removal");
+  EXPECT_EQ(log.texts.Get(UninstallText::kDone), u"Weg \u00E4");
   ASSERT_EQ(log.records.size(), 2u);
   EXPECT_EQ(log.records[0].date_line, u"[2024-03-07_09:05:41]");
   ASSERT_EQ(log.records[0].entries.size(), 2u);

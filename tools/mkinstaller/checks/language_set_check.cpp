@@ -76,7 +76,7 @@ const FixedWidthText kFixedWidthTexts[] = {
 
 std::vector<std::string> InstallKeys() {
   std::vector<std::string> keys;
-  for (const char16_t* key : kInstallTextKeys) keys.push_back(TextToUtf8(key));
+  for (const char* key : kInstallTextKeys) keys.push_back(key);
   return keys;
 }
 
@@ -84,7 +84,7 @@ std::vector<std::string> InstallKeys() {
 // needs to give but every language may.
 std::vector<std::string> KnownInstallKeys() {
   std::vector<std::string> keys = InstallKeys();
-  for (const char16_t* key : kInstallTextKeysWithBuiltInText) keys.push_back(TextToUtf8(key));
+  for (const char* key : kInstallTextKeysWithBuiltInText) keys.push_back(key);
   return keys;
 }
 

@@ -14,7 +14,7 @@ namespace rq {
 
 namespace {
 
-const std::string kStartMenuItem = TextToUtf8(kStartMenuItemKeyPrefix);
+const std::string kStartMenuItem = kStartMenuItemKeyPrefix;
 
 struct KeyLine {
   int line_number = 0;
@@ -40,8 +40,8 @@ int StartMenuItemNumber(const std::string& key) {
 // zeros), never with itself.
 std::vector<std::string> CandidateKeys(const std::string& key) {
   std::vector<std::string> candidates;
-  for (const char16_t* known : kInstallerSettingKeys) candidates.push_back(TextToUtf8(known));
-  for (const char16_t* known : kBuilderSettingKeys) candidates.push_back(TextToUtf8(known));
+  for (const char* known : kInstallerSettingKeys) candidates.push_back(known);
+  for (const char* known : kBuilderSettingKeys) candidates.push_back(known);
   const std::string bare = key.substr(0, key.find_last_not_of("\t ") + 1);
   std::size_t digits = bare.find_last_not_of("0123456789") + 1;
   std::string number = digits < bare.size() ? bare.substr(digits) : "0";
@@ -51,7 +51,7 @@ std::vector<std::string> CandidateKeys(const std::string& key) {
 }
 
 // Flags the installer reads with ReadFlag: a number, not 0, is on.
-const char16_t* const kFlagKeys[] = {kCheckForNewDirectoryKey, kCheckForEmptyDirectoryKey, kInstallForAllUsersKey,
+const char* const kFlagKeys[] = {kCheckForNewDirectoryKey, kCheckForEmptyDirectoryKey, kInstallForAllUsersKey,
                                      kCreateStartMenuEntryKey, kCreateDesktopItemKey};
 
 // The flag that a word means, written as a number: "1", "0", or "" for no such word.
@@ -67,9 +67,8 @@ std::string FlagWordAsNumber(const Text& value) {
 }
 
 bool IsKnownKey(const std::string& key) {
-  const Text wide_key = Utf8ToText(key);
   auto known = [&](const auto& table) {
-    return std::find(std::begin(table), std::end(table), wide_key) != std::end(table);
+    return std::find(std::begin(table), std::end(table), key) != std::end(table);
   };
   return known(kInstallerSettingKeys) || known(kBuilderSettingKeys) || known(kCarriedSettingKeys) ||
          StartMenuItemNumber(key) >= 0;
@@ -92,7 +91,7 @@ class SettingsChecker {
       CheckFlagWord(line);
       int number = StartMenuItemNumber(line.key);
       if (number >= 0 && !line.value.empty()) start_menu_items[number] = &line;
-      if (line.key == TextToUtf8(kExecutableFileNameKey)) has_executable = !line.value.empty();
+      if (line.key == kExecutableFileNameKey) has_executable = !line.value.empty();
     }
     if (!has_executable) {
       warnings_.push_back(shown_name_ + ": \"ExecutableFileName\" is missing or empty; the "
@@ -113,7 +112,7 @@ class SettingsChecker {
       }
     }
     for (const KeyLine& line : keys) {
-      if (line.key == TextToUtf8(kDesktopItemKey) && !line.value.empty()) CheckShortcutRecord(line);
+      if (line.key == kDesktopItemKey && !line.value.empty()) CheckShortcutRecord(line);
     }
   }
 
@@ -164,8 +163,7 @@ class SettingsChecker {
 
   // The installer reads a flag as a number, so a word reads as 0 (off).
   void CheckFlagWord(const KeyLine& line) {
-    const Text key = Utf8ToText(line.key);
-    if (std::find_if(std::begin(kFlagKeys), std::end(kFlagKeys), [&](const char16_t* flag) { return key == flag; }) ==
+    if (std::find_if(std::begin(kFlagKeys), std::end(kFlagKeys), [&](const char* flag) { return line.key == flag; }) ==
         std::end(kFlagKeys)) {
       return;
     }

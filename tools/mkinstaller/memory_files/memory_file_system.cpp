@@ -57,10 +57,7 @@ void MemoryFileSystem::Close(Handle file) {
               open_.end());
 }
 
-bool MemoryFileSystem::RemoveFile(const Text&) { return false; }
-bool MemoryFileSystem::MoveReplacing(const Text&, const Text&) { return false; }
 bool MemoryFileSystem::MakeDirectory(const Text&) { return false; }
-bool MemoryFileSystem::RemoveEmptyDirectory(const Text&) { return false; }
 
 bool MemoryFileSystem::FindFirst(const Text& path, FoundEntry* found) {
   auto file = files_.find(path);

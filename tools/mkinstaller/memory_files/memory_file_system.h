@@ -25,10 +25,7 @@ class MemoryFileSystem : public FileSystem {
   int64_t Size(Handle file) override;
   bool SetLastWriteTime(Handle file, FileTime time) override;
   void Close(Handle file) override;
-  bool RemoveFile(const Text& path) override;
-  bool MoveReplacing(const Text& from, const Text& to) override;
   bool MakeDirectory(const Text& path) override;
-  bool RemoveEmptyDirectory(const Text& path) override;
   bool FindFirst(const Text& path, FoundEntry* found) override;
   bool List(const Text& pattern, std::vector<FoundEntry>* entries) override;
   uint32_t Attributes(const Text& path) override;

@@ -78,8 +78,8 @@ bool FindSection(const std::vector<Line>& lines, const std::string& text, const 
 std::vector<std::string> WantedKeys(const std::string& section) {
   std::vector<std::string> wanted;
   if (section == "install") {
-    for (const char16_t* key : kInstallTextKeys) wanted.push_back(TextToUtf8(key));
-    for (const char16_t* key : kInstallTextKeysWithBuiltInText) wanted.push_back(TextToUtf8(key));
+    for (const char* key : kInstallTextKeys) wanted.push_back(key);
+    for (const char* key : kInstallTextKeysWithBuiltInText) wanted.push_back(key);
     return wanted;
   }
   for (int text = 0; text <= static_cast<int>(UninstallText::kProgressLine); ++text) {

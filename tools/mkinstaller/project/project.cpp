@@ -154,8 +154,8 @@ std::size_t CharacterCount(const Text& text) {
 
 // "settings.txt:LINE" for a key the installer reads, "settings.txt" for one it lacks.
 std::string WhereKeyStands(const fs::path& settings_path, const std::map<std::string, int>& lines,
-                           const Text& key) {
-  auto line = lines.find(TextToUtf8(key));
+                           const std::string& key) {
+  auto line = lines.find(key);
   return Shown(settings_path) + (line == lines.end() ? "" : ":" + std::to_string(line->second));
 }
 
@@ -169,7 +169,7 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
   std::set<std::string> installed;
   for (const ProjectEntryFile& file : project->files) installed.insert(PathKey(file.relative_path));
   const std::map<std::string, int> lines = SettingKeyLines(project->settings);
-  auto check = [&](const Text& key, const std::string& target, const std::string& use) {
+  auto check = [&](const std::string& key, const std::string& target, const std::string& use) {
     if (target.empty() || installed.count(PathKey(target)) != 0) return;
     // A file of that name elsewhere in the project is most likely the one meant.
     std::string instead = "add it under files/ or name one of the files";
@@ -179,15 +179,15 @@ void WarnAboutTargets(const SettingsView& view, const fs::path& settings_path, P
         break;
       }
     }
-    project->warnings.push_back(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " names \"" +
+    project->warnings.push_back(WhereKeyStands(settings_path, lines, key) + ": " + key + " names \"" +
                                 target + "\", which is not among the files; " + use + ": " + instead);
   };
   const SettingsStore& settings = view.settings;
   check(kExecutableFileNameKey, TextToUtf8(TrimSpaces(settings.Get(kExecutableFileNameKey))),
         "the installer could not start it after installing");
   for (int n = 0;; ++n) {
-    const Text key = kStartMenuItemKeyPrefix + IntegerToText(n);
-    const Text& value = settings.Get(key);
+    const std::string key = kStartMenuItemKeyPrefix + std::to_string(n);
+    const Text& value = settings.Get(key.c_str());
     if (value.empty()) break;
     check(key, TextToUtf8(ParseShortcutSpec(value).target), "its shortcut would point nowhere");
   }
@@ -212,7 +212,7 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
   info.version_text = TrimSpaces(settings.Get(kProductVersionKey));
   // Every node of the version resource states its length in 16 bits, so the
   // whole of it stays below 64 KiB; these two texts are the only long ones.
-  using NamedText = std::pair<const char16_t*, const Text*>;
+  using NamedText = std::pair<const char*, const Text*>;
   for (const auto& [key, text] : {NamedText{kApplicationTitleKey, &info.product_name},
                                   NamedText{kCompanyNameKey, &info.company_name}}) {
     if (text->size() > kMaxVersionTextLength) {
@@ -223,7 +223,7 @@ VersionInfo ReadVersionInfo(const SettingsStore& settings, const fs::path& setti
                                     ? std::string()
                                     : " (" + std::to_string(text->size()) +
                                           " UTF-16 units: a character beyond U+FFFF counts twice)";
-      throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + TextToUtf8(key) + " is " +
+      throw BuildError(WhereKeyStands(settings_path, lines, key) + ": " + key + " is " +
                        std::to_string(characters) + " characters long" + units +
                        "; the setup file's version resource holds at most " +
                        std::to_string(kMaxVersionTextLength) + " units: shorten it");

@@ -26,7 +26,7 @@ TEST(ExampleLanguages, GiveEveryTextIncludingThoseBuiltIn) {
   for (const auto& language : loaded.languages) {
     const std::string packed(language.file.bytes.begin(), language.file.bytes.end());
     std::vector<std::string> keys;
-    for (const char16_t* key : kInstallTextKeysWithBuiltInText) keys.push_back(TextToUtf8(key));
+    for (const char* key : kInstallTextKeysWithBuiltInText) keys.push_back(key);
     keys.push_back(TextToUtf8(UninstallTextKey(UninstallText::kProgressLine)));
     for (const std::string& key : keys) {
       EXPECT_NE(packed.find("\n" + key + " = "), std::string::npos) << language.identifier << " lacks " << key;

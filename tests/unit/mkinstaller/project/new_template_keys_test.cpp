@@ -36,9 +36,9 @@ std::set<std::string> TemplateKeys() {
 
 TEST(NewTemplateKeys, TemplateSpellsEveryKeyOfTheListsAndNoOther) {
   std::set<std::string> listed;
-  for (const char16_t* key : kInstallerSettingKeys) listed.insert(TextToUtf8(key));
-  for (const char16_t* key : kBuilderSettingKeys) listed.insert(TextToUtf8(key));
-  const std::string first_item = TextToUtf8(kStartMenuItemKeyPrefix) + "0";
+  for (const char* key : kInstallerSettingKeys) listed.insert(key);
+  for (const char* key : kBuilderSettingKeys) listed.insert(key);
+  const std::string first_item = std::string(kStartMenuItemKeyPrefix) + "0";
 
   const std::set<std::string> in_template = TemplateKeys();
   for (const std::string& key : listed) EXPECT_EQ(in_template.count(key), 1u) << key << " is not in the template";
