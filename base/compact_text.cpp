@@ -86,6 +86,16 @@ void CheckPosition(size_type pos, size_type size) {
   if (pos > size) std::__throw_out_of_range("rq::CompactText: position past the end");
 }
 
+// Where `text` last starts in `data` at or before `pos`.
+size_type LastFound(const char16_t* data, size_type size, const char16_t* text, size_type count, size_type pos) {
+  if (count > size) return CompactText::npos;
+  size_type at = size - count < pos ? size - count : pos;
+  do {
+    if (std::memcmp(data + at, text, count * sizeof(char16_t)) == 0) return at;
+  } while (at-- != 0);
+  return CompactText::npos;
+}
+
 // `count` characters from `pos` on, no more than there are.
 size_type Clamp(size_type count, size_type pos, size_type size) {
   return count < size - pos ? count : size - pos;
@@ -131,8 +141,19 @@ RQ_KEEP_A_CALL CompactText& CompactText::operator=(CompactText&& other) noexcept
   return *this;
 }
 
-CompactText& CompactText::operator=(const char16_t* text) {
-  Splice(0, size_, text, Length(text));
+CompactText& CompactText::operator=(const char16_t* text) { return assign(text, Length(text)); }
+
+CompactText& CompactText::assign(const CompactText& other) { return *this = other; }
+
+CompactText& CompactText::assign(const CompactText& other, size_type pos, size_type count) {
+  CheckPosition(pos, other.size_);
+  return assign(other.data_ + pos, Clamp(count, pos, other.size_));
+}
+
+CompactText& CompactText::assign(const char16_t* text) { return assign(text, Length(text)); }
+
+CompactText& CompactText::assign(const char16_t* text, size_type count) {
+  Splice(0, size_, text, count);
   return *this;
 }
 
@@ -148,9 +169,11 @@ void CompactText::reserve(size_type count) {
   }
 }
 
-void CompactText::resize(size_type count) {
+void CompactText::resize(size_type count) { resize(count, u'\0'); }
+
+void CompactText::resize(size_type count, char16_t c) {
   if (count > size_) {
-    SpliceFill(size_, 0, count - size_, u'\0');
+    SpliceFill(size_, 0, count - size_, c);
   } else {
     SetSize(count);
   }
@@ -164,14 +187,17 @@ void CompactText::push_back(char16_t c) {
 
 void CompactText::pop_back() { SetSize(size_ - 1); }
 
-CompactText& CompactText::append(const CompactText& other) {
-  Splice(size_, 0, other.data_, other.size_);
-  return *this;
-}
+CompactText& CompactText::append(const CompactText& other) { return append(other.data_, other.size_); }
 
 CompactText& CompactText::append(const CompactText& other, size_type pos, size_type count) {
   CheckPosition(pos, other.size_);
-  Splice(size_, 0, other.data_ + pos, Clamp(count, pos, other.size_));
+  return append(other.data_ + pos, Clamp(count, pos, other.size_));
+}
+
+CompactText& CompactText::append(const char16_t* text) { return append(text, Length(text)); }
+
+CompactText& CompactText::append(const char16_t* text, size_type count) {
+  Splice(size_, 0, text, count);
   return *this;
 }
 
@@ -180,15 +206,22 @@ CompactText& CompactText::append(size_type count, char16_t c) {
   return *this;
 }
 
-CompactText& CompactText::operator+=(const CompactText& other) { return append(other); }
+CompactText& CompactText::operator+=(const CompactText& other) { return append(other.data_, other.size_); }
 
-CompactText& CompactText::operator+=(const char16_t* text) {
-  Splice(size_, 0, text, Length(text));
-  return *this;
-}
+CompactText& CompactText::operator+=(const char16_t* text) { return append(text, Length(text)); }
 
 CompactText& CompactText::operator+=(char16_t c) {
   push_back(c);
+  return *this;
+}
+
+CompactText& CompactText::insert(size_type pos, const CompactText& other) { return replace(pos, 0, other); }
+
+CompactText& CompactText::insert(size_type pos, const char16_t* text) { return replace(pos, 0, text); }
+
+CompactText& CompactText::insert(size_type pos, size_type count, char16_t c) {
+  CheckPosition(pos, size_);
+  SpliceFill(pos, 0, count, c);
   return *this;
 }
 
@@ -205,61 +238,114 @@ CompactText& CompactText::erase(size_type pos, size_type count) {
   return *this;
 }
 
+CompactText::iterator CompactText::erase(const_iterator at) { return erase(at, at + 1); }
+
+CompactText::iterator CompactText::erase(const_iterator first, const_iterator last) {
+  const size_type pos = static_cast<size_type>(first - data_);
+  Splice(pos, static_cast<size_type>(last - first), nullptr, 0);
+  return data_ + pos;
+}
+
+CompactText& CompactText::replace(size_type pos, size_type count, const CompactText& other) {
+  CheckPosition(pos, size_);
+  Splice(pos, Clamp(count, pos, size_), other.data_, other.size_);
+  return *this;
+}
+
+CompactText& CompactText::replace(size_type pos, size_type count, const char16_t* text) {
+  CheckPosition(pos, size_);
+  Splice(pos, Clamp(count, pos, size_), text, Length(text));
+  return *this;
+}
+
 CompactText CompactText::substr(size_type pos, size_type count) const {
   CheckPosition(pos, size_);
   return CompactText(data_ + pos, Clamp(count, pos, size_));
 }
 
 size_type CompactText::find(const CompactText& other, size_type pos) const noexcept {
-  const size_type count = other.size_;
+  return find(other.data_, pos, other.size_);
+}
+
+size_type CompactText::find(const char16_t* text, size_type pos) const noexcept {
+  return find(text, pos, Length(text));
+}
+
+size_type CompactText::find(const char16_t* text, size_type pos, size_type count) const noexcept {
   if (count == 0) return pos <= size_ ? pos : npos;
   if (count > size_) return npos;
   for (size_type at = pos; at <= size_ - count; ++at) {
-    if (std::memcmp(data_ + at, other.data_, count * sizeof(char16_t)) == 0) return at;
+    if (std::memcmp(data_ + at, text, count * sizeof(char16_t)) == 0) return at;
   }
   return npos;
 }
 
-size_type CompactText::find(char16_t c, size_type pos) const noexcept {
-  for (; pos < size_; ++pos) {
-    if (data_[pos] == c) return pos;
-  }
-  return npos;
+size_type CompactText::find(char16_t c, size_type pos) const noexcept { return FirstOf(&c, 1, pos, true); }
+
+size_type CompactText::rfind(const CompactText& other, size_type pos) const noexcept {
+  return LastFound(data_, size_, other.data_, other.size_, pos);
+}
+
+size_type CompactText::rfind(const char16_t* text, size_type pos) const noexcept {
+  return LastFound(data_, size_, text, Length(text), pos);
+}
+
+size_type CompactText::rfind(char16_t c, size_type pos) const noexcept { return LastOf(&c, 1, pos, true); }
+
+size_type CompactText::find_first_of(const CompactText& set, size_type pos) const noexcept {
+  return FirstOf(set.data_, set.size_, pos, true);
 }
 
 size_type CompactText::find_first_of(const char16_t* set, size_type pos) const noexcept {
-  const size_type count = Length(set);
-  for (; pos < size_; ++pos) {
-    if (Holds(set, count, data_[pos])) return pos;
-  }
-  return npos;
+  return FirstOf(set, Length(set), pos, true);
+}
+
+size_type CompactText::find_first_of(char16_t c, size_type pos) const noexcept { return FirstOf(&c, 1, pos, true); }
+
+size_type CompactText::find_last_of(const CompactText& set, size_type pos) const noexcept {
+  return LastOf(set.data_, set.size_, pos, true);
 }
 
 size_type CompactText::find_last_of(const char16_t* set, size_type pos) const noexcept {
-  const size_type count = Length(set);
-  if (size_ == 0 || count == 0) return npos;
-  size_type at = pos < size_ - 1 ? pos : size_ - 1;
-  do {
-    if (Holds(set, count, data_[at])) return at;
-  } while (at-- != 0);
+  return LastOf(set, Length(set), pos, true);
+}
+
+size_type CompactText::find_last_of(char16_t c, size_type pos) const noexcept { return LastOf(&c, 1, pos, true); }
+
+size_type CompactText::find_first_not_of(const char16_t* set, size_type pos) const noexcept {
+  return FirstOf(set, Length(set), pos, false);
+}
+
+size_type CompactText::find_first_not_of(char16_t c, size_type pos) const noexcept {
+  return FirstOf(&c, 1, pos, false);
+}
+
+size_type CompactText::find_last_not_of(const char16_t* set, size_type pos) const noexcept {
+  return LastOf(set, Length(set), pos, false);
+}
+
+size_type CompactText::find_last_not_of(char16_t c, size_type pos) const noexcept {
+  return LastOf(&c, 1, pos, false);
+}
+
+size_type CompactText::FirstOf(const char16_t* set, size_type count, size_type pos, bool wanted) const noexcept {
+  for (; pos < size_; ++pos) {
+    if (Holds(set, count, data_[pos]) == wanted) return pos;
+  }
   return npos;
 }
 
-size_type CompactText::find_last_of(char16_t c, size_type pos) const noexcept {
+size_type CompactText::LastOf(const char16_t* set, size_type count, size_type pos, bool wanted) const noexcept {
   if (size_ == 0) return npos;
   size_type at = pos < size_ - 1 ? pos : size_ - 1;
   do {
-    if (data_[at] == c) return at;
+    if (Holds(set, count, data_[at]) == wanted) return at;
   } while (at-- != 0);
   return npos;
 }
 
-size_type CompactText::find_first_not_of(const char16_t* set, size_type pos) const noexcept {
-  const size_type count = Length(set);
-  for (; pos < size_; ++pos) {
-    if (!Holds(set, count, data_[pos])) return pos;
-  }
-  return npos;
+int CompactText::compare(const CompactText& other) const noexcept {
+  return Order(data_, size_, other.data_, other.size_);
 }
 
 int CompactText::compare(size_type pos, size_type count, const CompactText& other) const {
@@ -270,9 +356,10 @@ int CompactText::compare(size_type pos, size_type count, const CompactText& othe
                          size_type other_count) const {
   CheckPosition(pos, size_);
   CheckPosition(other_pos, other.size_);
-  return Order(data_ + pos, Clamp(count, pos, size_), other.data_ + other_pos,
-               Clamp(other_count, other_pos, other.size_));
+  return compare(pos, count, other.data_ + other_pos, Clamp(other_count, other_pos, other.size_));
 }
+
+int CompactText::compare(const char16_t* text) const noexcept { return Order(data_, size_, text, Length(text)); }
 
 int CompactText::compare(size_type pos, size_type count, const char16_t* text) const {
   return compare(pos, count, text, Length(text));
@@ -287,19 +374,25 @@ void CompactText::Splice(size_type pos, size_type removed, const char16_t* text,
   const size_type kept = size_ - removed;
   if (added > kMaxSize - kept) std::__throw_length_error("rq::CompactText: too long");
   const size_type new_size = kept + added;
+  const size_type tail = kept - pos;
   size_type room = BlockOf(data_)->room;
   char16_t* target = data_;
-  if (new_size > room) {
-    room = room == 0 ? kFirstRoom : room > kMaxSize / 2 ? kMaxSize : room * 2;
-    if (room < new_size) room = new_size;
+  // Characters taken from this text itself are read from the old block when
+  // there is a new one; in place, they are moved after the tail has been
+  // moved, which may have moved them first unless nothing follows.
+  const bool from_here = reinterpret_cast<std::uintptr_t>(text) - reinterpret_cast<std::uintptr_t>(data_) <
+                         size_ * sizeof(char16_t);
+  if (new_size > room || (from_here && tail != 0)) {
+    if (new_size > room) {
+      room = room == 0 ? kFirstRoom : room > kMaxSize / 2 ? kMaxSize : room * 2;
+      if (room < new_size) room = new_size;
+    }
     Block* block = static_cast<Block*>(::operator new(offsetof(Block, characters) + (room + 1) * sizeof(char16_t)));
     block->room = room;
     target = block->characters;
     std::memcpy(target, data_, pos * sizeof(char16_t));
   }
-  std::memmove(target + pos + added, data_ + pos + removed, (kept - pos) * sizeof(char16_t));
-  // Characters taken from this text itself are read from the old block when
-  // there is a new one, and moved within the block when there is none.
+  std::memmove(target + pos + added, data_ + pos + removed, tail * sizeof(char16_t));
   if (text != nullptr) std::memmove(target + pos, text, added * sizeof(char16_t));
   if (target != data_) {
     Release(data_);
@@ -319,23 +412,20 @@ RQ_KEEP_A_CALL void CompactText::SetSize(size_type count) noexcept {
 }
 
 bool operator==(const CompactText& left, const CompactText& right) noexcept {
-  return left.size_ == right.size_ && std::memcmp(left.data_, right.data_, left.size_ * sizeof(char16_t)) == 0;
+  return left.size() == right.size() && std::memcmp(left.data(), right.data(), left.size() * sizeof(char16_t)) == 0;
 }
-
-bool operator==(const CompactText& left, const char16_t* right) noexcept {
-  return Order(left.data_, left.size_, right, Length(right)) == 0;
-}
-
+bool operator==(const CompactText& left, const char16_t* right) noexcept { return left.compare(right) == 0; }
+bool operator==(const char16_t* left, const CompactText& right) noexcept { return right.compare(left) == 0; }
 bool operator!=(const CompactText& left, const CompactText& right) noexcept { return !(left == right); }
+bool operator!=(const CompactText& left, const char16_t* right) noexcept { return left.compare(right) != 0; }
+bool operator!=(const char16_t* left, const CompactText& right) noexcept { return right.compare(left) != 0; }
+bool operator<(const CompactText& left, const CompactText& right) noexcept { return left.compare(right) < 0; }
+bool operator>(const CompactText& left, const CompactText& right) noexcept { return left.compare(right) > 0; }
+bool operator<=(const CompactText& left, const CompactText& right) noexcept { return left.compare(right) <= 0; }
+bool operator>=(const CompactText& left, const CompactText& right) noexcept { return left.compare(right) >= 0; }
 
-bool operator!=(const CompactText& left, const char16_t* right) noexcept { return !(left == right); }
-
-bool operator<(const CompactText& left, const CompactText& right) noexcept {
-  return Order(left.data_, left.size_, right.data_, right.size_) < 0;
-}
-
-// Each sum starts as a copy of its left side, which keeps the three of them
-// short; a sum needs at most one allocation more for that.
+// Each sum starts as a copy of its left side, which keeps them short; a sum
+// needs at most one allocation more for that.
 CompactText operator+(const CompactText& left, const CompactText& right) {
   CompactText sum(left);
   sum.append(right);
@@ -344,12 +434,24 @@ CompactText operator+(const CompactText& left, const CompactText& right) {
 
 CompactText operator+(const CompactText& left, const char16_t* right) {
   CompactText sum(left);
-  sum += right;
+  sum.append(right);
+  return sum;
+}
+
+CompactText operator+(const CompactText& left, char16_t right) {
+  CompactText sum(left);
+  sum.push_back(right);
   return sum;
 }
 
 CompactText operator+(const char16_t* left, const CompactText& right) {
   CompactText sum(left);
+  sum.append(right);
+  return sum;
+}
+
+CompactText operator+(char16_t left, const CompactText& right) {
+  CompactText sum(1, left);
   sum.append(right);
   return sum;
 }

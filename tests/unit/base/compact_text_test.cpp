@@ -90,8 +90,17 @@ const std::vector<Operation>& Operations() {
       Op("move into a text", [](auto& t) { TextOf<decltype(t)> other(u"zz"); t = std::move(other); return Show(other); }),
       Op("assign characters", [](auto& t) { t = u"new"; return Show(t); }),
       Op("assign its own tail", [](auto& t) { t = t.c_str() + (t.empty() ? 0 : 1); return Show(t); }),
+      Op("assign text", [](auto& t) { TextOf<decltype(t)> other(u"zz"); other.assign(t); return Show(other); }),
+      Op("assign itself", [](auto& t) { auto& same = t; t.assign(same); return Show(t); }),
+      Op("assign part", [](auto& t) { TextOf<decltype(t)> other(u"zz"); other.assign(t, t.size() / 2, 3); return Show(other); }),
+      Op("assign own part", [](auto& t) { t.assign(t, t.size() / 3, kNpos); return Show(t); }),
+      Op("assign part past the end", [](auto& t) { t.assign(TextOf<decltype(t)>(u"ab"), 3, 1); return Show(t); }),
+      Op("assign characters up to a zero", [](auto& t) { t.assign(u"new"); return Show(t); }),
+      Op("assign own counted characters", [](auto& t) { t.assign(t.data() + t.size() / 2, t.size() - t.size() / 2); return Show(t); }),
       // Reading.
       Op("back", [](auto& t) { return t.empty() ? u"-" : Show(static_cast<int>(t.back())); }),
+      Op("front and length", [](auto& t) { return (t.empty() ? u"-" : Show(static_cast<int>(t.front()))) + Show(t.length()); }),
+      Op("write through data", [](auto& t) { if (!t.empty()) t.data()[t.size() - 1] = u'W'; return Show(t); }),
       Op("index", [](auto& t) { return Show(static_cast<int>(t[t.size() / 2])) + Show(static_cast<int>(t[t.size()])); }),
       Op("write through index", [](auto& t) { if (!t.empty()) t[0] = u'Q'; return Show(t); }),
       Op("write through back", [](auto& t) { if (!t.empty()) t.back() = u'Q'; return Show(t); }),
@@ -105,6 +114,8 @@ const std::vector<Operation>& Operations() {
       Op("resize longer", [](auto& t) { t.resize(t.size() + 20); return Show(t); }),
       Op("resize to the same", [](auto& t) { t.resize(t.size()); return Show(t); }),
       Op("resize too long", [](auto& t) { t.resize(kNpos); return Show(t); }),
+      Op("resize longer with a character", [](auto& t) { t.resize(t.size() + 3, u'#'); return Show(t); }),
+      Op("resize shorter with a character", [](auto& t) { t.resize(t.size() / 3, u'#'); return Show(t); }),
       Op("push back", [](auto& t) { t.push_back(u'z'); return Show(t); }),
       Op("push back many", [](auto& t) { for (int i = 0; i < 40; ++i) t.push_back(static_cast<char16_t>(u'0' + i)); return Show(t); }),
       Op("push back its own first", [](auto& t) { if (!t.empty()) t.push_back(t[0]); return Show(t); }),
@@ -119,6 +130,9 @@ const std::vector<Operation>& Operations() {
       Op("append part of itself", [](auto& t) { t.append(t, t.size() / 2, kNpos); return Show(t); }),
       Op("append copies", [](auto& t) { t.append(3, u'-'); return Show(t); }),
       Op("append no copies", [](auto& t) { t.append(0, u'-'); return Show(t); }),
+      Op("append characters", [](auto& t) { t.append(u"\\x"); return Show(t); }),
+      Op("append counted characters", [](auto& t) { t.append(u"a\0b", 3); return Show(t); }),
+      Op("append own counted characters", [](auto& t) { t.append(t.data() + t.size() / 2, t.size() - t.size() / 2); return Show(t); }),
       Op("add text", [](auto& t) { t += TextOf<decltype(t)>(u"\\x"); return Show(t); }),
       Op("add itself", [](auto& t) { t += t; return Show(t); }),
       Op("add characters", [](auto& t) { t += u".txt"; return Show(t); }),
@@ -127,6 +141,14 @@ const std::vector<Operation>& Operations() {
       Op("insert at the start", [](auto& t) { auto at = t.insert(t.begin(), u'<'); return Show(at - t.begin()) + Show(t); }),
       Op("insert inside", [](auto& t) { auto at = t.insert(t.begin() + t.size() / 2, u'|'); return Show(at - t.begin()) + Show(t); }),
       Op("insert at the end", [](auto& t) { auto at = t.insert(t.end(), u'>'); return Show(at - t.begin()) + Show(t); }),
+      Op("insert text", [](auto& t) { t.insert(t.size() / 2, TextOf<decltype(t)>(u"[\0]", 3)); return Show(t); }),
+      Op("insert itself", [](auto& t) { t.insert(t.size() / 2, t); return Show(t); }),
+      Op("insert itself at the end", [](auto& t) { t.insert(t.size(), t); return Show(t); }),
+      Op("insert text past the end", [](auto& t) { t.insert(t.size() + 1, TextOf<decltype(t)>(u"x")); return Show(t); }),
+      Op("insert characters", [](auto& t) { t.insert(0, u"C:\\"); return Show(t); }),
+      Op("insert own characters", [](auto& t) { t.insert(t.size() / 3, t.c_str() + t.size() / 2); return Show(t); }),
+      Op("insert copies", [](auto& t) { t.insert(t.size() / 2, 2, u'~'); return Show(t); }),
+      Op("insert copies past the end", [](auto& t) { t.insert(t.size() + 1, 2, u'~'); return Show(t); }),
       // Taking away.
       Op("erase all", [](auto& t) { t.erase(); return Show(t); }),
       Op("erase from", [](auto& t) { t.erase(t.size() / 2); return Show(t); }),
@@ -134,6 +156,18 @@ const std::vector<Operation>& Operations() {
       Op("erase more than there is", [](auto& t) { t.erase(1 < t.size() ? 1 : 0, 1000); return Show(t); }),
       Op("erase at the end", [](auto& t) { t.erase(t.size()); return Show(t); }),
       Op("erase past the end", [](auto& t) { t.erase(t.size() + 1); return Show(t); }),
+      Op("erase at", [](auto& t) {
+        if (t.empty()) return Show(t);
+        auto at = t.erase(t.begin() + t.size() / 2);
+        return Show(at - t.begin()) + Show(t);
+      }),
+      Op("erase a range", [](auto& t) { auto at = t.erase(t.begin() + t.size() / 3, t.end() - t.size() / 3); return Show(at - t.begin()) + Show(t); }),
+      Op("replace with text", [](auto& t) { t.replace(t.size() / 3, 2, TextOf<decltype(t)>(u"<->")); return Show(t); }),
+      Op("replace with itself", [](auto& t) { t.replace(t.size() / 3, 1, t); return Show(t); }),
+      Op("replace the end with itself", [](auto& t) { t.replace(t.size() / 2, kNpos, t); return Show(t); }),
+      Op("replace with characters", [](auto& t) { t.replace(0, 1, u""); return Show(t); }),
+      Op("replace with own characters", [](auto& t) { t.replace(0, t.size() / 2, t.c_str() + t.size() / 3); return Show(t); }),
+      Op("replace past the end", [](auto& t) { t.replace(t.size() + 1, 1, u"x"); return Show(t); }),
       Op("substr whole", [](auto& t) { return Show(t.substr()); }),
       Op("substr from", [](auto& t) { return Show(t.substr(t.size() / 2)); }),
       Op("substr some", [](auto& t) { return Show(t.substr(t.size() / 3, 4)); }),
@@ -151,6 +185,28 @@ const std::vector<Operation>& Operations() {
       Op("find text past the end", [](auto& t) { return Show(t.find(TextOf<decltype(t)>(u"a"), kNpos)); }),
       Op("find character", [](auto& t) { return Show(t.find(u'a')) + Show(t.find(u'a', 1)) + Show(t.find(u'\0')); }),
       Op("find character past the end", [](auto& t) { return Show(t.find(u'a', t.size())); }),
+      Op("find characters", [](auto& t) { return Show(t.find(u"bc")) + Show(t.find(u"a", 2)) + Show(t.find(u"", t.size())); }),
+      Op("find counted characters", [](auto& t) { return Show(t.find(u"b\0c", 0, 3)) + Show(t.find(u"cab", 1, 2)) + Show(t.find(u"x", 0, 0)); }),
+      Op("rfind text", [](auto& t) {
+        using T = TextOf<decltype(t)>;
+        return Show(t.rfind(T(u"ab"))) + Show(t.rfind(T(u"a"), 3)) + Show(t.rfind(T())) + Show(t.rfind(t)) + Show(t.rfind(T(u"a"), 0));
+      }),
+      Op("rfind characters", [](auto& t) { return Show(t.rfind(u"ca")) + Show(t.rfind(u"", 2)) + Show(t.rfind(u"abcabcabc")); }),
+      Op("rfind character", [](auto& t) { return Show(t.rfind(u'a')) + Show(t.rfind(u'b', 2)) + Show(t.rfind(u'\0')) + Show(t.rfind(u'a', 0)); }),
+      Op("find first of text", [](auto& t) {
+        using T = TextOf<decltype(t)>;
+        return Show(t.find_first_of(T(u"c\0", 2))) + Show(t.find_first_of(T(), 0)) + Show(t.find_first_of(T(u"a"), 1));
+      }),
+      Op("find first of a character", [](auto& t) { return Show(t.find_first_of(u'b')) + Show(t.find_first_of(u'a', 1)); }),
+      Op("find last of text", [](auto& t) {
+        using T = TextOf<decltype(t)>;
+        return Show(t.find_last_of(T(u"b\0", 2))) + Show(t.find_last_of(T())) + Show(t.find_last_of(T(u"c"), 4));
+      }),
+      Op("find first not of a character", [](auto& t) { return Show(t.find_first_not_of(u'a')) + Show(t.find_first_not_of(u'b', 1)); }),
+      Op("find last not of", [](auto& t) {
+        return Show(t.find_last_not_of(u"a")) + Show(t.find_last_not_of(u"bc", 4)) + Show(t.find_last_not_of(u""));
+      }),
+      Op("find last not of a character", [](auto& t) { return Show(t.find_last_not_of(u'a')) + Show(t.find_last_not_of(u'c', 2)); }),
       Op("find first of", [](auto& t) { return Show(t.find_first_of(u"\\/")) + Show(t.find_first_of(u"cb", 2)); }),
       Op("find first of nothing", [](auto& t) { return Show(t.find_first_of(u"")); }),
       Op("find first of past the end", [](auto& t) { return Show(t.find_first_of(u"a", t.size())); }),
@@ -181,22 +237,31 @@ const std::vector<Operation>& Operations() {
         return Show(t.compare(0, 2, u"a\0b", 3)) + Show(t.compare(0, kNpos, t.data(), t.size()));
       }),
       Op("compare characters past the end", [](auto& t) { return Show(t.compare(t.size() + 1, 0, u"")); }),
+      Op("compare", [](auto& t) {
+        using T = TextOf<decltype(t)>;
+        return Show(t.compare(T(u"abc"))) + Show(t.compare(t)) + Show(t.compare(T())) + Show(t.compare(T(u"\xFFFF")));
+      }),
+      Op("compare with characters", [](auto& t) { return Show(t.compare(u"a")) + Show(t.compare(u"")) + Show(t.compare(t.c_str())); }),
       Op("equal", [](auto& t) {
         using T = TextOf<decltype(t)>;
         return Show(t == T(u"a")) + Show(t == t) + Show(t == T(t.data(), t.size())) + Show(t == u"a") +
-               Show(t == t.c_str());
+               Show(t == t.c_str()) + Show(u"a" == t);
       }),
       Op("not equal", [](auto& t) {
         using T = TextOf<decltype(t)>;
-        return Show(t != T(u"a")) + Show(t != t) + Show(t != u"") + Show(t != u"abcabca");
+        return Show(t != T(u"a")) + Show(t != t) + Show(t != u"") + Show(t != u"abcabca") + Show(u"a" != t);
       }),
       Op("less", [](auto& t) {
         using T = TextOf<decltype(t)>;
         return Show(t < T(u"b")) + Show(T(u"b") < t) + Show(t < t) + Show(t < t + u"\0") + Show(T(u"\xFFFF") < t);
       }),
+      Op("order", [](auto& t) {
+        using T = TextOf<decltype(t)>;
+        return Show(t > T(u"abc")) + Show(t <= T(u"abc")) + Show(t >= T(u"abc")) + Show(t <= t) + Show(t >= t) + Show(t > t);
+      }),
       Op("sums", [](auto& t) {
         using T = TextOf<decltype(t)>;
-        return Show(t + T(u"+")) + Show(t + t) + Show(t + u"\\x") + Show(u"C:\\" + t);
+        return Show(t + T(u"+")) + Show(t + t) + Show(t + u"\\x") + Show(u"C:\\" + t) + Show(t + u'!') + Show(u'!' + t);
       }),
   };
   return operations;
