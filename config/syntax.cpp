@@ -79,6 +79,17 @@ FileEntry ParseFileEntry(const Text& line) {
   return entry;
 }
 
+bool ReadFilesEntry(TextFile& file, FileEntry* entry) {
+  while (!file.AtEndOfFile()) {
+    const Text line = TrimSpaces(file.ReadTextLine());
+    if (line.empty()) continue;
+    if (line[0] == u'[') return false;
+    *entry = ParseFileEntry(line);
+    return true;
+  }
+  return false;
+}
+
 ShortcutSpec ParseShortcutSpec(const Text& text) {
   ShortcutSpec shortcut;
   shortcut.name = TabField(text, 1);

@@ -130,8 +130,10 @@ void ProgressWindow::ShowLine(bool now) {
   Text shown = ProgressLineText(line_, item_, percent);
   for (std::size_t keep = item_.size(); keep > 1 && windowing_->MeasureTextWidth(window_, shown) > room;) {
     const std::size_t head = --keep / 2;
-    shown = ProgressLineText(line_, item_.substr(0, head) + u"\u2026" + item_.substr(item_.size() - (keep - head)),
-                             percent);
+    Text shortened = item_.substr(0, head);
+    shortened += u'\u2026';
+    shortened += item_.substr(item_.size() - (keep - head));
+    shown = ProgressLineText(line_, shortened, percent);
   }
   windowing_->SetControlText(line_control_, shown);
   shown_percent_ = percent;

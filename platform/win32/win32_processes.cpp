@@ -6,8 +6,10 @@
 
 namespace rq {
 
-Text QuoteArgument(const Text& argument) {
-  Text out = u"\"";
+void AppendArgument(Text* line, const Text& argument) {
+  Text& out = *line;
+  if (!out.empty()) out.push_back(u' ');
+  out.push_back(u'"');
   std::size_t backslashes = 0;
   for (char16_t c : argument) {
     if (c == u'\\') {
@@ -21,33 +23,39 @@ Text QuoteArgument(const Text& argument) {
   }
   out.append(backslashes, u'\\');  // so that the closing quote stays a quote
   out.push_back(u'"');
-  return out;
 }
 
 bool Win32Processes::Run(const Text& program, const std::vector<Text>& arguments, int* exit_code,
                          const std::vector<Handle>& given) {
-  Text command_line = QuoteArgument(program);
-  for (const Text& argument : arguments) command_line += u" " + QuoteArgument(argument);
+  Text command_line;
+  AppendArgument(&command_line, program);
+  for (const Text& argument : arguments) AppendArgument(&command_line, argument);
   // Inheritable only for this start: every other handle of ours is not, and
-  // those a program was given itself lost the flag when it took them.
-  Text names;
+  // those a program was given itself lost the flag when it took them. Their
+  // numbers follow the switch, separated by commas.
+  if (!given.empty()) (command_line += u' ') += kHandlesSwitch;
+  char16_t separator = u' ';
   for (Handle handle : given) {
     SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    Text digits;
-    for (uintptr_t n = reinterpret_cast<uintptr_t>(handle); digits.empty() || n > 0; n /= 10) {
-      digits.insert(digits.begin(), static_cast<char16_t>(u'0' + n % 10));
-    }
-    names += (names.empty() ? u"" : u",") + digits;
+    char16_t digits[20];
+    std::size_t first = sizeof digits / sizeof digits[0];
+    uintptr_t n = reinterpret_cast<uintptr_t>(handle);
+    do {
+      digits[--first] = static_cast<char16_t>(u'0' + n % 10);
+      n /= 10;
+    } while (n > 0);
+    command_line += separator;
+    command_line.append(digits + first, sizeof digits / sizeof digits[0] - first);
+    separator = u',';
   }
-  if (!given.empty()) command_line += Text(u" ") + kHandlesSwitch + u" " + names;
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   // In its own folder, not in ours: a folder that is a running program's
   // current directory can't be removed (the uninstaller, started from its
   // shortcut, runs in the installation folder that its copy removes).
-  const std::size_t separator = program.find_last_of(u"\\/");
-  const Text folder = separator == Text::npos ? Text() : program.substr(0, separator + 1);
+  const std::size_t last = program.find_last_of(u"\\/");
+  const Text folder = last == Text::npos ? Text() : program.substr(0, last + 1);
   const bool started = CreateProcessW(Wide(program), reinterpret_cast<wchar_t*>(&command_line[0]), nullptr, nullptr,
                                       given.empty() ? FALSE : TRUE, NORMAL_PRIORITY_CLASS, nullptr,
                                       folder.empty() ? nullptr : Wide(folder), &startup, &process) != FALSE;

@@ -22,8 +22,9 @@ class Win32Processes : public Processes {
   void Pause(uint32_t milliseconds) override;
 };
 
-// One argument as the C runtime's command-line splitter reads it back: in
-// double quotes, with the backslashes before a quote doubled.
-Text QuoteArgument(const Text& argument);
+// Appends one argument to `line` as the C runtime's command-line splitter reads
+// it back: in double quotes, with the backslashes before a quote doubled, after
+// a space unless it is the first.
+void AppendArgument(Text* line, const Text& argument);
 
 }  // namespace rq

@@ -102,14 +102,6 @@ void EnsureCom() {
   ready = SUCCEEDED(result);
 }
 
-using BrowseFunction = PIDLIST_ABSOLUTE(WINAPI*)(LPBROWSEINFOW);
-using PathFunction = BOOL(WINAPI*)(PCIDLIST_ABSOLUTE, LPWSTR);
-
-template <typename Function>
-Function Entry(HMODULE library, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
 // ------------------------------------------------------------ display scale
 
 // The scale functions of Windows 10 (1607 on); looked up when called, since
@@ -178,7 +170,7 @@ HICON IconAtDpi(int metric, int dpi) {
 }  // namespace
 
 Win32Windows::~Win32Windows() {
-  while (!windows_.empty()) DestroyWindow(windows_.back().hwnd);
+  while (!windows_.empty()) DestroyWindow(windows_.back()->hwnd);
   if (tooltip_ != nullptr) ::DestroyWindow(tooltip_);
 }
 
@@ -247,7 +239,7 @@ WindowHandle Win32Windows::CreateTopWindow(const wchar_t* window_class, DWORD st
   HWND hwnd = CreateWindowExW(0, window_class, Wide(title), style, position.x, position.y, outer.width,
                               outer.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd == nullptr) return nullptr;
-  Window& window = windows_.emplace_back();
+  Window& window = *windows_.emplace_back(std::make_unique<Window>());
   window.hwnd = hwnd;
   window.dpi = DpiOfWindow(hwnd);
   FitToScale(window);
@@ -259,8 +251,8 @@ WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize o
   HWND hwnd = AsWindow(CreateTopWindow(kWindowClass, kWindowStyle, position, outer, title));
   if (hwnd == nullptr) return nullptr;
   Window& window = *WindowOf(hwnd);
-  window.shortcuts = {{FVIRTKEY | FNOINVERT, VK_TAB, kFocusNext},
-                      {FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kFocusPrevious}};
+  window.shortcuts.push_back({FVIRTKEY | FNOINVERT, VK_TAB, kFocusNext});
+  window.shortcuts.push_back({FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, kFocusPrevious});
   RebuildAccelerators(window);
   return hwnd;
 }
@@ -333,11 +325,12 @@ void Win32Windows::DestroyWindow(WindowHandle handle) {
     }
   }
   ::DestroyWindow(hwnd);
-  window = WindowOf(hwnd);  // messages sent while destroying may have moved the record
-  if (window != nullptr) {
-    if (window->accelerators != nullptr) DestroyAcceleratorTable(window->accelerators);
-    ReleaseScaled(*window);
-    windows_.erase(windows_.begin() + (window - windows_.data()));
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if ((*it)->hwnd != hwnd) continue;
+    if ((*it)->accelerators != nullptr) DestroyAcceleratorTable((*it)->accelerators);
+    ReleaseScaled(**it);
+    windows_.erase(it);
+    break;
   }
   // Events of a window that is gone would reach the next dialog's loop.
   for (auto it = events_.begin(); it != events_.end();) {
@@ -530,18 +523,18 @@ void Win32Windows::PumpMessages() {
 
 Win32Windows::Window* Win32Windows::WindowOf(HWND hwnd) {
   if (hwnd == nullptr) return nullptr;
-  for (Window& window : windows_) {
-    if (window.hwnd == hwnd) return &window;
+  for (const auto& window : windows_) {
+    if (window->hwnd == hwnd) return window.get();
   }
   return nullptr;
 }
 
 const Win32Windows::Control* Win32Windows::ControlOf(HWND hwnd, Window** owner) {
   if (hwnd == nullptr) return nullptr;
-  for (Window& window : windows_) {
-    for (const Control& control : window.controls) {
+  for (const auto& window : windows_) {
+    for (const Control& control : window->controls) {
       if (control.hwnd != hwnd) continue;
-      if (owner != nullptr) *owner = &window;
+      if (owner != nullptr) *owner = window.get();
       return &control;
     }
   }
@@ -694,15 +687,6 @@ void Win32Windows::SetTooltip(ControlHandle control, const Text& text) {
 
 Text Win32Windows::BrowseForFolder(const Text& title, const Text& initial_path) {
   EnsureCom();
-  HMODULE shell = LoadLibraryW(L"SHELL32.DLL");
-  if (shell == nullptr) return Text();
-  auto browse = Entry<BrowseFunction>(shell, "SHBrowseForFolderW");
-  auto path_of = Entry<PathFunction>(shell, "SHGetPathFromIDListW");
-  if (browse == nullptr || path_of == nullptr) {
-    FreeLibrary(shell);
-    return Text();
-  }
-
   BROWSEINFOW info = {};
   info.hwndOwner = ForegroundWindowOfOurs();
   info.lpszTitle = Wide(title);
@@ -713,16 +697,15 @@ Text Win32Windows::BrowseForFolder(const Text& title, const Text& initial_path) 
   PIDLIST_ABSOLUTE chosen = nullptr;
   {
     OtherWindowsDisabled modal;
-    chosen = browse(&info);
+    chosen = SHBrowseForFolderW(&info);
   }
 
   Text path;
   if (chosen != nullptr) {
     wchar_t buffer[MAX_PATH] = {};
-    if (path_of(chosen, buffer)) path = FromWide(buffer);
+    if (SHGetPathFromIDListW(chosen, buffer)) path = FromWide(buffer);
     CoTaskMemFree(chosen);
   }
-  FreeLibrary(shell);
   return path;
 }
 

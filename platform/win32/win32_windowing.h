@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/windowing.h"
@@ -95,7 +96,9 @@ class Win32Windows {
   void FitToScale(Window& window);
   static void ReleaseScaled(Window& window);
 
-  std::vector<Window> windows_;
+  // Each record apart, where messages sent while one window is made or
+  // destroyed can't move it.
+  std::vector<std::unique_ptr<Window>> windows_;
   std::vector<QueuedEvent> events_;  // oldest first; a handful at most
   HWND tooltip_ = nullptr;
   bool class_registered_ = false;
