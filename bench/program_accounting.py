@@ -1033,6 +1033,20 @@ for p in programs:
     for f, size in listed:
         print(f"  {size:>7,}  {'both' if f in other else 'own ':<4}  {f[1][:40]:<40} {f[0][:90]}")
 
+# What the largest functions are made of: their bytes by the line's file.
+for p in programs:
+    t = results[p]["text"]
+    made = collections.defaultdict(collections.Counter)
+    for i in range(t["size"]):
+        if t["func"][i] is not None:
+            made[(t["func"][i], t["home"][i][1])][t["line"][i][1]] += 1
+    print(f"\n{p}.exe's ten largest functions by the file each byte's line is in (the code inlined into them):")
+    for f, size in sorted(results[p]["functions"].items(), key=lambda x: -x[1])[:10]:
+        parts = made[f].most_common()
+        shown = ", ".join(f"{file_} {v:,}" for file_, v in parts[:6])
+        rest = sum(v for _, v in parts[6:])
+        print(f"  {size:>7,}  {f[0][:60]}: {shown}" + (f", {len(parts) - 6} more files {rest:,}" if rest else ""))
+
 if faults:
     print("\nThe accounting does not add up:", file=sys.stderr)
     for f in faults:
