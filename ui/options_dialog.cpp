@@ -161,7 +161,7 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
     } else if (event.control == c[kChooseButton]) {
       Text chosen = ChooseFolder(w, session.strings.Get(lang::kHeadingDialogChooseInstallDirectory), program_files);
       if (!chosen.empty()) {
-        chosen.pop_back();  // the final "\\"
+        chosen.pop_back();  // its final backslash
         w.SetControlText(c[kDirectoryField], chosen);
       }
     } else if (event.control == c[kStartMenuBox]) {
