@@ -55,7 +55,10 @@ bool UninstallerCopy::Make(const Text& temp, const Text& program) {
     folder_ = temp;
     folder_ += kCopyFolderPrefix;
     const uint64_t number = processes_.RandomNumber();
-    for (int shift = 60; shift >= 0; shift -= 4) folder_.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
+    for (int shift = 60; shift >= 0; shift -= 4) {
+      const unsigned digit = (number >> shift) & 0xF;
+      folder_.push_back(static_cast<char16_t>(digit < 10 ? u'0' + digit : u'a' + digit - 10));
+    }
     if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
     folder_held_ = FileHandle(files_, files_.HoldDirectory(folder_));
     if (folder_held_.IsOpen() && WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes.get(), size)) {
