@@ -137,17 +137,15 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   const LogEntry* date = nullptr;
   bool kept = false;
   for (const LogEntry& entry : log.entries) {
-    if (entry.is_date || !keep.Keep(entry)) {
-      if (entry.is_date) {
-        if (kept) file.WriteTextLine(Text());
-        date = &entry;
-        kept = false;
-      }
-      continue;
+    if (entry.is_date) {
+      if (kept) file.WriteTextLine(Text());
+      date = &entry;
+      kept = false;
+    } else if (keep.Keep(entry)) {
+      if (!kept) file.WriteTextLine(date->path);
+      kept = true;
+      file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
     }
-    if (!kept) file.WriteTextLine(date->path);
-    kept = true;
-    file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
   }
   if (kept) file.WriteTextLine(Text());
   file.CloseFile();
