@@ -22,8 +22,9 @@ constexpr uint32_t kOriginalEndTimeoutMs = 60000;
 // The copy's reply is one digit, its exit code; room for more tells a wrong one.
 constexpr uint32_t kReplyLimit = 4;
 
-// ASCII, as bytes: half the room of UTF-16 in the program.
-constexpr char kUsage[] =
+// ASCII, as bytes: half the room of UTF-16 in the program; a literal, not
+// a named array, which would be aligned to 32 bytes.
+constexpr const char* kUsage =
     "Removes what the installation recorded in its log, then itself.\r\n\r\n"
     "/S or --quiet:  remove without questions or messages\r\n"
     "/?:  this text\r\n\r\n"
