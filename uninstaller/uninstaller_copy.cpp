@@ -29,6 +29,15 @@ bool ReadWhole(FileSystem& files, FileSystem::Handle file, std::unique_ptr<uint8
   return files.Read(file, bytes->get(), *size, &done) && done == *size;
 }
 
+// The copy's file `name` in `folder`: a literal appended, where JoinPath
+// would first make a text of it at each call.
+Text InFolder(const Text& folder, const char16_t* name) {
+  Text path = folder;
+  path += u'\\';
+  path += name;
+  return path;
+}
+
 bool StartsWithPrefix(const Text& name) {
   return name.size() > kCopyFolderPrefixLength && StartsWithIgnoringCase(name, kCopyFolderPrefix);
 }
@@ -36,8 +45,8 @@ bool StartsWithPrefix(const Text& name) {
 // The files a copy's folder may hold besides the program, then the folder
 // (once it is empty), each checked below `root`.
 void RemoveRestOfCopy(const RootFolder& root, const Text& folder) {
-  root.Remove(JoinPath(folder, kCopyResultName));
-  root.Remove(JoinPath(folder, kCopyResultTakenName));
+  root.Remove(InFolder(folder, kCopyResultName));
+  root.Remove(InFolder(folder, kCopyResultTakenName));
   root.Remove(folder, kRemoveFolder);
 }
 
@@ -61,7 +70,7 @@ bool UninstallerCopy::Make(const Text& temp, const Text& program) {
     }
     if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
     folder_held_ = FileHandle(files_, files_.HoldDirectory(folder_));
-    if (folder_held_.IsOpen() && WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes.get(), size)) {
+    if (folder_held_.IsOpen() && WriteAndHold(InFolder(folder_, kCopyProgramName), bytes.get(), size)) {
       return true;
     }
     Remove();
@@ -106,7 +115,7 @@ bool IsUninstallerCopy(const Text& temp, const Text& program) {
   const Text folder = ParentDirectory(program);
   const Text name = folder.substr(folder.find_last_of(u"\\/") + 1);
   return !temp.empty() && SamePath(ParentDirectory(folder), temp) && StartsWithPrefix(name) &&
-         SamePath(program, JoinPath(folder, kCopyProgramName));
+         SamePath(program, InFolder(folder, kCopyProgramName));
 }
 
 void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
@@ -124,7 +133,7 @@ void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
     }
     // The program first: while a copy runs, its file can't go, and its
     // folder stays as it is.
-    const Text program = JoinPath(path, kCopyProgramName);
+    const Text program = InFolder(path, kCopyProgramName);
     if (!root.Remove(program) && PathExists(files, program)) continue;
     RemoveRestOfCopy(root, path);
   }
