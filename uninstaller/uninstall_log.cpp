@@ -131,14 +131,15 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   file.WriteByteOrderMark();
   file.WriteTextLine(FormatLogSectionLine());
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
-  file.WriteTextLine(Text());
+  const Text empty_line;  // after the head and after each record
+  file.WriteTextLine(empty_line);
   // A record's date line comes before its first entry kept, and an empty
   // line after its last; a record that keeps none is left out whole.
   const LogEntry* date = nullptr;
   bool kept = false;
   for (const LogEntry& entry : log.entries) {
     if (entry.is_date) {
-      if (kept) file.WriteTextLine(Text());
+      if (kept) file.WriteTextLine(empty_line);
       date = &entry;
       kept = false;
     } else if (keep.Keep(entry)) {
@@ -147,7 +148,7 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
       file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
     }
   }
-  if (kept) file.WriteTextLine(Text());
+  if (kept) file.WriteTextLine(empty_line);
   file.CloseFile();
   return true;
 }

@@ -104,7 +104,7 @@ bool UninstallerCopy::WriteAndHold(const Text& program, const uint8_t* bytes, ui
 // The folder is taken as the root while it is still held: nothing put in its
 // place after that is removed.
 void UninstallerCopy::Remove() {
-  const RootFolder root(files_, folder_.empty() ? Text() : folder_);
+  const RootFolder root(files_, folder_);
   Release();
   if (folder_.empty()) return;
   if (!program_.empty()) root.Remove(program_);

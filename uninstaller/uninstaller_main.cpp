@@ -214,8 +214,13 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
 }
 
 Text Run::SkippedNote(int skipped) const {
-  if (skipped == 0) return Text();
-  return LookUpUninstallText(log_.texts, UninstallText::kSkipped) + u" " + IntegerToText(skipped);
+  Text note;
+  if (skipped != 0) {
+    note = LookUpUninstallText(log_.texts, UninstallText::kSkipped);
+    note += u' ';
+    note += IntegerToText(skipped);
+  }
+  return note;
 }
 
 int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_place) {
