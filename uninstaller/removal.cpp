@@ -16,7 +16,9 @@ bool IsEmptyDirectory(FileSystem& files, const Text& directory) {
   std::vector<FoundEntry> entries;
   if (!files.List(JoinPath(directory, u"*.*"), &entries)) return false;
   for (const FoundEntry& entry : entries) {
-    if (entry.name != u"." && entry.name != u"..") return false;
+    // "." and ".." are the only names of one or two characters, all dots.
+    const Text& name = entry.name;
+    if (name.empty() || name.size() > 2 || name[0] != u'.' || name.back() != u'.') return false;
   }
   return true;
 }

@@ -107,8 +107,9 @@ class Run {
   // The final box; a copy hands its result to the original before it.
   int Finish(int exit_code, UninstallText which, const Text& details);
   void Show(UninstallText which, const Text& details);
-  // The box of the text `which` (and `details` after it), in the log's language.
-  MessageAnswer Ask(UninstallText which, const Text& details, MessageButtons buttons);
+  // The box of the text `which` (and `details` after it, when given), in the
+  // log's language.
+  MessageAnswer Ask(UninstallText which, MessageButtons buttons, const Text* details = nullptr);
 
   Platform& p_;
   Processes& processes_;
@@ -122,15 +123,15 @@ class Run {
   Processes::Handle original_process_ = nullptr;
 };
 
-MessageAnswer Run::Ask(UninstallText which, const Text& details, MessageButtons buttons) {
+MessageAnswer Run::Ask(UninstallText which, MessageButtons buttons, const Text* details) {
   const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
   Text text = LookUpUninstallText(log_.texts, which);
-  AppendParagraph(&text, details);
+  if (details != nullptr) AppendParagraph(&text, *details);
   return p_.desktop.ShowMessage(&caption, text, buttons);
 }
 
 void Run::Show(UninstallText which, const Text& details) {
-  if (!args_.quiet) Ask(which, details, MessageButtons::kOk);
+  if (!args_.quiet) Ask(which, MessageButtons::kOk, &details);
 }
 
 // A log without a dated record holds nothing this uninstaller could act on,
@@ -164,7 +165,8 @@ int Run::Finish(int exit_code, UninstallText which, const Text& details) {
 
 int Run::Refuse(bool quiet) {
   if (!quiet) {
-    const Text caption = BuiltInUninstallText(UninstallText::kTitle);
+    // (Refused before any log is read: the built-in title.)
+    const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
     p_.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
   }
   return kUninstallIncomplete;
@@ -240,7 +242,8 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
   if (outcome.left.empty()) {
     // Held until the last step has taken the folder as its root (it closes
     // the pipe given to it then), so that it can't be renamed away before.
-    const FileHandle folder_held(p_.files, in_place ? nullptr : p_.files.HoldDirectory(ParentDirectory(original)));
+    // (The log lies beside the original: the folder is the original's.)
+    const FileHandle folder_held(p_.files, in_place ? nullptr : p_.files.HoldDirectory(planned.folder.path()));
     Finish(kUninstallComplete, UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has
     // ended: the last step is given the original to wait on.
@@ -281,7 +284,7 @@ int Run::Remove(const Text& original, FileSystem::Handle held) {
   if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
   const bool in_place = held == nullptr;
   if (in_place) {
-    if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
+    if (!args_.quiet && Ask(UninstallText::kConfirm, MessageButtons::kYesNo) != MessageAnswer::kYes) {
       return kUninstallIncomplete;
     }
     int exit_code = kUninstallIncomplete;
