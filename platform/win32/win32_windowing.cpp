@@ -219,11 +219,11 @@ WindowSize Win32Windows::OuterSize(WindowSize client) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-bool Win32Windows::RegisterWindowClass(const wchar_t* name, bool* registered) {
+bool Win32Windows::RegisterWindowClass(const wchar_t* name, WNDPROC procedure, bool* registered) {
   if (*registered) return true;
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProcedure;
+  window_class.lpfnWndProc = procedure;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -247,7 +247,7 @@ WindowHandle Win32Windows::CreateTopWindow(const wchar_t* window_class, DWORD st
 }
 
 WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
-  if (!RegisterWindowClass(kWindowClass, &class_registered_)) return nullptr;
+  if (!RegisterWindowClass(kWindowClass, WindowProcedure, &class_registered_)) return nullptr;
   HWND hwnd = AsWindow(CreateTopWindow(kWindowClass, kWindowStyle, position, outer, title));
   if (hwnd == nullptr) return nullptr;
   Window& window = *WindowOf(hwnd);
@@ -257,8 +257,9 @@ WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize o
   return hwnd;
 }
 
-WindowHandle Win32Windows::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) {
-  if (!RegisterWindowClass(kProgressWindowClass, &progress_class_registered_)) return nullptr;
+WindowHandle Win32Windows::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title,
+                                                  WNDPROC procedure) {
+  if (!RegisterWindowClass(kProgressWindowClass, procedure, &progress_class_registered_)) return nullptr;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&classes);
   HWND hwnd = AsWindow(CreateTopWindow(kProgressWindowClass, kProgressWindowStyle, position, outer, title));
@@ -410,15 +411,44 @@ void Win32Windows::MoveFocus(Window& window, bool forward) {
   }
 }
 
-LRESULT CALLBACK Win32Windows::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+Win32Windows::Window* Win32Windows::RecordOf(HWND hwnd, UINT message, LPARAM lparam, Win32Windows** self) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32Windows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  Window* window = self != nullptr ? self->WindowOf(hwnd) : nullptr;
+  *self = reinterpret_cast<Win32Windows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return *self != nullptr ? (*self)->WindowOf(hwnd) : nullptr;
+}
+
+LRESULT CALLBACK Win32Windows::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32Windows* self = nullptr;
+  Window* window = RecordOf(hwnd, message, lparam, &self);
   if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   return self->HandleMessage(*window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32Windows::ProgressWindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32Windows* self = nullptr;
+  Window* window = RecordOf(hwnd, message, lparam, &self);
+  if (window != nullptr && message == WM_DPICHANGED) {
+    self->Rescale(*window, wparam, lparam);
+    return 0;
+  }
+  if (window != nullptr && message == WM_CLOSE) return 0;  // a progress window refuses it
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// Dragged onto a display of another scale: the place the system proposes, the
+// font and icons of that scale, then the dialog's layout.
+void Win32Windows::Rescale(Window& window, WPARAM wparam, LPARAM lparam) {
+  window.dpi = LOWORD(wparam);
+  const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+  SetWindowPos(window.hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+               proposed->bottom - proposed->top, SWP_NOACTIVATE | SWP_NOZORDER);
+  FitToScale(window);
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kRescaled;
+  events_.push_back({window.hwnd, event});
 }
 
 LRESULT Win32Windows::HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -444,19 +474,9 @@ LRESULT Win32Windows::HandleMessage(Window& window, UINT message, WPARAM wparam,
       events_.push_back({window.hwnd, event});
       return 0;
     }
-    case WM_DPICHANGED: {
-      // Dragged onto a display of another scale: the place the system
-      // proposes, the font and icons of that scale, then the dialog's layout.
-      window.dpi = LOWORD(wparam);
-      const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window.hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
-                   proposed->bottom - proposed->top, SWP_NOACTIVATE | SWP_NOZORDER);
-      FitToScale(window);
-      WindowEvent event;
-      event.kind = WindowEvent::Kind::kRescaled;
-      events_.push_back({window.hwnd, event});
+    case WM_DPICHANGED:
+      Rescale(window, wparam, lparam);
       return 0;
-    }
     case WM_CLOSE:  // the dialog decides whether and when the window goes
       if (!window.refuses_close) events_.push_back({window.hwnd, WindowEvent{}});
       return 0;
