@@ -31,38 +31,34 @@ const WORD kFirstShortcut = 0xFE00;
 const int kOpenedListHeight = 350;
 const int kProbeItemHeight = 15;
 
+// The window classes' names, one after the other, and where each begins.
+const wchar_t kClassNames[] = L"Static\0ComboBox\0Edit\0Button\0" PROGRESS_CLASSW;
+enum ClassName : uint8_t { kStatic = 0, kComboBox = 7, kEditClass = 16, kButton = 21, kProgress = 28 };
+
 struct ControlClass {
-  const wchar_t* name;
-  DWORD style;
-  DWORD extended_style;
+  DWORD style;  // besides WS_CHILD and WS_VISIBLE
+  uint16_t extended_style;
+  ClassName name;
 };
 
-ControlClass ClassOf(ControlKind kind) {
-  const DWORD child = WS_CHILD | WS_VISIBLE;
-  switch (kind) {
-    case ControlKind::kLabel:
-      return {L"Static", child | WS_GROUP, 0};
-    case ControlKind::kDropDownList:
-      return {L"ComboBox", child | CBS_DROPDOWNLIST | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_GROUP, 0};
-    case ControlKind::kEdit:
-      return {L"Edit", child | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case ControlKind::kPushButton:
-      return {L"Button", child | WS_GROUP | WS_TABSTOP, 0};
-    case ControlKind::kDefaultButton:
-      return {L"Button", child | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0};
-    case ControlKind::kFirstRadioButton:
-      return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0};
-    case ControlKind::kRadioButton:
-      return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
-    case ControlKind::kCheckBox:
-      return {L"Button", child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0};
-    case ControlKind::kProgressBar:
-      return {PROGRESS_CLASSW, child, 0};
-    case ControlKind::kStatusLine:
-      return {L"Static", child | SS_PATHELLIPSIS | SS_NOPREFIX, 0};
-  }
-  return {L"Static", child, 0};
-}
+// By ControlKind, in its order: numbers and offsets, so that the table needs
+// no relocation.
+const ControlClass kControlClasses[] = {
+    {WS_GROUP, 0, kStatic},                                                               // kLabel
+    {CBS_DROPDOWNLIST | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_GROUP, 0, kComboBox},      // kDropDownList
+    {WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kEditClass},                 // kEdit
+    {WS_GROUP | WS_TABSTOP, 0, kButton},                                                  // kPushButton
+    {WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kButton},                               // kDefaultButton
+    {BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0, kButton},                             // kFirstRadioButton
+    {BS_AUTORADIOBUTTON | WS_TABSTOP, 0, kButton},                                        // kRadioButton
+    {BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0, kButton},                                // kCheckBox
+    {0, 0, kProgress},                                                                    // kProgressBar
+    {SS_PATHELLIPSIS | SS_NOPREFIX, 0, kStatic},                                          // kStatusLine
+};
+static_assert(sizeof kControlClasses / sizeof kControlClasses[0] == static_cast<int>(ControlKind::kStatusLine) + 1,
+              "a class for each kind of control");
+static_assert(sizeof kClassNames / sizeof kClassNames[0] == kProgress + sizeof PROGRESS_CLASSW / sizeof(wchar_t),
+              "the names' offsets");
 
 bool IsRadio(ControlKind kind) {
   return kind == ControlKind::kFirstRadioButton || kind == ControlKind::kRadioButton;
@@ -567,11 +563,12 @@ ControlHandle Win32Windows::CreateControl(WindowHandle handle, ControlKind kind,
                                             int32_t width, int32_t height, const Text& text) {
   Window* window = WindowOf(AsWindow(handle));
   if (window == nullptr) return nullptr;
-  const ControlClass control_class = ClassOf(kind);
+  const ControlClass& control_class = kControlClasses[static_cast<int>(kind)];
   const bool list = kind == ControlKind::kDropDownList;
   // Identities start above the ones a dialog box would give its standard buttons.
   const int id = 100 + static_cast<int>(window->controls.size());
-  HWND hwnd = CreateWindowExW(control_class.extended_style, control_class.name, Wide(text), control_class.style,
+  HWND hwnd = CreateWindowExW(control_class.extended_style, kClassNames + control_class.name, Wide(text),
+                              control_class.style | WS_CHILD | WS_VISIBLE,
                               x, y, width, list ? MulDiv(kOpenedListHeight, window->dpi, USER_DEFAULT_SCREEN_DPI)
                                                 : height, window->hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
