@@ -165,6 +165,10 @@ bool Win32FileSystem::MakeDirectoryBelow(Handle root, const Text& root_path, con
   // A "." or ".." on the way does not show in the final path: what it made
   // is refused and deleted below.
   part = AsWindowsNamesIt(part.substr(1));
+  using Create = decltype(&NtCreateFile);
+  const auto create = reinterpret_cast<Create>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtCreateFile")));
+  if (create == nullptr) return false;
   UNICODE_STRING name;
   name.Buffer = const_cast<wchar_t*>(Wide(part));
   name.Length = name.MaximumLength = static_cast<USHORT>(part.size() * sizeof(wchar_t));
@@ -172,7 +176,7 @@ bool Win32FileSystem::MakeDirectoryBelow(Handle root, const Text& root_path, con
   InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, root, nullptr);
   IO_STATUS_BLOCK status;
   HANDLE made = nullptr;
-  if (NtCreateFile(&made, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status, nullptr,
+  if (create(&made, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status, nullptr,
              FILE_ATTRIBUTE_NORMAL, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_CREATE,
              FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0) < 0) {
     return false;
