@@ -5,8 +5,9 @@
 namespace rq {
 namespace {
 
-constexpr char16_t kCreatedPathWord[] = u"CreatedPath";
-constexpr char16_t kCreatedFileWord[] = u"CreatedFile";
+// Aligned as their characters need (see config/installer_files.h).
+alignas(2) constexpr char16_t kCreatedPathWord[] = u"CreatedPath";
+alignas(2) constexpr char16_t kCreatedFileWord[] = u"CreatedFile";
 
 // True when `letters` (lower case) follow at `at`, in either case.
 bool LettersAt(const Text& text, std::size_t at, const char16_t* letters) {
@@ -16,15 +17,23 @@ bool LettersAt(const Text& text, std::size_t at, const char16_t* letters) {
   return true;
 }
 
-// The decimal digits of a non-negative value, at least `width` of them.
-Text Digits(int value, std::size_t width) {
-  Text out;
+// Appends the decimal digits of a non-negative value (a negative one counts
+// as 0), at least `width` of them (at most 10).
+void AppendDigits(Text& out, int value, std::size_t width) {
+  char16_t digits[10];
+  std::size_t at = sizeof digits / sizeof digits[0];
   unsigned rest = value < 0 ? 0u : static_cast<unsigned>(value);
   do {
-    out.insert(out.begin(), static_cast<char16_t>(u'0' + rest % 10));
+    digits[--at] = static_cast<char16_t>(u'0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
-  while (out.size() < width) out.insert(out.begin(), u'0');
+  while (sizeof digits / sizeof digits[0] - at < width) digits[--at] = u'0';
+  out.append(digits + at, sizeof digits / sizeof digits[0] - at);
+}
+
+Text Digits(int value, std::size_t width) {
+  Text out;
+  AppendDigits(out, value, width);
   return out;
 }
 
@@ -39,7 +48,7 @@ Text FormatLogDateLine(DateValue start) {
   const int values[] = {fields.year, fields.month, fields.day, fields.hour, fields.minute, fields.second};
   Text line = u"[";
   for (int i = 0; i < 6; ++i) {
-    line += Digits(values[i], i == 0 ? 4 : 2);
+    AppendDigits(line, values[i], i == 0 ? 4 : 2);
     line += u"--_::]"[i];
   }
   return line;

@@ -5,8 +5,15 @@
 
 namespace rq {
 Text BuildCommandLine(const Text& file, const Text& parameters) {
-  Text command = (!file.empty() && file[0] == u'"') ? file : u"\"" + file + u"\"";
-  if (!parameters.empty()) command += u" " + parameters;
+  const bool quoted = !file.empty() && file[0] == u'"';
+  Text command;
+  if (!quoted) command += u'"';
+  command += file;
+  if (!quoted) command += u'"';
+  if (!parameters.empty()) {
+    command += u' ';
+    command += parameters;
+  }
   return command;
 }
 

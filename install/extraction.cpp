@@ -93,11 +93,8 @@ bool ExtractFiles(Session& session) {
   TextFile settings = ReadWorkFile(session, kSettingsFileName);
   if (!settings.IsOpen()) return false;
   if (!FindSection(settings, u"files", true)) return true;
-  while (!settings.AtEndOfFile()) {
-    const Text line = TrimSpaces(settings.ReadTextLine());
-    if (line.empty()) continue;  // pairs with no entry
-    if (line[0] == u'[') break;
-    const FileEntry entry = ParseFileEntry(line);
+  FileEntry entry;
+  while (ReadFilesEntry(settings, &entry)) {
     const Text target = InInstallDirectory(session, entry.relative_path);
     if (session.progress != nullptr) session.progress->Item(entry.relative_path);
     FileHandle* hold = IsProgramTarget(session, target) ? &session.program_hold : nullptr;

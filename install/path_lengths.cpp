@@ -37,11 +37,8 @@ bool InstalledPathsFit(Session& session, const Text& directory) {
   // Without the settings there are no files to count; the installation
   // fails on its own then.
   if (!settings.IsOpen() || !FindSection(settings, u"files", true)) return true;
-  while (!settings.AtEndOfFile()) {
-    const Text line = TrimSpaces(settings.ReadTextLine());
-    if (line.empty()) continue;
-    if (line[0] == u'[') break;
-    const FileEntry entry = ParseFileEntry(line);
+  FileEntry entry;
+  while (ReadFilesEntry(settings, &entry)) {
     const bool large = entry.size < 0 || static_cast<uint32_t>(entry.size) > PackReader::kWholeEntryLimit;
     if (!Fits(directory, entry.relative_path, large ? kPartialNameLength : 0)) return false;
   }

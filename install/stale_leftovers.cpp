@@ -8,24 +8,30 @@
 namespace rq {
 namespace {
 
-// Windows compares file names without regard to case.
-bool SameLetters(const Text& a, std::size_t at, const Text& b) {
-  if (a.size() < at + b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i) {
+// Windows compares file names without regard to case. `b` is `length`
+// characters: a name's or one of the constant parts'.
+bool SameLetters(const Text& a, std::size_t at, const char16_t* b, std::size_t length) {
+  if (a.size() < at + length) return false;
+  for (std::size_t i = 0; i < length; ++i) {
     if (FoldAsciiLetter(a[at + i]) != FoldAsciiLetter(b[i])) return false;
   }
   return true;
 }
 
+constexpr std::size_t kMiddleLength = sizeof kPartialFileMiddle / sizeof kPartialFileMiddle[0] - 1;
+constexpr std::size_t kSuffixLength = sizeof kPartialFileSuffix / sizeof kPartialFileSuffix[0] - 1;
+
 }  // namespace
 
 bool IsPartialFileName(const Text& name, const Text& target_name) {
-  const Text middle = kPartialFileMiddle, suffix = kPartialFileSuffix;
-  if (!SameLetters(name, 0, target_name + middle)) return false;
-  std::size_t at = target_name.size() + middle.size();
-  if (name.size() < at + suffix.size() + 1) return false;
-  const std::size_t digits_end = name.size() - suffix.size();
-  if (!SameLetters(name, digits_end, suffix)) return false;
+  if (!SameLetters(name, 0, target_name.data(), target_name.size()) ||
+      !SameLetters(name, target_name.size(), kPartialFileMiddle, kMiddleLength)) {
+    return false;
+  }
+  std::size_t at = target_name.size() + kMiddleLength;
+  if (name.size() < at + kSuffixLength + 1) return false;
+  const std::size_t digits_end = name.size() - kSuffixLength;
+  if (!SameLetters(name, digits_end, kPartialFileSuffix, kSuffixLength)) return false;
   // The tick count as a signed decimal number.
   if (name[at] == u'-') ++at;
   if (at == digits_end) return false;
@@ -44,7 +50,11 @@ void RemoveStalePartialFiles(const RootFolder& root, FileSystem& files, const Te
   // The pattern narrows the listing where the platform can; the names are
   // checked here all the same.
   std::vector<FoundEntry> entries;
-  if (!files.List(target_path + kPartialFileMiddle + u"*" + kPartialFileSuffix, &entries)) return;
+  Text pattern = target_path;
+  pattern += kPartialFileMiddle;
+  pattern += u'*';
+  pattern += kPartialFileSuffix;
+  if (!files.List(pattern, &entries)) return;
   for (const FoundEntry& entry : entries) {
     if (!entry.is_directory && IsPartialFileName(entry.name, target_name)) root.Remove(directory + entry.name);
   }

@@ -43,7 +43,9 @@ void ProgressWindow::Begin(uint64_t total) {
 void ProgressWindow::Item(const Text& name) {
   // Shown the way Windows writes paths, below the folder the work is in.
   std::size_t same = 0;
-  while (same < item_root_.size() && same < name.size() && name[same] == item_root_[same]) ++same;
+  const char16_t* root = item_root_.data();
+  const char16_t* item = name.data();
+  while (same < item_root_.size() && same < name.size() && item[same] == root[same]) ++same;
   item_ = name.substr(same == item_root_.size() && name.size() > same ? same : 0);
   for (char16_t& c : item_) {
     if (c == u'/') c = u'\\';
@@ -130,8 +132,10 @@ void ProgressWindow::ShowLine(bool now) {
   Text shown = ProgressLineText(line_, item_, percent);
   for (std::size_t keep = item_.size(); keep > 1 && windowing_->MeasureTextWidth(window_, shown) > room;) {
     const std::size_t head = --keep / 2;
-    shown = ProgressLineText(line_, item_.substr(0, head) + u"\u2026" + item_.substr(item_.size() - (keep - head)),
-                             percent);
+    Text shortened = item_.substr(0, head);
+    shortened += u'\u2026';
+    shortened += item_.substr(item_.size() - (keep - head));
+    shown = ProgressLineText(line_, shortened, percent);
   }
   windowing_->SetControlText(line_control_, shown);
   shown_percent_ = percent;

@@ -107,7 +107,7 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
   shown.Begin(plan.files.size() + plan.directories.size());
 
   HeldRoots held(files, scope);
-  std::vector<Text> stuck;
+  std::vector<Text>& stuck = outcome.left;  // the files still there
   for (const Text& file : plan.files) {
     shown.Item(file);
     shown.Advance(1);
@@ -126,7 +126,6 @@ RemovalOutcome CarryOutRemoval(FileSystem& files, Processes& processes, const Re
     }
     stuck.swap(still);
   }
-  outcome.left = stuck;
 
   for (const Text& directory : plan.directories) {
     shown.Advance(1);

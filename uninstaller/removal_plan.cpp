@@ -75,30 +75,31 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
   plan.has_lines = log.skipped_lines > 0;
   const Text uninstaller = ComparablePath(uninstaller_path);
   std::vector<Candidate> candidates;  // files and directories, in the removal order
-  for (auto record = log.records.rbegin(); record != log.records.rend(); ++record) {
-    for (auto entry = record->entries.rbegin(); entry != record->entries.rend(); ++entry) {
-      plan.has_lines = true;
-      Candidate candidate;
-      if (!CleanPath(entry->path, &candidate.clean)) {
-        ++plan.skipped;
-        continue;
-      }
-      // A clean path's comparable form is its folded spelling without the
-      // drive root's separator.
-      candidate.comparable = FoldAsciiCase(WithoutTrailingSeparators(candidate.clean));
-      if (scope.RootLength(candidate.comparable) == 0 || (entry->is_directory && roots.Contains(candidate.clean))) {
-        ++plan.skipped;
-        continue;
-      }
-      if (scope.InInstallationFolder(candidate.comparable)) plan.names_installation_folder = true;
-      if (!entry->is_directory && candidate.comparable == uninstaller) continue;
-      candidate.order = candidates.size();
-      candidate.is_directory = entry->is_directory;
-      if (entry->is_directory) {
-        for (char16_t c : candidate.clean) candidate.depth += c == u'\\';
-      }
-      candidates.push_back(std::move(candidate));
+  // Backwards through the records: the newest first, and within each the
+  // last created first.
+  for (auto entry = log.entries.rbegin(); entry != log.entries.rend(); ++entry) {
+    if (entry->is_date) continue;
+    plan.has_lines = true;
+    Candidate candidate;
+    if (!CleanPath(entry->path, &candidate.clean)) {
+      ++plan.skipped;
+      continue;
     }
+    // A clean path's comparable form is its folded spelling without the
+    // drive root's separator.
+    candidate.comparable = FoldAsciiCase(WithoutTrailingSeparators(candidate.clean));
+    if (scope.RootLength(candidate.comparable) == 0 || (entry->is_directory && roots.Contains(candidate.clean))) {
+      ++plan.skipped;
+      continue;
+    }
+    if (scope.InInstallationFolder(candidate.comparable)) plan.names_installation_folder = true;
+    if (!entry->is_directory && candidate.comparable == uninstaller) continue;
+    candidate.order = candidates.size();
+    candidate.is_directory = entry->is_directory;
+    if (entry->is_directory) {
+      for (char16_t c : candidate.clean) candidate.depth += c == u'\\';
+    }
+    candidates.push_back(std::move(candidate));
   }
   // Files in the order collected; directories deepest first, among equals
   // as collected, so the newest first.

@@ -66,26 +66,25 @@ bool ReadLogFrom(TextFile& file, UninstallLog* log) {
     file.SkipByteOrderMark();
   }
 
-  LogRecord* record = nullptr;
+  bool in_record = false;
   while (have_line || !file.AtEndOfFile()) {
     if (!have_line) line = file.ReadTextLine();
     have_line = false;
     Text trimmed = TrimSpaces(line);
     if (trimmed.empty()) {
-      record = nullptr;  // the empty line that ends a record
-      continue;
-    }
-    if (IsLogDateLine(trimmed)) {
-      log->records.push_back(LogRecord{std::move(trimmed), {}});
-      record = &log->records.back();
+      in_record = false;  // the empty line that ends a record
       continue;
     }
     LogEntry entry;
-    if (record == nullptr || !ParseRecordedLine(line, &entry) || !IsActionablePath(entry.path)) {
+    if (IsLogDateLine(trimmed)) {
+      entry.path = std::move(trimmed);
+      entry.is_date = true;
+      log->has_records = in_record = true;
+    } else if (!in_record || !ParseRecordedLine(line, &entry) || !IsActionablePath(entry.path)) {
       ++log->skipped_lines;
       continue;
     }
-    record->entries.push_back(std::move(entry));
+    log->entries.push_back(std::move(entry));
   }
   return true;
 }
@@ -106,6 +105,18 @@ bool ReadUninstallLog(FileSystem& files, const Text& path, UninstallLog* log, Fi
   return ReadLogFrom(file, log);
 }
 
+std::vector<LogRecord> RecordsOf(const UninstallLog& log) {
+  std::vector<LogRecord> records;
+  for (const LogEntry& entry : log.entries) {
+    if (entry.is_date) {
+      records.push_back(LogRecord{entry.path, {}});
+    } else {
+      records.back().entries.push_back(entry);
+    }
+  }
+  return records;
+}
+
 bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog& log, EntryFilter& keep) {
   // The log's folder as it is now.
   const RootFolder now(files, ParentDirectory(path));
@@ -121,18 +132,24 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   file.WriteTextLine(FormatLogSectionLine());
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
   file.WriteTextLine(Text());
-  for (const LogRecord& record : log.records) {
-    // The date line comes before the first entry kept; a record that keeps
-    // none is left out whole.
-    bool kept = false;
-    for (const LogEntry& entry : record.entries) {
-      if (!keep.Keep(entry)) continue;
-      if (!kept) file.WriteTextLine(record.date_line);
-      kept = true;
-      file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
+  // A record's date line comes before its first entry kept, and an empty
+  // line after its last; a record that keeps none is left out whole.
+  const LogEntry* date = nullptr;
+  bool kept = false;
+  for (const LogEntry& entry : log.entries) {
+    if (entry.is_date || !keep.Keep(entry)) {
+      if (entry.is_date) {
+        if (kept) file.WriteTextLine(Text());
+        date = &entry;
+        kept = false;
+      }
+      continue;
     }
-    if (kept) file.WriteTextLine(Text());
+    if (!kept) file.WriteTextLine(date->path);
+    kept = true;
+    file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
   }
+  if (kept) file.WriteTextLine(Text());
   file.CloseFile();
   return true;
 }

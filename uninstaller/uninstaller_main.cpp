@@ -86,6 +86,11 @@ class Run {
   int Refuse(bool quiet);
 
  private:
+  // The removal for the uninstaller `original`, from the reading of its log
+  // on: through the handle `held` (the removing copy's, which asks nothing)
+  // or, given none, by name (the original, which asks first and then hands
+  // the removal to a copy, or carries it out itself when none can run).
+  int Remove(const Text& original, FileSystem::Handle held);
   // Reads the log of the uninstaller `uninstaller`: through `held` when
   // given, else through a handle of its own, kept in log_file_.
   bool ReadLog(const Text& uninstaller, FileSystem::Handle held = nullptr);
@@ -138,7 +143,7 @@ bool Run::ReadLog(const Text& uninstaller, FileSystem::Handle held) {
     if (!log_file_.IsOpen()) return false;
     held = log_file_.Get();
   }
-  return ReadUninstallLog(p_.files, log_path_, &log_, held) && !log_.records.empty();
+  return ReadUninstallLog(p_.files, log_path_, &log_, held) && log_.has_records;
 }
 
 int Run::ReportNoLog(const Text& uninstaller) {
@@ -262,21 +267,27 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
   return Finish(kUninstallIncomplete, UninstallText::kPartial, listed);
 }
 
-int Run::Original() {
-  const Text own = p_.env.ModulePath();
-  if (!ReadLog(own)) return ReportNoLog(own);
-  const Planned planned(p_, log_, log_path_, own);
+int Run::Remove(const Text& original, FileSystem::Handle held) {
+  const bool read = ReadLog(original, held);
+  if (held != nullptr) p_.files.Close(held);  // the rewrite of a log with items left needs it let go
+  if (!read) return ReportNoLog(original);
+  const Planned planned(p_, log_, log_path_, original);
   if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
-  if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
-    return kUninstallIncomplete;
+  const bool in_place = held == nullptr;
+  if (in_place) {
+    if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
+      return kUninstallIncomplete;
+    }
+    int exit_code = kUninstallIncomplete;
+    if (RemoveThroughCopy(original, &exit_code)) return exit_code;
+    // Without a copy the removal runs here, and this program's own file
+    // stays; the log is let go, as its rewrite needs.
+    log_file_.Close();
   }
-  int exit_code = kUninstallIncomplete;
-  if (RemoveThroughCopy(own, &exit_code)) return exit_code;
-  // Without a copy the removal runs here, and this program's own file stays;
-  // the log is let go, as its rewrite needs.
-  log_file_.Close();
-  return RemoveAndReport(planned, own, true);
+  return RemoveAndReport(planned, original, in_place);
 }
+
+int Run::Original() { return Remove(p_.env.ModulePath(), nullptr); }
 
 int Run::RemovingCopy() {
   // Started by the original only: from a copy's folder in the temporary
@@ -288,12 +299,7 @@ int Run::RemovingCopy() {
   if (!RunsAsCopy() || given.empty()) return Refuse(args_.quiet);
   reply_ = given[1];
   original_process_ = given[2];
-  const bool read = ReadLog(args_.original, given[0]);
-  p_.files.Close(given[0]);  // the rewrite of a log with items left needs it let go
-  if (!read) return ReportNoLog(args_.original);
-  const Planned planned(p_, log_, log_path_, args_.original);
-  if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
-  const int result = RemoveAndReport(planned, args_.original, false);
+  const int result = Remove(args_.original, given[0]);
   processes_.Release(original_process_);
   return result;
 }

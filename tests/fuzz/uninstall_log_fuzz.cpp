@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (!text) abort();
-  for (const rq::LogRecord& record : log.records) {
+  for (const rq::LogRecord& record : rq::RecordsOf(log)) {
     for (const rq::LogEntry& entry : record.entries) {
       if (!rq::IsActionablePath(entry.path)) abort();
     }
@@ -106,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rq::UninstallLog again;
   if (!rq::ReadUninstallLog(fs, rewritten.TextPath(), &again)) abort();
   if (again.text_lines != log.text_lines || again.skipped_lines != 0) abort();
-  if (!SameEntries(NonEmpty(log.records), again.records)) abort();
+  if (!SameEntries(NonEmpty(rq::RecordsOf(log)), rq::RecordsOf(again))) abort();
   return 0;
 }

@@ -18,17 +18,19 @@
 namespace rq {
 namespace {
 
-LogRecord Record(std::vector<LogEntry> entries) { return LogRecord{u"[2024-01-01_00:00:00]", std::move(entries)}; }
+void AddRecord(UninstallLog& log, const std::vector<LogEntry>& entries) {
+  log.entries.push_back(LogEntry{false, u"[2024-01-01_00:00:00]", true});
+  log.entries.insert(log.entries.end(), entries.begin(), entries.end());
+  log.has_records = true;
+}
 LogEntry File(const Text& path) { return LogEntry{false, path}; }
 LogEntry Dir(const Text& path) { return LogEntry{true, path}; }
 
 TEST(RemovalPlan, FilesNewestRecordFirstAndBackwardsWithinEachDirectoriesDeepestFirst) {
   UninstallLog log;
-  log.records.push_back(Record({Dir(u"C:\\App\\a\\"), File(u"C:\\App\\a\\1"), File(u"C:\\App\\2"),
-                                Dir(u"C:\\App\\a\\b\\c\\"), File(u"C:\\App\\a\\b\\c\\3"),
-                                File(u"C:\\App\\App_uninstall.exe")}));
-  log.records.push_back(Record({Dir(u"C:\\App\\x\\"), File(u"C:\\App\\x\\4"), File(u"C:\\App\\5"),
-                                File(u"C:\\App\\2")}));
+  AddRecord(log, {Dir(u"C:\\App\\a\\"), File(u"C:\\App\\a\\1"), File(u"C:\\App\\2"), Dir(u"C:\\App\\a\\b\\c\\"),
+                  File(u"C:\\App\\a\\b\\c\\3"), File(u"C:\\App\\App_uninstall.exe")});
+  AddRecord(log, {Dir(u"C:\\App\\x\\"), File(u"C:\\App\\x\\4"), File(u"C:\\App\\5"), File(u"C:\\App\\2")});
   const RemovalPlan plan = PlanRemoval(log, u"c:\\app\\APP_UNINSTALL.EXE", RemovalScope(u"C:\\App", {}), KnownRoots());
   EXPECT_EQ(plan.files, (std::vector<Text>{u"C:\\App\\2", u"C:\\App\\5", u"C:\\App\\x\\4", u"C:\\App\\a\\b\\c\\3",
                                            u"C:\\App\\a\\1"}));

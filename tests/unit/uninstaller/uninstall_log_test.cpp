@@ -58,15 +58,15 @@ TEST_F(UninstallLogTest, ReadsWhatTheInstallerWroteOverTwoRuns) {
   ASSERT_TRUE(ReadUninstallLog(files_, u"C:\\App\\Tool_install_log.txt", &log));
   EXPECT_EQ(log.texts.Get(UninstallText::kTitle), u"Tool Removal");
   EXPECT_EQ(log.texts.Get(UninstallText::kDone), u"Weg \u00E4");
-  ASSERT_EQ(log.records.size(), 2u);
-  EXPECT_EQ(log.records[0].date_line, u"[2024-03-07_09:05:41]");
-  ASSERT_EQ(log.records[0].entries.size(), 2u);
-  EXPECT_TRUE(log.records[0].entries[0].is_directory);
-  EXPECT_EQ(log.records[0].entries[0].path, u"C:\\App\\lang\\");
-  EXPECT_FALSE(log.records[0].entries[1].is_directory);
-  EXPECT_EQ(log.records[0].entries[1].path, u"C:\\App\\lang\\en.txt");
-  EXPECT_EQ(log.records[1].date_line, u"[2024-03-08_10:00:00]");
-  ASSERT_EQ(log.records[1].entries.size(), 1u);
+  ASSERT_EQ(RecordsOf(log).size(), 2u);
+  EXPECT_EQ(RecordsOf(log)[0].date_line, u"[2024-03-07_09:05:41]");
+  ASSERT_EQ(RecordsOf(log)[0].entries.size(), 2u);
+  EXPECT_TRUE(RecordsOf(log)[0].entries[0].is_directory);
+  EXPECT_EQ(RecordsOf(log)[0].entries[0].path, u"C:\\App\\lang\\");
+  EXPECT_FALSE(RecordsOf(log)[0].entries[1].is_directory);
+  EXPECT_EQ(RecordsOf(log)[0].entries[1].path, u"C:\\App\\lang\\en.txt");
+  EXPECT_EQ(RecordsOf(log)[1].date_line, u"[2024-03-08_10:00:00]");
+  ASSERT_EQ(RecordsOf(log)[1].entries.size(), 1u);
   EXPECT_EQ(log.skipped_lines, 0);
 }
 
@@ -81,8 +81,8 @@ TEST_F(UninstallLogTest, TextOfTheLanguageLoadedLastWinsAndMissingTextsFallBack)
   EXPECT_EQ(LookUpUninstallText(log.texts, UninstallText::kDone), BuiltInUninstallText(UninstallText::kDone));
   EXPECT_EQ(LookUpUninstallText(log.texts, UninstallText::kPartial), BuiltInUninstallText(UninstallText::kPartial));
   EXPECT_EQ(log.text_lines.size(), 5u);
-  ASSERT_EQ(log.records.size(), 1u);
-  EXPECT_EQ(log.records[0].entries.size(), 1u);
+  ASSERT_EQ(RecordsOf(log).size(), 1u);
+  EXPECT_EQ(RecordsOf(log)[0].entries.size(), 1u);
 }
 
 TEST_F(UninstallLogTest, OnlyRecordedAbsolutePathsAreTakenEveryOtherLineIsSkippedAndCounted) {
@@ -106,8 +106,8 @@ TEST_F(UninstallLogTest, OnlyRecordedAbsolutePathsAreTakenEveryOtherLineIsSkippe
   };
   for (const Case& c : cases) {
     UninstallLog log = Read(kBom + "[uninstall]\r\n\r\n[2024-01-01_00:00:00]\r\n" + c.line + "\r\n\r\n");
-    ASSERT_EQ(log.records.size(), 1u) << c.line;
-    EXPECT_EQ(log.records[0].entries.size(), c.taken ? 1u : 0u) << c.line;
+    ASSERT_EQ(RecordsOf(log).size(), 1u) << c.line;
+    EXPECT_EQ(RecordsOf(log)[0].entries.size(), c.taken ? 1u : 0u) << c.line;
     EXPECT_EQ(log.skipped_lines, c.taken ? 0 : 1) << c.line;
   }
 }
@@ -118,17 +118,17 @@ TEST_F(UninstallLogTest, LinesOutsideARecordAreSkippedAndARecordWithoutItsEmptyL
                                  "[2024-01-01_00:00:00]\r\nCreatedFile\tC:\\a.txt\r\n"
                                  "[2024-01-02_00:00:00]\r\nCreatedFile\tC:\\b.txt\r\n\r\n"
                                  "CreatedFile\tC:\\after.txt\r\n");
-  ASSERT_EQ(log.records.size(), 2u);
-  EXPECT_EQ(log.records[0].entries[0].path, u"C:\\a.txt");
-  EXPECT_EQ(log.records[1].entries[0].path, u"C:\\b.txt");
+  ASSERT_EQ(RecordsOf(log).size(), 2u);
+  EXPECT_EQ(RecordsOf(log)[0].entries[0].path, u"C:\\a.txt");
+  EXPECT_EQ(RecordsOf(log)[1].entries[0].path, u"C:\\b.txt");
   EXPECT_EQ(log.skipped_lines, 2);
 }
 
 TEST_F(UninstallLogTest, ALogWithoutItsHeadStillGivesItsRecords) {
   UninstallLog log = Read("[2024-01-01_00:00:00]\nCreatedFile\tC:\\a.txt\n");
   EXPECT_TRUE(log.text_lines.empty());
-  ASSERT_EQ(log.records.size(), 1u);
-  EXPECT_EQ(log.records[0].entries[0].path, u"C:\\a.txt");
+  ASSERT_EQ(RecordsOf(log).size(), 1u);
+  EXPECT_EQ(RecordsOf(log)[0].entries[0].path, u"C:\\a.txt");
 }
 
 TEST_F(UninstallLogTest, AMissingLogCannotBeRead) {
@@ -143,7 +143,8 @@ TEST_F(UninstallLogTest, ALogInAnotherEncodingThanUtf8CannotBeRead) {
     test::WriteBytes(temp_.PosixJoin("log.txt"), bytes);
     UninstallLog log;
     EXPECT_FALSE(ReadUninstallLog(files_, u"C:\\log.txt", &log)) << bytes.size();
-    EXPECT_TRUE(log.records.empty());
+    EXPECT_FALSE(log.has_records);
+    EXPECT_TRUE(log.entries.empty());
   }
 }
 
