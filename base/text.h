@@ -4,9 +4,20 @@
 #include <cstdint>
 #include <string>
 
+#ifdef RQ_COMPACT_TEXT
+#include "base/compact_text.h"
+#endif
+
 namespace rq {
 
+// The Windows programs keep their texts in a class of their own, which calls
+// where the library's string inlines (base/compact_text.h); the builder and the
+// tests keep the library's string.
+#ifdef RQ_COMPACT_TEXT
+using Text = CompactText;
+#else
 using Text = std::u16string;
+#endif
 
 // Replaces every occurrence of `from` by `to`, left to right, never looking again
 // at text that was put in.

@@ -151,7 +151,9 @@ def read_functions(path):
             depth = len(m.group(2))
             while stack and stack[-1][0] >= depth:
                 stack.pop()
-            current = dict(tag=m.group(3), ranges=[], parent=stack[-1][1] if stack else None)
+            current = dict(tag=m.group(3), ranges=[], parent=stack[-1][1] if stack else None, children=[])
+            if current["parent"] is not None:
+                current["parent"]["children"].append(current)
             stack.append((depth, current))
             dies[int(m.group(1), 16)] = current
             order.append(current)
@@ -176,6 +178,12 @@ def read_functions(path):
             continue
         if attribute in ("DW_AT_low_pc", "DW_AT_high_pc"):
             current[attribute] = int(re.match(r"0x([0-9a-f]+)", value).group(1), 16)
+        elif attribute == "DW_AT_type" and re.match(r"0x[0-9a-f]+ ", value):
+            current["type"] = int(value.split()[0], 16)
+        elif attribute in ("DW_AT_byte_size", "DW_AT_upper_bound", "DW_AT_count") and re.match(r"0x[0-9a-f]+\)", value):
+            current[attribute] = int(value.rstrip(")"), 16)
+        elif attribute == "DW_AT_location" and re.fullmatch(r"DW_OP_addr 0x[0-9a-f]+\)\s*", value):
+            current["address"] = int(value.split()[1].rstrip(")"), 16)
         elif attribute not in NOT_ORIGINS and re.match(r"0x[0-9a-f]+ ", value):
             # A reference to the function's abstract instance or declaration.
             current.setdefault("origins", []).append(int(value.split()[0], 16))
@@ -194,6 +202,38 @@ def read_functions(path):
             seen += 1
         return None
 
+    def size_of(die, depth=0):
+        """A type's size in bytes, or None."""
+        if die is None or depth > 20:
+            return None
+        if "DW_AT_byte_size" in die:
+            return die["DW_AT_byte_size"]
+        if die["tag"] in ("DW_TAG_pointer_type", "DW_TAG_reference_type", "DW_TAG_ptr_to_member_type"):
+            return 8
+        if die["tag"] == "DW_TAG_array_type":
+            element = size_of(dies.get(die.get("type")), depth + 1)
+            if element is None:
+                return None
+            for sub in die["children"]:
+                if sub["tag"] == "DW_TAG_subrange_type":
+                    if "DW_AT_count" in sub:
+                        element *= sub["DW_AT_count"]
+                    elif "DW_AT_upper_bound" in sub:
+                        element *= sub["DW_AT_upper_bound"] + 1
+                    else:
+                        return None
+            return element
+        if "type" in die:
+            return size_of(dies.get(die["type"]), depth + 1)
+        return None
+
+    objects = {}
+    for die in order:
+        if die["tag"] == "DW_TAG_variable" and "address" in die:
+            size = size_of(dies.get(die.get("type")))
+            if size:
+                objects[die["address"]] = size
+
     functions, inlined = [], []
     for die in order:
         if die["tag"] not in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
@@ -211,7 +251,7 @@ def read_functions(path):
         # Inlined, outer calls before the calls inlined into them.
         entry["call"] = (die.get("DW_AT_call_file"), die.get("DW_AT_call_line"))
         inlined.append(entry)
-    return functions, inlined
+    return functions, inlined, objects
 
 
 def read_lines(path):
@@ -302,7 +342,7 @@ def input_group(name, path):
 
 
 def text_like_u16(unit):
-    return unit in (9, 10, 13) or 0x20 <= unit < 0x7F or 0xA0 <= unit < 0x250 or 0x2010 <= unit < 0x2070
+    return unit in (9, 10, 13) or 0x20 <= unit < 0x7F or 0xA0 <= unit < 0x100 or 0x2010 <= unit < 0x2070
 
 
 def text_like_byte(b):
@@ -458,7 +498,7 @@ def analyse(program):
             func[i] = label
             home[i] = group
             line[i] = group
-    functions, inlined = read_functions(d + ".info")
+    functions, inlined, objects = read_functions(d + ".info")
     rows_ = read_lines(d + ".line")
     first_line = {}
     for a, path, ln, end in rows_:
@@ -556,16 +596,30 @@ def analyse(program):
         elif is_lto(path):
             classify_constants(blob, lo, hi, kind)
             starts = sorted(a for a in symbols if lo <= a - r0 < hi and best_name(symbols[a]))
-            lto_named.extend((a - r0, e - r0, best_name(symbols[a])) for a, e in zip(starts, starts[1:] + [address + size]))
+            # A named object's extent: its size in the debug information, else up to the next name.
+            lto_named.extend((a - r0, min(e, a + objects.get(a, e - a)) - r0, best_name(symbols[a]))
+                             for a, e in zip(starts, starts[1:] + [address + size]))
             continue
         else:
             k = "other inputs: " + os.path.basename(path)
         for i in range(lo, hi):
             kind[i] = k
-    for lo, hi, name in lto_named:
+    fixed = {rva - rdata["rva"] for rva, k in reloc_targets(pe) if k == 10}
+    for n_, (lo, hi, name) in enumerate(lto_named):
         if name.startswith("vtable for"):
-            for i in range(lo, hi):
+            # Two words of offset and type, then one address per function (a
+            # class of two interfaces has a second such group): up to its last address.
+            end = lo + 16
+            for at in range(lo + 16, hi - 7, 8):
+                if at in fixed:
+                    end = at + 8
+            lto_named[n_] = (lo, end, name)
+            for i in range(lo, end):
                 kind[i] = "vtables"
+        elif classify_object(blob[lo:hi], name) == "tables (named constants)" and r0 + lo in objects:
+            # A table of numbers of known size: its zeros are values too.
+            for i in range(lo, hi):
+                kind[i] = "numbers and switch tables (neither texts nor addresses)"
     for rva, kind_ in reloc_targets(pe):
         if kind_ == 10 and 0 <= rva - rdata["rva"] < rn:
             for i in range(rva - rdata["rva"], min(rva - rdata["rva"] + 8, rn)):
@@ -781,6 +835,11 @@ names = merged([[s["name"] for s in results[p]["pe"]["sections"]] for p in progr
 for name in names:
     mem_rows.append((name, [(section(results[p]["pe"], name) or {}).get("vsize", 0) for p in programs]))
 table("Each section's bytes in memory (.bss has none in the file)", mem_rows, columns, "in memory")
+print("  bytes to take out of a section for the file to be 512 bytes smaller (512 less its padding; a section of one step has none):")
+for p in programs:
+    steps = [f"{s['name']} {s['vsize'] - (s['raw_size'] - 512):,}" for s in results[p]["pe"]["sections"]
+             if s["raw_size"] and s["vsize"] > s["raw_size"] - 512 > 0]
+    print(f"    {p}.exe: " + ", ".join(steps))
 
 # .text by directory, both views.
 group_order = DIRECTORIES + ["other files of the tree", "standard library: string", "standard library: vector",
@@ -827,7 +886,8 @@ table(".rdata (texts and tables told apart by their content where no symbol name
 for p in programs:
     named = results[p]["rdata"]["named"]
     if named:
-        print(f"  {p}.exe's named constants in .rdata, largest first (bytes up to the next name, with what they hold):")
+        print(f"  {p}.exe's named constants in .rdata, largest first (their size, else the bytes up to the next name; "
+              "what they hold):")
         for size, name, kinds_ in sorted(named, key=lambda x: -x[0])[:max(count // 2, 12)]:
             held = ", ".join(f"{k.split(' (')[0]} {v:,}" for k, v in kinds_.most_common())
             print(f"    {size:>7,}  {name[:70]:<70} {held}")
@@ -977,6 +1037,20 @@ for p in programs:
           f"'both' when the other program has it too):")
     for f, size in listed:
         print(f"  {size:>7,}  {'both' if f in other else 'own ':<4}  {f[1][:40]:<40} {f[0][:90]}")
+
+# What the largest functions are made of: their bytes by the line's file.
+for p in programs:
+    t = results[p]["text"]
+    made = collections.defaultdict(collections.Counter)
+    for i in range(t["size"]):
+        if t["func"][i] is not None:
+            made[(t["func"][i], t["home"][i][1])][t["line"][i][1]] += 1
+    print(f"\n{p}.exe's ten largest functions by the file each byte's line is in (the code inlined into them):")
+    for f, size in sorted(results[p]["functions"].items(), key=lambda x: -x[1])[:10]:
+        parts = made[f].most_common()
+        shown = ", ".join(f"{file_} {v:,}" for file_, v in parts[:6])
+        rest = sum(v for _, v in parts[6:])
+        print(f"  {size:>7,}  {f[0][:60]}: {shown}" + (f", {len(parts) - 6} more files {rest:,}" if rest else ""))
 
 if faults:
     print("\nThe accounting does not add up:", file=sys.stderr)

@@ -53,7 +53,7 @@ for program in stub uninstaller; do
   pe=$(python3 -c "import struct,sys; print(struct.unpack_from('<I', open(sys.argv[1],'rb').read(), 0x3C)[0])" "$scratch/$program.exe")
   stamp=$((pe + 8)) checksum=$((pe + 24 + 64))
   if [ "$(stat -c %s "$scratch/$program.stripped.exe")" != "$(stat -c %s "$scratch/$program.exe")" ] ||
-     cmp -l "$scratch/$program.stripped.exe" "$scratch/$program.exe" |
+     { cmp -l "$scratch/$program.stripped.exe" "$scratch/$program.exe" || true; } |
        awk -v s="$stamp" -v c="$checksum" '{o = $1 - 1} !((o >= s && o < s + 4) || (o >= c && o < c + 4)) {bad = 1} END {exit !bad}'; then
     echo "program_accounting: $program.exe built again with -g from $sources is not $build/$program.exe" \
       "(sources changed since the build? rebuild it)" >&2

@@ -5,8 +5,9 @@
 namespace rq {
 namespace {
 
-constexpr char16_t kCreatedPathWord[] = u"CreatedPath";
-constexpr char16_t kCreatedFileWord[] = u"CreatedFile";
+// Aligned as their characters need (see config/installer_files.h).
+alignas(2) constexpr char16_t kCreatedPathWord[] = u"CreatedPath";
+alignas(2) constexpr char16_t kCreatedFileWord[] = u"CreatedFile";
 
 // True when `letters` (lower case) follow at `at`, in either case.
 bool LettersAt(const Text& text, std::size_t at, const char16_t* letters) {

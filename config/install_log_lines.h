@@ -9,8 +9,9 @@
 
 namespace rq {
 
-// The head's section, "[uninstall]", as FindSection takes its name.
-inline constexpr char16_t kLogSectionName[] = u"uninstall";
+// The head's section, "[uninstall]", as FindSection takes its name (aligned
+// as its characters need, see config/installer_files.h).
+alignas(2) inline constexpr char16_t kLogSectionName[] = u"uninstall";
 
 enum class CreatedKind { kPath, kFile };
 

@@ -7,18 +7,21 @@
 
 namespace rq {
 
+// Each name is aligned as its characters need (alignas): the compiler would
+// otherwise place every array of 32 bytes or more on a 32-byte boundary,
+// padding the stub's constants for nothing.
 // The work directory under the temporary directory: this prefix and the tick count.
-inline constexpr char16_t kWorkDirectoryPrefix[] = u"rq_installer_temp_";
+alignas(2) inline constexpr char16_t kWorkDirectoryPrefix[] = u"rq_installer_temp_";
 // In the work directory: block 1's first entry, and each language's file.
-inline constexpr char16_t kSettingsFileName[] = u"settings.txt";
-inline constexpr char16_t kLanguageFileExtension[] = u".lng";
+alignas(2) inline constexpr char16_t kSettingsFileName[] = u"settings.txt";
+alignas(2) inline constexpr char16_t kLanguageFileExtension[] = u".lng";
 // The copy of a payload block being read: in the work directory for blocks 1,
 // 2 and 4, in the installation directory for block 3 (the files).
-inline constexpr char16_t kPackCopyName[] = u"temp.pack";
+alignas(2) inline constexpr char16_t kPackCopyName[] = u"temp.pack";
 // The new file of a large entry, beside its target until it replaces it: the
 // target's name, this middle, the tick count, this suffix.
-inline constexpr char16_t kPartialFileMiddle[] = u".rq";
-inline constexpr char16_t kPartialFileSuffix[] = u".part";
+alignas(2) inline constexpr char16_t kPartialFileMiddle[] = u".rq";
+alignas(2) inline constexpr char16_t kPartialFileSuffix[] = u".part";
 
 // The name part of `file_name` up to its first ".", spaces trimmed: the base of
 // the uninstaller's and the installation log's names.

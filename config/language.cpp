@@ -20,20 +20,23 @@ namespace {
 constexpr const char16_t* kInstallSection = u"install";
 constexpr const char16_t* kUninstallSection = kLogSectionName;
 
-const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
+// Aligned as its characters need (see config/installer_files.h).
+alignas(2) const char16_t kApplicationTitlePlaceholder[] = u"{{ApplicationTitle}}";
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-bool EqualFoldingAscii(const Text& a, const char16_t* b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
+// Whether the `length` characters at `a` are `b`, ASCII letters in either case.
+bool EqualFoldingAscii(const char16_t* a, std::size_t length, const char16_t* b) {
+  for (std::size_t i = 0; i < length; ++i) {
     if (b[i] == 0 || FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
   }
-  return b[a.size()] == 0;
+  return b[length] == 0;
 }
 
-Text StripTrailingBlanks(const Text& text, std::size_t begin, std::size_t end) {
-  while (end > begin && IsBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
+// Where the characters from `begin` to `end` end without their trailing blanks.
+std::size_t EndWithoutBlanks(const char16_t* s, std::size_t begin, std::size_t end) {
+  while (end > begin && IsBlank(s[end - 1])) --end;
+  return end;
 }
 
 // The header reader sees the whole file at once: UTF-8 after a leading mark,
@@ -61,33 +64,38 @@ Text ReplacePlaceholder(const Text& value, const SettingsStore& settings) {
 Text HeaderValue(TextFile& file, const char16_t* group, const char16_t* key, const Text& default_value) {
   Text text;
   if (!ReadWholeFileAsText(file, &text)) return default_value;
+  // Scanned through the characters themselves: a line's parts are compared
+  // where they stand, and only the value is copied out.
+  const char16_t* s = text.data();
+  const std::size_t size = text.size();
   bool in_group = false;
   std::size_t at = 0;
-  while (at < text.size()) {
+  while (at < size) {
     // Runs of CR and LF are one break, so empty lines never appear.
-    while (at < text.size() && (text[at] == u'\r' || text[at] == u'\n')) ++at;
-    if (at == text.size()) break;
+    while (at < size && (s[at] == u'\r' || s[at] == u'\n')) ++at;
+    if (at == size) break;
     std::size_t end = at;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    while (end < size && s[end] != u'\r' && s[end] != u'\n') ++end;
     std::size_t begin = at;
     at = end;
-    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (begin < end && IsBlank(s[begin])) ++begin;
 
-    if (begin < end && text[begin] == u';') continue;
-    if (begin < end && text[begin] == u'[') {
+    if (begin < end && s[begin] == u';') continue;
+    if (begin < end && s[begin] == u'[') {
       if (in_group) return default_value;  // the wanted group ended without the key
-      std::size_t close = text.find(u']', begin + 1);
-      if (close == Text::npos || close > end) close = end;
-      in_group = EqualFoldingAscii(text.substr(begin + 1, close - begin - 1), group);
+      // Up to the first "]" of the line, or its end.
+      std::size_t close = begin + 1;
+      while (close < end && s[close] != u']') ++close;
+      in_group = EqualFoldingAscii(s + begin + 1, close - begin - 1, group);
       continue;
     }
     if (!in_group) continue;
-    std::size_t equals = text.find(u'=', begin);
-    if (equals == Text::npos || equals > end) equals = end;
-    if (!EqualFoldingAscii(StripTrailingBlanks(text, begin, equals), key)) continue;
+    std::size_t equals = begin;
+    while (equals < end && s[equals] != u'=') ++equals;
+    if (!EqualFoldingAscii(s + begin, EndWithoutBlanks(s, begin, equals) - begin, key)) continue;
     std::size_t value = equals < end ? equals + 1 : end;
-    while (value < end && IsBlank(text[value])) ++value;
-    return StripTrailingBlanks(text, value, end);
+    while (value < end && IsBlank(s[value])) ++value;
+    return text.substr(value, EndWithoutBlanks(s, value, end) - value);
   }
   return default_value;
 }

@@ -54,19 +54,20 @@ constexpr const char* kInstallTextKeys[] = {
     lang::kStartMenuTitleUninstall,
 };
 
+// (The arrays are aligned as their characters need, see installer_files.h.)
 // The progress window's line, "{{File}}" standing for the file at work and
 // "{{Percent}}" for the share done. A language that lacks it shows the
 // English text built into the programs, so the builder asks no project for it.
-constexpr char kProgressLineKey[] = "Label_Progress_Installing";
-constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 {{Percent}} %";
+alignas(1) constexpr char kProgressLineKey[] = "Label_Progress_Installing";
+alignas(2) constexpr const char16_t kBuiltInProgressLine[] = u"Installing: {{File}} \u2014 {{Percent}} %";
 // The built-in uninstaller's removal has one of its own in "[uninstall]"
 // ("Label_Progress_Removing", uninstaller/uninstall_texts.h).
 
 // The directory check's refusal of a folder so deep that the installation's
 // paths would pass what Windows takes; built in like the line above.
-constexpr char kPathTooLongKey[] = "Message_Error_PathTooLong";
+alignas(1) constexpr char kPathTooLongKey[] = "Message_Error_PathTooLong";
 // ASCII, as bytes (AsciiText widens it): half the room of UTF-16.
-constexpr char kBuiltInPathTooLong[] =
+alignas(1) constexpr char kBuiltInPathTooLong[] =
     "This folder's path is too long: its files' paths would pass 259 characters.\r\n"
     "Please choose a shorter one.";
 

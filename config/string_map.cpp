@@ -26,7 +26,11 @@ const Text& StringMap::Get(const char16_t* key, std::size_t length) const {
 // Widened once here rather than at every call.
 const Text& StringMap::Get(const char* key) const { return Get(AsciiText(key)); }
 
-bool StringMap::Has(const char* key) const { return Has(AsciiText(key)); }
+const Text* StringMap::Lookup(const char* key) const {
+  const Text wide = AsciiText(key);
+  const auto found = Find(wide.data(), wide.size());
+  return found != entries_.end() ? &found->value : nullptr;
+}
 
 void StringMap::Set(const Text& key, const Text& value) {
   const auto found = LowerBound(key.data(), key.size());

@@ -23,7 +23,8 @@ class StringMap {
   void Set(const char* key, const Text& value);
   bool Has(const char16_t* key) const { return Find(key, std::char_traits<char16_t>::length(key)) != entries_.end(); }
   bool Has(const Text& key) const { return Find(key.data(), key.size()) != entries_.end(); }
-  bool Has(const char* key) const;
+  // The text of the key, or null when the map lacks it.
+  const Text* Lookup(const char* key) const;
   // True when the text parses to a non-zero integer.
   bool ReadFlag(const char16_t* key) const;
   bool ReadFlag(const Text& key) const;

@@ -113,24 +113,26 @@ void SplitText(const Text& text, const Text& separators, std::vector<Text>* piec
   if (!piece.empty()) pieces->push_back(piece);
 }
 
-int64_t ParseInteger(const Text& text) {
+int64_t ParseInteger(const Text& whole) {
+  const char16_t* text = whole.data();
+  const std::size_t size = whole.size();
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  while (i < size && (text[i] == u' ' || text[i] == u'\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+  if (i < size && (text[i] == u'-' || text[i] == u'+')) {
     negative = text[i] == u'-';
     ++i;
   }
   uint64_t base = 10;
-  if (i < text.size() && text[i] == u'$') {
+  if (i < size && text[i] == u'$') {
     base = 16;
     ++i;
-  } else if (i < text.size() && text[i] == u'%') {
+  } else if (i < size && text[i] == u'%') {
     base = 2;
     ++i;
   }
   uint64_t value = 0;  // unsigned, so that a long number wraps instead of overflowing
-  for (; i < text.size(); ++i) {
+  for (; i < size; ++i) {
     int digit = DigitValue(text[i]);
     if (static_cast<uint64_t>(digit) >= base) break;
     value = value * base + static_cast<uint64_t>(digit);

@@ -7,7 +7,7 @@ MessageAnswer ShowInstallerMessage(Desktop& desktop, const LanguageStrings& stri
                                    MessageButtons buttons, const char* built_in) {
   // Before any language is loaded there is no title: the platform's default
   // caption shows then, and the text is empty.
-  const Text* caption = strings.Has(lang::kInstallTitle) ? &strings.Get(lang::kInstallTitle) : nullptr;
+  const Text* caption = strings.Lookup(lang::kInstallTitle);
   const Text& text = strings.Get(key);
   if (text.empty() && built_in != nullptr) return desktop.ShowMessage(caption, AsciiText(built_in), buttons);
   return desktop.ShowMessage(caption, text, buttons);

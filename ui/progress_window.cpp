@@ -43,7 +43,9 @@ void ProgressWindow::Begin(uint64_t total) {
 void ProgressWindow::Item(const Text& name) {
   // Shown the way Windows writes paths, below the folder the work is in.
   std::size_t same = 0;
-  while (same < item_root_.size() && same < name.size() && name[same] == item_root_[same]) ++same;
+  const char16_t* root = item_root_.data();
+  const char16_t* item = name.data();
+  while (same < item_root_.size() && same < name.size() && item[same] == root[same]) ++same;
   item_ = name.substr(same == item_root_.size() && name.size() > same ? same : 0);
   for (char16_t& c : item_) {
     if (c == u'/') c = u'\\';

@@ -45,6 +45,30 @@ TEST(StringMapTest, LiteralAndTextKeysFindTheSameEntries) {
   EXPECT_FALSE(map.Has(Text(u"KeyZ\0", 5)));
 }
 
+// The programs name their keys as ASCII bytes: such a key finds the entry its
+// text finds, whichever way it was set, and Lookup tells a missing key from
+// an empty text.
+TEST(StringMapTest, AsciiKeysFindTheSameEntries) {
+  StringMap map;
+  for (const char* key : {"Key", "Ke", "KeyZ", "A"}) map.Set(key, AsciiText(key) + u"!");
+  map.Set(u"Wide", u"set as text");
+  map.Set("Empty", u"");
+  for (const char* key : {"Key", "Ke", "KeyZ", "A"}) {
+    EXPECT_EQ(map.Get(key), AsciiText(key) + u"!") << key;
+    EXPECT_EQ(map.Get(AsciiText(key)), AsciiText(key) + u"!") << key;
+    EXPECT_EQ(map.Lookup(key), &map.Get(key)) << key;
+  }
+  EXPECT_EQ(map.Get("Wide"), u"set as text");
+  EXPECT_EQ(map.Get("K"), u"");
+  EXPECT_EQ(map.Lookup("K"), nullptr);
+  ASSERT_NE(map.Lookup("Empty"), nullptr);
+  EXPECT_EQ(*map.Lookup("Empty"), u"");
+  map.Set("Flag", u"1");
+  EXPECT_TRUE(map.ReadFlag("Flag"));
+  EXPECT_FALSE(map.ReadFlag("Empty"));
+  EXPECT_FALSE(map.ReadFlag("Absent"));
+}
+
 TEST(StringMapTest, FlagIsANonZeroInteger) {
   const struct {
     const char16_t* text;
