@@ -835,6 +835,11 @@ names = merged([[s["name"] for s in results[p]["pe"]["sections"]] for p in progr
 for name in names:
     mem_rows.append((name, [(section(results[p]["pe"], name) or {}).get("vsize", 0) for p in programs]))
 table("Each section's bytes in memory (.bss has none in the file)", mem_rows, columns, "in memory")
+print("  bytes to take out of a section for the file to be 512 bytes smaller (512 less its padding; a section of one step has none):")
+for p in programs:
+    steps = [f"{s['name']} {s['vsize'] - (s['raw_size'] - 512):,}" for s in results[p]["pe"]["sections"]
+             if s["raw_size"] and s["vsize"] > s["raw_size"] - 512 > 0]
+    print(f"    {p}.exe: " + ", ".join(steps))
 
 # .text by directory, both views.
 group_order = DIRECTORIES + ["other files of the tree", "standard library: string", "standard library: vector",

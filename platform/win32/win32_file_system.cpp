@@ -61,13 +61,12 @@ FileTime ToFileTime(const FILETIME& ft) {
   return (static_cast<FileTime>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-FoundEntry EntryOf(const WIN32_FIND_DATAW& data) {
-  FoundEntry e;
-  e.name = FromWide(data.cFileName);
-  e.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  e.size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
-  e.last_write = ToFileTime(data.ftLastWriteTime);
-  return e;
+// Filled in place: the listing's entries are made where they stay.
+void FillEntry(const WIN32_FIND_DATAW& data, FoundEntry* e) {
+  e->name.assign(reinterpret_cast<const char16_t*>(data.cFileName));
+  e->is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  e->size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+  e->last_write = ToFileTime(data.ftLastWriteTime);
 }
 
 }  // namespace
@@ -174,7 +173,7 @@ bool Win32FileSystem::FindFirst(const Text& path, FoundEntry* found) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileW(Wide(path), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
-  *found = EntryOf(data);
+  FillEntry(data, found);
   FindClose(find);
   return true;
 }
@@ -184,7 +183,7 @@ bool Win32RemovalFileSystem::List(const Text& pattern, std::vector<FoundEntry>* 
   HANDLE find = FindFirstFileW(Wide(pattern), &data);
   if (find == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
-    entries->push_back(EntryOf(data));
+    FillEntry(data, &entries->emplace_back());
   } while (FindNextFileW(find, &data));
   FindClose(find);
   return true;

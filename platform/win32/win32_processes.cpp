@@ -116,24 +116,28 @@ void Win32Processes::Release(Handle handle) {
 std::vector<Processes::Handle> Win32Processes::HandlesGiven(const Text& value, const char* kinds) {
   std::vector<Handle> handles;
   std::size_t at = 0;
-  for (const char* kind = kinds; *kind != 0; ++kind) {
+  bool valid = true;
+  for (const char* kind = kinds; valid && *kind != 0; ++kind) {
     std::size_t end = value.find(u',', at);
     if (end == Text::npos) end = value.size();
     uint64_t number = 0;
-    for (std::size_t i = at; i < end; ++i) {
-      if (value[i] < u'0' || value[i] > u'9' || number > 0xFFFFFFFFu) return {};
+    valid = end > at;
+    for (std::size_t i = at; valid && i < end; ++i) {
+      valid = value[i] >= u'0' && value[i] <= u'9' && number <= 0xFFFFFFFFu;
       number = number * 10 + (value[i] - u'0');
     }
     HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(number));
     DWORD flags = 0;
-    const DWORD type = GetFileType(handle);
-    const bool fits = *kind == 'P' ? GetProcessId(handle) != 0
-                                   : type == (*kind == 'f' ? FILE_TYPE_DISK : FILE_TYPE_PIPE);
-    if (end == at || !fits || !GetHandleInformation(handle, &flags) || (flags & HANDLE_FLAG_INHERIT) == 0) return {};
+    valid = valid &&
+            (*kind == 'P' ? GetProcessId(handle) != 0
+                          : GetFileType(handle) == (*kind == 'f' ? FILE_TYPE_DISK : FILE_TYPE_PIPE)) &&
+            GetHandleInformation(handle, &flags) && (flags & HANDLE_FLAG_INHERIT) != 0;
     handles.push_back(handle);
     at = end + 1;
   }
-  if (at != value.size() + 1) return {};
+  if (!valid || at != value.size() + 1) {
+    handles.clear();
+  }
   for (Handle handle : handles) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
   return handles;
 }

@@ -31,38 +31,34 @@ const WORD kFirstShortcut = 0xFE00;
 const int kOpenedListHeight = 350;
 const int kProbeItemHeight = 15;
 
+// The window classes' names, one after the other, and where each begins.
+const wchar_t kClassNames[] = L"Static\0ComboBox\0Edit\0Button\0" PROGRESS_CLASSW;
+enum ClassName : uint8_t { kStatic = 0, kComboBox = 7, kEditClass = 16, kButton = 21, kProgress = 28 };
+
 struct ControlClass {
-  const wchar_t* name;
-  DWORD style;
-  DWORD extended_style;
+  DWORD style;  // besides WS_CHILD and WS_VISIBLE
+  uint16_t extended_style;
+  ClassName name;
 };
 
-ControlClass ClassOf(ControlKind kind) {
-  const DWORD child = WS_CHILD | WS_VISIBLE;
-  switch (kind) {
-    case ControlKind::kLabel:
-      return {L"Static", child | WS_GROUP, 0};
-    case ControlKind::kDropDownList:
-      return {L"ComboBox", child | CBS_DROPDOWNLIST | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_GROUP, 0};
-    case ControlKind::kEdit:
-      return {L"Edit", child | WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case ControlKind::kPushButton:
-      return {L"Button", child | WS_GROUP | WS_TABSTOP, 0};
-    case ControlKind::kDefaultButton:
-      return {L"Button", child | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0};
-    case ControlKind::kFirstRadioButton:
-      return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0};
-    case ControlKind::kRadioButton:
-      return {L"Button", child | BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
-    case ControlKind::kCheckBox:
-      return {L"Button", child | BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0};
-    case ControlKind::kProgressBar:
-      return {PROGRESS_CLASSW, child, 0};
-    case ControlKind::kStatusLine:
-      return {L"Static", child | SS_PATHELLIPSIS | SS_NOPREFIX, 0};
-  }
-  return {L"Static", child, 0};
-}
+// By ControlKind, in its order: numbers and offsets, so that the table needs
+// no relocation.
+const ControlClass kControlClasses[] = {
+    {WS_GROUP, 0, kStatic},                                                               // kLabel
+    {CBS_DROPDOWNLIST | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_GROUP, 0, kComboBox},      // kDropDownList
+    {WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, kEditClass},                 // kEdit
+    {WS_GROUP | WS_TABSTOP, 0, kButton},                                                  // kPushButton
+    {WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, kButton},                               // kDefaultButton
+    {BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, 0, kButton},                             // kFirstRadioButton
+    {BS_AUTORADIOBUTTON | WS_TABSTOP, 0, kButton},                                        // kRadioButton
+    {BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 0, kButton},                                // kCheckBox
+    {0, 0, kProgress},                                                                    // kProgressBar
+    {SS_PATHELLIPSIS | SS_NOPREFIX, 0, kStatic},                                          // kStatusLine
+};
+static_assert(sizeof kControlClasses / sizeof kControlClasses[0] == static_cast<int>(ControlKind::kStatusLine) + 1,
+              "a class for each kind of control");
+static_assert(sizeof kClassNames / sizeof kClassNames[0] == kProgress + sizeof PROGRESS_CLASSW / sizeof(wchar_t),
+              "the names' offsets");
 
 bool IsRadio(ControlKind kind) {
   return kind == ControlKind::kFirstRadioButton || kind == ControlKind::kRadioButton;
@@ -219,11 +215,11 @@ WindowSize Win32Windows::OuterSize(WindowSize client) {
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-bool Win32Windows::RegisterWindowClass(const wchar_t* name, bool* registered) {
+bool Win32Windows::RegisterWindowClass(const wchar_t* name, WNDPROC procedure, bool* registered) {
   if (*registered) return true;
   WNDCLASSEXW window_class = {};
   window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProcedure;
+  window_class.lpfnWndProc = procedure;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hIcon = LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -247,7 +243,7 @@ WindowHandle Win32Windows::CreateTopWindow(const wchar_t* window_class, DWORD st
 }
 
 WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title) {
-  if (!RegisterWindowClass(kWindowClass, &class_registered_)) return nullptr;
+  if (!RegisterWindowClass(kWindowClass, WindowProcedure, &class_registered_)) return nullptr;
   HWND hwnd = AsWindow(CreateTopWindow(kWindowClass, kWindowStyle, position, outer, title));
   if (hwnd == nullptr) return nullptr;
   Window& window = *WindowOf(hwnd);
@@ -257,8 +253,9 @@ WindowHandle Win32Windows::CreateDialogWindow(WindowPoint position, WindowSize o
   return hwnd;
 }
 
-WindowHandle Win32Windows::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) {
-  if (!RegisterWindowClass(kProgressWindowClass, &progress_class_registered_)) return nullptr;
+WindowHandle Win32Windows::CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title,
+                                                  WNDPROC procedure) {
+  if (!RegisterWindowClass(kProgressWindowClass, procedure, &progress_class_registered_)) return nullptr;
   INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&classes);
   HWND hwnd = AsWindow(CreateTopWindow(kProgressWindowClass, kProgressWindowStyle, position, outer, title));
@@ -410,15 +407,44 @@ void Win32Windows::MoveFocus(Window& window, bool forward) {
   }
 }
 
-LRESULT CALLBACK Win32Windows::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+Win32Windows::Window* Win32Windows::RecordOf(HWND hwnd, UINT message, LPARAM lparam, Win32Windows** self) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<Win32Windows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  Window* window = self != nullptr ? self->WindowOf(hwnd) : nullptr;
+  *self = reinterpret_cast<Win32Windows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return *self != nullptr ? (*self)->WindowOf(hwnd) : nullptr;
+}
+
+LRESULT CALLBACK Win32Windows::WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32Windows* self = nullptr;
+  Window* window = RecordOf(hwnd, message, lparam, &self);
   if (window == nullptr) return DefWindowProcW(hwnd, message, wparam, lparam);
   return self->HandleMessage(*window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32Windows::ProgressWindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32Windows* self = nullptr;
+  Window* window = RecordOf(hwnd, message, lparam, &self);
+  if (window != nullptr && message == WM_DPICHANGED) {
+    self->Rescale(*window, wparam, lparam);
+    return 0;
+  }
+  if (window != nullptr && message == WM_CLOSE) return 0;  // a progress window refuses it
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// Dragged onto a display of another scale: the place the system proposes, the
+// font and icons of that scale, then the dialog's layout.
+void Win32Windows::Rescale(Window& window, WPARAM wparam, LPARAM lparam) {
+  window.dpi = LOWORD(wparam);
+  const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
+  SetWindowPos(window.hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
+               proposed->bottom - proposed->top, SWP_NOACTIVATE | SWP_NOZORDER);
+  FitToScale(window);
+  WindowEvent event;
+  event.kind = WindowEvent::Kind::kRescaled;
+  events_.push_back({window.hwnd, event});
 }
 
 LRESULT Win32Windows::HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -444,19 +470,9 @@ LRESULT Win32Windows::HandleMessage(Window& window, UINT message, WPARAM wparam,
       events_.push_back({window.hwnd, event});
       return 0;
     }
-    case WM_DPICHANGED: {
-      // Dragged onto a display of another scale: the place the system
-      // proposes, the font and icons of that scale, then the dialog's layout.
-      window.dpi = LOWORD(wparam);
-      const RECT* proposed = reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(window.hwnd, nullptr, proposed->left, proposed->top, proposed->right - proposed->left,
-                   proposed->bottom - proposed->top, SWP_NOACTIVATE | SWP_NOZORDER);
-      FitToScale(window);
-      WindowEvent event;
-      event.kind = WindowEvent::Kind::kRescaled;
-      events_.push_back({window.hwnd, event});
+    case WM_DPICHANGED:
+      Rescale(window, wparam, lparam);
       return 0;
-    }
     case WM_CLOSE:  // the dialog decides whether and when the window goes
       if (!window.refuses_close) events_.push_back({window.hwnd, WindowEvent{}});
       return 0;
@@ -547,11 +563,12 @@ ControlHandle Win32Windows::CreateControl(WindowHandle handle, ControlKind kind,
                                             int32_t width, int32_t height, const Text& text) {
   Window* window = WindowOf(AsWindow(handle));
   if (window == nullptr) return nullptr;
-  const ControlClass control_class = ClassOf(kind);
+  const ControlClass& control_class = kControlClasses[static_cast<int>(kind)];
   const bool list = kind == ControlKind::kDropDownList;
   // Identities start above the ones a dialog box would give its standard buttons.
   const int id = 100 + static_cast<int>(window->controls.size());
-  HWND hwnd = CreateWindowExW(control_class.extended_style, control_class.name, Wide(text), control_class.style,
+  HWND hwnd = CreateWindowExW(control_class.extended_style, kClassNames + control_class.name, Wide(text),
+                              control_class.style | WS_CHILD | WS_VISIBLE,
                               x, y, width, list ? MulDiv(kOpenedListHeight, window->dpi, USER_DEFAULT_SCREEN_DPI)
                                                 : height, window->hwnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),

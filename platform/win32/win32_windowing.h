@@ -25,7 +25,9 @@ class Win32Windows {
   int32_t Dpi(WindowHandle window);
   WindowSize OuterSize(WindowSize client);
   WindowHandle CreateDialogWindow(WindowPoint position, WindowSize outer, const Text& title);
-  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title);
+  // The progress window's messages go to `procedure`: WindowProcedure, or
+  // ProgressWindowProcedure where no dialog is shown (see there).
+  WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title, WNDPROC procedure);
   WindowPoint WindowPosition(WindowHandle window);
   WindowSize ClientSize(WindowHandle window);
   void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer);
@@ -56,6 +58,15 @@ class Win32Windows {
   void SetTooltip(ControlHandle control, const Text& text);
   Text BrowseForFolder(const Text& title, const Text& initial_path);
 
+  // Every window's messages: the dialogs' commands, shortcuts and focus,
+  // the change of scale, the close request.
+  static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // A progress window's alone, in a program without dialogs: the change of
+  // scale and the dropped close request. Its controls (a status line, a bar)
+  // send no commands and take no focus, so the rest of WindowProcedure has
+  // nothing to do for it, and that program carries none of it.
+  static LRESULT CALLBACK ProgressWindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
  private:
   // The text's size in the window's font; 0 by 0 when it can't be measured.
   SIZE MeasureText(WindowHandle window, const Text& text);
@@ -81,9 +92,12 @@ class Win32Windows {
     WindowEvent event;
   };
 
-  static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+  // The record of the window a message is for (nullptr before it has one),
+  // and the backend it belongs to.
+  static Window* RecordOf(HWND hwnd, UINT message, LPARAM lparam, Win32Windows** self);
   LRESULT HandleMessage(Window& window, UINT message, WPARAM wparam, LPARAM lparam);
-  bool RegisterWindowClass(const wchar_t* name, bool* registered);
+  void Rescale(Window& window, WPARAM wparam, LPARAM lparam);
+  bool RegisterWindowClass(const wchar_t* name, WNDPROC procedure, bool* registered);
   WindowHandle CreateTopWindow(const wchar_t* window_class, DWORD style, WindowPoint position, WindowSize outer,
                                const Text& title);
   void Deliver(MSG& message);
@@ -115,7 +129,7 @@ class Win32Windowing final : public Windowing {
     return core_.CreateDialogWindow(position, outer, title);
   }
   WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override {
-    return core_.CreateProgressWindow(position, outer, title);
+    return core_.CreateProgressWindow(position, outer, title, Win32Windows::WindowProcedure);
   }
   WindowPoint WindowPosition(WindowHandle window) override { return core_.WindowPosition(window); }
   WindowSize ClientSize(WindowHandle window) override { return core_.ClientSize(window); }
@@ -172,7 +186,7 @@ class Win32ProgressWindowing final : public ProgressWindowing {
   int32_t Dpi(WindowHandle window) override { return core_.Dpi(window); }
   WindowSize OuterSize(WindowSize client) override { return core_.OuterSize(client); }
   WindowHandle CreateProgressWindow(WindowPoint position, WindowSize outer, const Text& title) override {
-    return core_.CreateProgressWindow(position, outer, title);
+    return core_.CreateProgressWindow(position, outer, title, Win32Windows::ProgressWindowProcedure);
   }
   void PlaceWindow(WindowHandle window, WindowPoint position, WindowSize outer) override {
     core_.PlaceWindow(window, position, outer);
