@@ -15,8 +15,12 @@ void KnownRoots::Add(const Text& folder) {
 
 KnownRoots KnownRoots::OfThisMachine(Environment& env, Shell& shell) {
   KnownRoots roots;
-  for (const char16_t* name : {u"ProgramFiles", u"ProgramFiles(x86)", u"ProgramW6432", u"USERPROFILE"}) {
-    roots.Add(env.Variable(name));
+  // The variables' names in ASCII, one after the other: half the room of
+  // UTF-16, and no table of their addresses.
+  for (const char* name = "ProgramFiles\0ProgramFiles(x86)\0ProgramW6432\0USERPROFILE\0"; *name != 0;) {
+    const Text wide = AsciiText(name);
+    roots.Add(env.Variable(wide));
+    name += wide.size() + 1;
   }
   // Every folder the shell has a name for: a walk up from an empty folder
   // must not take the user's Documents or StartUp along.

@@ -26,7 +26,7 @@ bool CleanPath(const Text& path, Text* clean) {
   Text rest;
   std::size_t from = 0;
   if (StartsWithIgnoringCase(path, u"\\\\?\\UNC\\")) {
-    rest = u"\\\\";
+    rest.append(u"\\\\");
     from = 8;
   } else if (StartsWithIgnoringCase(path, u"\\\\?\\")) {
     from = 4;
@@ -36,10 +36,10 @@ bool CleanPath(const Text& path, Text* clean) {
   std::size_t parts_start;
   std::size_t root_parts = 0;  // parts that belong to the root: server and share
   if (rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == u':' && IsPathSeparator(rest[2])) {
-    out.assign(rest, 0, 2);
+    out.append(rest, 0, 2);
     parts_start = 3;
   } else if (IsNetworkPath(rest) && !IsPathSeparator(rest[2]) && rest[2] != u'?' && rest[2] != u'.') {
-    out = u"\\";
+    out.push_back(u'\\');
     parts_start = 2;
     root_parts = 2;
   } else {
@@ -59,7 +59,8 @@ bool CleanPath(const Text& path, Text* clean) {
       std::size_t kept = end;
       while (kept > begin && (rest[kept - 1] == u'.' || rest[kept - 1] == u' ')) --kept;
       if (kept == begin) return false;
-      part.assign(rest, begin, kept - begin);
+      part.clear();
+      part.append(rest, begin, kept - begin);
       for (char16_t c : part) {
         if (c < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c == u'|') {
           return false;

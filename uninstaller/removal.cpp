@@ -1,5 +1,6 @@
 #include "uninstaller/removal.h"
 
+#include "base/path.h"
 #include "uninstaller/path_rules.h"
 
 namespace rq {
@@ -13,9 +14,11 @@ class NoProgress : public Progress {
 
 bool IsEmptyDirectory(FileSystem& files, const Text& directory) {
   std::vector<FoundEntry> entries;
-  if (!files.List(directory + u"\\*.*", &entries)) return false;
+  if (!files.List(JoinPath(directory, u"*.*"), &entries)) return false;
   for (const FoundEntry& entry : entries) {
-    if (entry.name != u"." && entry.name != u"..") return false;
+    // "." and ".." are the only names of one or two characters, all dots.
+    const Text& name = entry.name;
+    if (name.empty() || name.size() > 2 || name[0] != u'.' || name.back() != u'.') return false;
   }
   return true;
 }

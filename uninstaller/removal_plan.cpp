@@ -49,8 +49,7 @@ void SortRange(const Candidate** items, const Candidate** scratch, std::size_t n
 // entries is planned in n log n rather than by comparing every pair. The
 // first `*kept` of the pointers are those; the second half of the vector is
 // room for a sort of them.
-std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates, std::size_t* kept) {
-  const std::size_t n = candidates.size();
+std::vector<const Candidate*> WithoutRepeats(Candidate* candidates, std::size_t n, std::size_t* kept) {
   std::vector<const Candidate*> sorted(2 * n);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = &candidates[i];
   SortRange(sorted.data(), sorted.data() + n, n, Order::kPathThenOrder);
@@ -60,8 +59,8 @@ std::vector<const Candidate*> WithoutRepeats(std::vector<Candidate>& candidates,
     }
   }
   *kept = 0;
-  for (const Candidate& c : candidates) {
-    if (!c.repeat) sorted[(*kept)++] = &c;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!candidates[i].repeat) sorted[(*kept)++] = &candidates[i];
   }
   return sorted;
 }
@@ -74,13 +73,17 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
   plan.skipped = log.skipped_lines;
   plan.has_lines = log.skipped_lines > 0;
   const Text uninstaller = ComparablePath(uninstaller_path);
-  std::vector<Candidate> candidates;  // files and directories, in the removal order
+  // The files and directories in the removal order: the first `count`, in
+  // room made once for every entry (no code to grow the list). An entry that
+  // is skipped leaves its place to the next; only its paths were set there.
+  std::vector<Candidate> candidates(log.entries.size());
+  std::size_t count = 0;
   // Backwards through the records: the newest first, and within each the
   // last created first.
   for (auto entry = log.entries.rbegin(); entry != log.entries.rend(); ++entry) {
     if (entry->is_date) continue;
     plan.has_lines = true;
-    Candidate candidate;
+    Candidate& candidate = candidates[count];
     if (!CleanPath(entry->path, &candidate.clean)) {
       ++plan.skipped;
       continue;
@@ -94,18 +97,17 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
     }
     if (scope.InInstallationFolder(candidate.comparable)) plan.names_installation_folder = true;
     if (!entry->is_directory && candidate.comparable == uninstaller) continue;
-    candidate.order = candidates.size();
+    candidate.order = count++;
     candidate.is_directory = entry->is_directory;
     if (entry->is_directory) {
       for (char16_t c : candidate.clean) candidate.depth += c == u'\\';
     }
-    candidates.push_back(std::move(candidate));
   }
   // Files in the order collected; directories deepest first, among equals
   // as collected, so the newest first.
   // The directories' pointers are gathered at the front as the files go.
   std::size_t kept = 0, directories = 0;
-  std::vector<const Candidate*> taken = WithoutRepeats(candidates, &kept);
+  std::vector<const Candidate*> taken = WithoutRepeats(candidates.data(), count, &kept);
   for (std::size_t i = 0; i < kept; ++i) {
     if (taken[i]->is_directory) {
       taken[directories++] = taken[i];
@@ -113,7 +115,7 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
       plan.files.push_back(taken[i]->clean);
     }
   }
-  SortRange(taken.data(), taken.data() + candidates.size(), directories, Order::kDeepestFirst);
+  SortRange(taken.data(), taken.data() + count, directories, Order::kDeepestFirst);
   for (std::size_t i = 0; i < directories; ++i) {
     plan.directories.push_back(taken[i]->clean);
     plan.directories.back() += u'\\';

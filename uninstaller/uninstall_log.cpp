@@ -131,25 +131,24 @@ bool RewriteUninstallLog(FileSystem& files, const Text& path, const UninstallLog
   file.WriteByteOrderMark();
   file.WriteTextLine(FormatLogSectionLine());
   for (const Text& line : log.text_lines) file.WriteTextLine(line);
-  file.WriteTextLine(Text());
+  const Text empty_line;  // after the head and after each record
+  file.WriteTextLine(empty_line);
   // A record's date line comes before its first entry kept, and an empty
   // line after its last; a record that keeps none is left out whole.
   const LogEntry* date = nullptr;
   bool kept = false;
   for (const LogEntry& entry : log.entries) {
-    if (entry.is_date || !keep.Keep(entry)) {
-      if (entry.is_date) {
-        if (kept) file.WriteTextLine(Text());
-        date = &entry;
-        kept = false;
-      }
-      continue;
+    if (entry.is_date) {
+      if (kept) file.WriteTextLine(empty_line);
+      date = &entry;
+      kept = false;
+    } else if (keep.Keep(entry)) {
+      if (!kept) file.WriteTextLine(date->path);
+      kept = true;
+      file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
     }
-    if (!kept) file.WriteTextLine(date->path);
-    kept = true;
-    file.WriteTextLine(FormatCreatedLine(entry.is_directory ? CreatedKind::kPath : CreatedKind::kFile, entry.path));
   }
-  if (kept) file.WriteTextLine(Text());
+  if (kept) file.WriteTextLine(empty_line);
   file.CloseFile();
   return true;
 }

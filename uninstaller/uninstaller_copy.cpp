@@ -1,6 +1,7 @@
 #include "uninstaller/uninstaller_copy.h"
 
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "base/path.h"
 #include "config/syntax.h"
@@ -17,12 +18,24 @@ static_assert(std::char_traits<char16_t>::length(kCopyFolderPrefix) == kCopyFold
 // A program file is small; anything larger than this is not ours.
 constexpr int64_t kMaxProgramSize = 64 * 1024 * 1024;
 
-bool ReadWhole(FileSystem& files, FileSystem::Handle file, std::vector<uint8_t>* bytes) {
-  const int64_t size = files.Size(file);
-  if (size <= 0 || size > kMaxProgramSize) return false;
-  bytes->resize(static_cast<std::size_t>(size));
+// The whole file, in a block of its size (not a vector: the program then
+// needs no code to grow one); `*size` its bytes.
+bool ReadWhole(FileSystem& files, FileSystem::Handle file, std::unique_ptr<uint8_t[]>* bytes, uint32_t* size) {
+  const int64_t length = files.Size(file);
+  if (length <= 0 || length > kMaxProgramSize) return false;
+  *size = static_cast<uint32_t>(length);
+  bytes->reset(new uint8_t[*size]);
   uint32_t done = 0;
-  return files.Read(file, bytes->data(), static_cast<uint32_t>(size), &done) && done == size;
+  return files.Read(file, bytes->get(), *size, &done) && done == *size;
+}
+
+// The copy's file `name` in `folder`: a literal appended, where JoinPath
+// would first make a text of it at each call.
+Text InFolder(const Text& folder, const char16_t* name) {
+  Text path = folder;
+  path += u'\\';
+  path += name;
+  return path;
 }
 
 bool StartsWithPrefix(const Text& name) {
@@ -32,28 +45,34 @@ bool StartsWithPrefix(const Text& name) {
 // The files a copy's folder may hold besides the program, then the folder
 // (once it is empty), each checked below `root`.
 void RemoveRestOfCopy(const RootFolder& root, const Text& folder) {
-  root.Remove(JoinPath(folder, kCopyResultName));
-  root.Remove(JoinPath(folder, kCopyResultTakenName));
+  root.Remove(InFolder(folder, kCopyResultName));
+  root.Remove(InFolder(folder, kCopyResultTakenName));
   root.Remove(folder, kRemoveFolder);
 }
 
 }  // namespace
 
 bool UninstallerCopy::Make(const Text& temp, const Text& program) {
-  std::vector<uint8_t> bytes;
+  std::unique_ptr<uint8_t[]> bytes;
+  uint32_t size = 0;
   {
     FileHandle own(files_, files_.Open(program, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
-    if (!own.IsOpen() || !ReadWhole(files_, own.Get(), &bytes)) return false;
+    if (!own.IsOpen() || !ReadWhole(files_, own.Get(), &bytes, &size)) return false;
   }
   for (int attempt = 0; attempt < 3; ++attempt) {
     // The prefix and a random number in 16 hexadecimal digits.
     folder_ = temp;
     folder_ += kCopyFolderPrefix;
     const uint64_t number = processes_.RandomNumber();
-    for (int shift = 60; shift >= 0; shift -= 4) folder_.push_back(u"0123456789abcdef"[(number >> shift) & 0xF]);
+    for (int shift = 60; shift >= 0; shift -= 4) {
+      const unsigned digit = (number >> shift) & 0xF;
+      folder_.push_back(static_cast<char16_t>(digit < 10 ? u'0' + digit : u'a' + digit - 10));
+    }
     if (!files_.MakePrivateDirectory(folder_)) continue;  // taken, or no temporary folder
     folder_held_ = FileHandle(files_, files_.HoldDirectory(folder_));
-    if (folder_held_.IsOpen() && WriteAndHold(JoinPath(folder_, kCopyProgramName), bytes)) return true;
+    if (folder_held_.IsOpen() && WriteAndHold(InFolder(folder_, kCopyProgramName), bytes.get(), size)) {
+      return true;
+    }
     Remove();
   }
   folder_.clear();
@@ -64,19 +83,18 @@ bool UninstallerCopy::Make(const Text& temp, const Text& program) {
 // reading: from then on nobody can write, rename or delete it. Between the
 // two opens someone could have; so it is read back through the held handle
 // and compared.
-bool UninstallerCopy::WriteAndHold(const Text& program, const std::vector<uint8_t>& bytes) {
+bool UninstallerCopy::WriteAndHold(const Text& program, const uint8_t* bytes, uint32_t size) {
   program_ = program;
   {
     FileHandle out(files_, files_.Open(program, kAccessWrite, kShareNone, Disposition::kCreateAlways, kFlagNone));
     uint32_t done = 0;
-    if (!out.IsOpen() || !files_.Write(out.Get(), bytes.data(), static_cast<uint32_t>(bytes.size()), &done) ||
-        done != bytes.size()) {
-      return false;
-    }
+    if (!out.IsOpen() || !files_.Write(out.Get(), bytes, size, &done) || done != size) return false;
   }
   held_ = FileHandle(files_, files_.Open(program, kAccessRead, kShareRead, Disposition::kOpenExisting, kFlagNone));
-  std::vector<uint8_t> again;
-  if (!held_.IsOpen() || !ReadWhole(files_, held_.Get(), &again) || again != bytes) {
+  std::unique_ptr<uint8_t[]> again;
+  uint32_t again_size = 0;
+  if (!held_.IsOpen() || !ReadWhole(files_, held_.Get(), &again, &again_size) || again_size != size ||
+      std::memcmp(again.get(), bytes, size) != 0) {
     held_.Close();
     return false;
   }
@@ -86,7 +104,7 @@ bool UninstallerCopy::WriteAndHold(const Text& program, const std::vector<uint8_
 // The folder is taken as the root while it is still held: nothing put in its
 // place after that is removed.
 void UninstallerCopy::Remove() {
-  const RootFolder root(files_, folder_.empty() ? Text() : folder_);
+  const RootFolder root(files_, folder_);
   Release();
   if (folder_.empty()) return;
   if (!program_.empty()) root.Remove(program_);
@@ -97,7 +115,7 @@ bool IsUninstallerCopy(const Text& temp, const Text& program) {
   const Text folder = ParentDirectory(program);
   const Text name = folder.substr(folder.find_last_of(u"\\/") + 1);
   return !temp.empty() && SamePath(ParentDirectory(folder), temp) && StartsWithPrefix(name) &&
-         SamePath(program, JoinPath(folder, kCopyProgramName));
+         SamePath(program, InFolder(folder, kCopyProgramName));
 }
 
 void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
@@ -115,7 +133,7 @@ void RemoveEarlierCopies(FileSystem& files, const Text& temp) {
     }
     // The program first: while a copy runs, its file can't go, and its
     // folder stays as it is.
-    const Text program = JoinPath(path, kCopyProgramName);
+    const Text program = InFolder(path, kCopyProgramName);
     if (!root.Remove(program) && PathExists(files, program)) continue;
     RemoveRestOfCopy(root, path);
   }

@@ -43,7 +43,7 @@ class UninstallerCopy {
   void Remove();
 
  private:
-  bool WriteAndHold(const Text& program, const std::vector<uint8_t>& bytes);
+  bool WriteAndHold(const Text& program, const uint8_t* bytes, uint32_t size);
 
   FileSystem& files_;
   Processes& processes_;

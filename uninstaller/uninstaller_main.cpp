@@ -22,8 +22,9 @@ constexpr uint32_t kOriginalEndTimeoutMs = 60000;
 // The copy's reply is one digit, its exit code; room for more tells a wrong one.
 constexpr uint32_t kReplyLimit = 4;
 
-// ASCII, as bytes: half the room of UTF-16 in the program.
-constexpr char kUsage[] =
+// ASCII, as bytes: half the room of UTF-16 in the program; a literal, not
+// a named array, which would be aligned to 32 bytes.
+constexpr const char* kUsage =
     "Removes what the installation recorded in its log, then itself.\r\n\r\n"
     "/S or --quiet:  remove without questions or messages\r\n"
     "/?:  this text\r\n\r\n"
@@ -106,8 +107,9 @@ class Run {
   // The final box; a copy hands its result to the original before it.
   int Finish(int exit_code, UninstallText which, const Text& details);
   void Show(UninstallText which, const Text& details);
-  // The box of the text `which` (and `details` after it), in the log's language.
-  MessageAnswer Ask(UninstallText which, const Text& details, MessageButtons buttons);
+  // The box of the text `which` (and `details` after it, when given), in the
+  // log's language.
+  MessageAnswer Ask(UninstallText which, MessageButtons buttons, const Text* details = nullptr);
 
   Platform& p_;
   Processes& processes_;
@@ -121,15 +123,15 @@ class Run {
   Processes::Handle original_process_ = nullptr;
 };
 
-MessageAnswer Run::Ask(UninstallText which, const Text& details, MessageButtons buttons) {
+MessageAnswer Run::Ask(UninstallText which, MessageButtons buttons, const Text* details) {
   const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
   Text text = LookUpUninstallText(log_.texts, which);
-  AppendParagraph(&text, details);
+  if (details != nullptr) AppendParagraph(&text, *details);
   return p_.desktop.ShowMessage(&caption, text, buttons);
 }
 
 void Run::Show(UninstallText which, const Text& details) {
-  if (!args_.quiet) Ask(which, details, MessageButtons::kOk);
+  if (!args_.quiet) Ask(which, MessageButtons::kOk, &details);
 }
 
 // A log without a dated record holds nothing this uninstaller could act on,
@@ -163,7 +165,8 @@ int Run::Finish(int exit_code, UninstallText which, const Text& details) {
 
 int Run::Refuse(bool quiet) {
   if (!quiet) {
-    const Text caption = BuiltInUninstallText(UninstallText::kTitle);
+    // (Refused before any log is read: the built-in title.)
+    const Text caption = LookUpUninstallText(log_.texts, UninstallText::kTitle);
     p_.desktop.ShowMessage(&caption, AsciiText(kUsage), MessageButtons::kOk);
   }
   return kUninstallIncomplete;
@@ -213,8 +216,13 @@ bool Run::RemoveThroughCopy(const Text& own, int* exit_code) {
 }
 
 Text Run::SkippedNote(int skipped) const {
-  if (skipped == 0) return Text();
-  return LookUpUninstallText(log_.texts, UninstallText::kSkipped) + u" " + IntegerToText(skipped);
+  Text note;
+  if (skipped != 0) {
+    note = LookUpUninstallText(log_.texts, UninstallText::kSkipped);
+    note += u' ';
+    note += IntegerToText(skipped);
+  }
+  return note;
 }
 
 int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_place) {
@@ -234,7 +242,8 @@ int Run::RemoveAndReport(const Planned& planned, const Text& original, bool in_p
   if (outcome.left.empty()) {
     // Held until the last step has taken the folder as its root (it closes
     // the pipe given to it then), so that it can't be renamed away before.
-    const FileHandle folder_held(p_.files, in_place ? nullptr : p_.files.HoldDirectory(ParentDirectory(original)));
+    // (The log lies beside the original: the folder is the original's.)
+    const FileHandle folder_held(p_.files, in_place ? nullptr : p_.files.HoldDirectory(planned.folder.path()));
     Finish(kUninstallComplete, UninstallText::kDone, skipped);
     // The original's file, the log and the folder go once the original has
     // ended: the last step is given the original to wait on.
@@ -275,7 +284,7 @@ int Run::Remove(const Text& original, FileSystem::Handle held) {
   if (!planned.NamesThisFolder()) return Finish(kUninstallNoLog, UninstallText::kOtherFolder, log_path_);
   const bool in_place = held == nullptr;
   if (in_place) {
-    if (!args_.quiet && Ask(UninstallText::kConfirm, Text(), MessageButtons::kYesNo) != MessageAnswer::kYes) {
+    if (!args_.quiet && Ask(UninstallText::kConfirm, MessageButtons::kYesNo) != MessageAnswer::kYes) {
       return kUninstallIncomplete;
     }
     int exit_code = kUninstallIncomplete;
