@@ -44,8 +44,9 @@ bool FindSection(TextFile& file, const char16_t* name, bool from_start) {
     file.SkipByteOrderMark();
   }
   const Text header = SectionHeader(name);
-  while (!file.AtEndOfFile()) {
-    if (TrimSpaces(file.ReadTextLine()) == header) return true;
+  Text line;  // an empty line is never the header
+  while (ReadNonEmptyLine(file, &line)) {
+    if (line == header) return true;
   }
   return false;
 }
