@@ -44,7 +44,13 @@ Text UniqueDirectoryName(FileSystem& files, Environment& env, const Text& base, 
                          uint32_t limit_ms) {
   if (QueryPathSize(files, base) != kPathIsDirectory) return Text();
   return FirstFreeName(files, env, limit_ms,
-                       [&](const Text& ticks) { return JoinPath(base, prefix + ticks); });
+                       [&](const Text& ticks) {
+                         Text path = base;
+                         path += u'\\';
+                         path += prefix;
+                         path += ticks;
+                         return path;
+                       });
 }
 
 Text UniqueFileName(FileSystem& files, Environment& env, const Text& prefix, const Text& suffix,
