@@ -25,11 +25,12 @@ bool CleanPath(const Text& path, Text* clean) {
   // (without Windows' trimming, which the installer never relied on).
   Text rest;
   std::size_t from = 0;
-  if (StartsWithIgnoringCase(path, u"\\\\?\\UNC\\")) {
-    rest.append(u"\\\\");
-    from = 8;
-  } else if (StartsWithIgnoringCase(path, u"\\\\?\\")) {
+  if (StartsWithIgnoringCase(path, u"\\\\?\\")) {
     from = 4;
+    if (StartsWithIgnoringCase(path, u"UNC\\", 4)) {
+      rest.append(2, u'\\');
+      from = 8;
+    }
   }
   rest.append(path, from, Text::npos);
   Text out;
@@ -136,9 +137,9 @@ bool IsBelow(const Text& path, const Text& folder) {
          path[folder.size()] == u'\\';
 }
 
-bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix) {
+bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix, std::size_t at) {
   const std::size_t length = std::char_traits<char16_t>::length(prefix);
-  return text.size() >= length && SameIgnoringCase(text.data(), prefix, length);
+  return text.size() >= at + length && SameIgnoringCase(text.data() + at, prefix, length);
 }
 
 bool EndsWithIgnoringCase(const Text& text, const char16_t* ending) {

@@ -37,7 +37,7 @@ bool SamePath(const Text& a, const Text& b);
 // Whether comparable `path` lies below comparable `folder` (not the folder itself).
 bool IsBelow(const Text& path, const Text& folder);
 // ASCII letters compared in either case.
-bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix);
+bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix, std::size_t at = 0);  // `prefix` at `at`
 bool EndsWithIgnoringCase(const Text& text, const char16_t* ending);
 bool SameIgnoringCase(const Text& a, const Text& b);
 
