@@ -111,9 +111,11 @@ bool IsDriveOrShareRoot(const Text& path) {
   return separators <= 1;
 }
 
+Text ComparableOfClean(const Text& clean) { return FoldAsciiCase(WithoutTrailingSeparators(clean)); }
+
 Text ComparablePath(const Text& path) {
   Text clean;
-  if (CleanPath(path, &clean)) return FoldAsciiCase(WithoutTrailingSeparators(clean));
+  if (CleanPath(path, &clean)) return ComparableOfClean(clean);
   // A run of separators counts as one, as Windows takes it: installed into a
   // drive root, or into a directory given with a trailing separator, the log
   // records E:\\app.exe, while the program started from there is E:\app.exe.

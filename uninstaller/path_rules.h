@@ -28,6 +28,9 @@ Text ParentDirectory(const Text& path);
 // A drive ("C:", "C:\") or the root of a network share ("\\server\share").
 bool IsDriveOrShareRoot(const Text& path);
 
+// The comparable form of a path CleanPath gave: its folded spelling without
+// the drive root's separator.
+Text ComparableOfClean(const Text& clean);
 // Clean and folded (for a path CleanPath refuses: folded, with one "\" for
 // every run of "\" and "/" but the two of a network path, and no trailing
 // separator): equal for the same path.

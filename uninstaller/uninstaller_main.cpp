@@ -45,7 +45,7 @@ class StillThere : public EntryFilter {
   StillThere(FileSystem& files, const RemovalScope& scope) : files_(files), scope_(scope) {}
   bool Keep(const LogEntry& entry) override {
     Text clean;
-    return CleanPath(entry.path, &clean) && scope_.RootLength(ComparablePath(clean)) != 0 &&
+    return CleanPath(entry.path, &clean) && scope_.RootLength(ComparableOfClean(clean)) != 0 &&
            PathExists(files_, clean);
   }
 
