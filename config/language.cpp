@@ -126,12 +126,11 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
   if (!file.IsOpen()) return;
 
   const Text uninstall_header = SectionHeader(kUninstallSection);
+  Text line;
   Text key;
   Text value;
   if (FindSection(file, kInstallSection, true)) {
-    while (!file.AtEndOfFile()) {
-      Text line = TrimSpaces(file.ReadTextLine());
-      if (line.empty()) continue;
+    while (ReadNonEmptyLine(file, &line)) {
       if (line == uninstall_header) {
         // Step back over the header and a CR LF, so the search below reads it
         // again. With a shorter line end this lands a little early, on the end
@@ -153,9 +152,7 @@ void LoadLanguageFile(TextFile& file, const SettingsStore& settings, LanguageStr
   }
 
   if (FindSection(file, kUninstallSection, false)) {
-    while (!file.AtEndOfFile()) {
-      Text line = TrimSpaces(file.ReadTextLine());
-      if (line.empty()) continue;
+    while (ReadNonEmptyLine(file, &line)) {
       if (!ParseKeyValueLine(line, &key, &value)) break;
       if (key == u"UninstallTitle" || key == u"Message_UninstallConfirm") {
         value = ReplacePlaceholder(value, settings);

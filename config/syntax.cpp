@@ -79,15 +79,19 @@ FileEntry ParseFileEntry(const Text& line) {
   return entry;
 }
 
-bool ReadFilesEntry(TextFile& file, FileEntry* entry) {
+bool ReadNonEmptyLine(TextFile& file, Text* line) {
   while (!file.AtEndOfFile()) {
-    const Text line = TrimSpaces(file.ReadTextLine());
-    if (line.empty()) continue;
-    if (line[0] == u'[') return false;
-    *entry = ParseFileEntry(line);
-    return true;
+    *line = TrimSpaces(file.ReadTextLine());
+    if (!line->empty()) return true;
   }
   return false;
+}
+
+bool ReadFilesEntry(TextFile& file, FileEntry* entry) {
+  Text line;
+  if (!ReadNonEmptyLine(file, &line) || line[0] == u'[') return false;
+  *entry = ParseFileEntry(line);
+  return true;
 }
 
 ShortcutSpec ParseShortcutSpec(const Text& text) {

@@ -30,6 +30,9 @@ Text SectionHeader(const char16_t* name);
 bool FindSection(TextFile& file, const char16_t* name, bool from_start);
 bool ParseKeyValueLine(const Text& line, Text* key, Text* value);
 FileEntry ParseFileEntry(const Text& line);
+// The next line of `file` that is not empty once its spaces are trimmed,
+// trimmed; false at the end of the file.
+bool ReadNonEmptyLine(TextFile& file, Text* line);
 // The next line of a "[files]" section read from `file`, parsed; empty lines
 // (which pair with no entry) are passed over. False at the end of the
 // section, the next one's header, or the end of the file.

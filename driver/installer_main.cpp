@@ -59,16 +59,14 @@ RunOutcome RunStepsInWorkDirectory(Session& session, ProgressWindow& progress) {
 
 bool RunInstallation(Session& session) {
   if (!OpenInstallLog(session)) return false;
-  bool installed = ExtractFiles(session);
-  if (installed) {
-    installed = ExtractUninstaller(session) && CreateShortcuts(session);
-  } else {
-    // The files that did get written stay, and only the uninstaller can take
-    // them away again. So it is written (and recorded) all the same, for the
-    // report to start it; without it a failed run would leave the user with a
-    // half-filled folder and nothing to remove it with. No shortcut is made.
-    ExtractUninstaller(session);
-  }
+  const bool files_written = ExtractFiles(session);
+  // After a failed files step the files that did get written stay, and only
+  // the uninstaller can take them away again. So it is written (and recorded)
+  // all the same, for the report to start it; without it a failed run would
+  // leave the user with a half-filled folder and nothing to remove it with.
+  // No shortcut is made then.
+  const bool uninstaller_written = ExtractUninstaller(session);
+  const bool installed = files_written && uninstaller_written && CreateShortcuts(session);
   CloseInstallLog(session);
   return installed;
 }

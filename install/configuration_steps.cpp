@@ -41,14 +41,20 @@ bool LoadSettingsFile(Session& session) {
 }
 
 bool LoadLanguageBlock(Session& session) {
-  std::vector<Text> identifiers;
-  SplitText(session.settings.Get(kLanguagesKey), u" ", &identifiers);
+  // The identifiers, separated by spaces, are taken from the list one by one.
+  const Text list = session.settings.Get(kLanguagesKey);
 
   NextBlock block(session, WorkRoot(session), WorkPackCopyPath(session));
   if (!block.IsOpen()) return false;
   // Entries pair with identifiers by position; a language whose file can't be
   // written is left out, and its entry is not offered to the next one.
-  for (const Text& identifier : identifiers) {
+  for (std::size_t at = 0;;) {
+    while (at < list.size() && list[at] == u' ') ++at;
+    if (at == list.size()) break;
+    std::size_t end = list.find(u' ', at);
+    if (end == Text::npos) end = list.size();
+    const Text identifier = list.substr(at, end - at);
+    at = end;
     const Text name = LanguageFileName(identifier);
     if (!IsPlainIdentifier(identifier, name)) {
       session.pack.NextPackEntry();  // its entry is used up, as by a failed write

@@ -21,10 +21,11 @@ bool OpenInstallLog(Session& session) {
   if (log.FileLength() == 0) {
     log.WriteByteOrderMark();
     log.WriteTextLine(FormatLogSectionLine());
-    // The text carries its own CR LF line ends.
-    const std::vector<char> strings = Utf8Bytes(session.uninstall_strings);
-    if (!strings.empty()) log.WriteBytes(strings.data(), static_cast<uint32_t>(strings.size()));
-    log.WriteTextLine(Text());
+    // The text carries its own CR LF line ends; an empty line follows it.
+    std::vector<char> strings = Utf8Bytes(session.uninstall_strings);
+    strings.push_back('\r');
+    strings.push_back('\n');
+    log.WriteBytes(strings.data(), static_cast<uint32_t>(strings.size()));
   }
   // Earlier runs' records stay; this run's record goes behind them.
   const int64_t length = log.FileLength();
@@ -36,7 +37,7 @@ bool OpenInstallLog(Session& session) {
 
 void CloseInstallLog(Session& session) {
   if (!session.install_log.IsOpen()) return;
-  session.install_log.WriteTextLine(Text());
+  session.install_log.WriteBytes("\r\n", 2);  // the record ends with an empty line
   session.install_log.CloseFile();
 }
 

@@ -82,7 +82,7 @@ const uint8_t* PackReader::NextPackEntry() {
     return nullptr;
   }
   // Data running past the file's end are refused before any memory is taken for them.
-  const int64_t at = files_.Seek(archive_.Get(), 0, SeekFrom::kCurrent);
+  const int64_t at = Position();
   const int64_t size = files_.Size(archive_.Get());
   if (at >= 0 && size >= at && static_cast<int64_t>(packed) > size - at) {
     SkipData(packed);
@@ -136,7 +136,7 @@ bool PackReader::ReadHeader(uint32_t* unpacked, uint32_t* packed) {
 // kWholeEntryLimit memory would grow with the entry, so the entry goes out in
 // pieces through a window of fixed size instead (see StreamPackEntry).
 bool PackReader::NextEntryIsLarge(uint32_t* unpacked_size) {
-  const int64_t at = archive_.IsOpen() ? files_.Seek(archive_.Get(), 0, SeekFrom::kCurrent) : -1;
+  const int64_t at = Position();
   if (at < 0) return false;
   uint32_t unpacked = 0;
   uint32_t packed = 0;
@@ -153,7 +153,7 @@ bool PackReader::StreamPackEntry(PackStreamSink& sink) {
   uint32_t packed = 0;
   if (!ReadHeader(&unpacked, &packed)) return false;
   FreeEntry();
-  const int64_t data_start = files_.Seek(archive_.Get(), 0, SeekFrom::kCurrent);
+  const int64_t data_start = Position();
   const int64_t size = files_.Size(archive_.Get());
   bool whole = unpacked <= kMaxEntrySize && packed <= kMaxEntrySize && data_start >= 0 && size >= data_start &&
                static_cast<int64_t>(packed) <= size - data_start;
@@ -198,7 +198,7 @@ void PackReader::SkipPackEntry() {
 }
 
 uint64_t PackReader::UnpackedTotal() {
-  const int64_t at = archive_.IsOpen() ? files_.Seek(archive_.Get(), 0, SeekFrom::kCurrent) : -1;
+  const int64_t at = Position();
   if (at < 0) return 0;
   const int64_t size = files_.Size(archive_.Get());
   uint64_t total = 0;
@@ -217,6 +217,10 @@ uint64_t PackReader::UnpackedTotal() {
 int32_t PackReader::PackEntrySize() const {
   if (!archive_.IsOpen()) return -1;
   return last_size_;
+}
+
+int64_t PackReader::Position() {
+  return archive_.IsOpen() ? files_.Seek(archive_.Get(), 0, SeekFrom::kCurrent) : -1;
 }
 
 void PackReader::ClosePack() {

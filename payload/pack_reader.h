@@ -51,6 +51,8 @@ class PackReader {
 
  private:
   bool ReadHeader(uint32_t* unpacked, uint32_t* packed);
+  // Where the archive is read next; -1 when it is not open or can't tell.
+  int64_t Position();
   bool StreamData(PackStreamSink& sink, uint32_t unpacked, uint32_t packed);
   void FreeEntry();
   bool ReadData(uint8_t* data, uint32_t size);

@@ -25,8 +25,11 @@ bool ReadLength(FileSystem& files, FileSystem::Handle file, uint32_t* value) {
   return true;
 }
 
+// Where the file is read next; negative when that can't be told.
+int64_t Position(FileSystem& files, FileSystem::Handle file) { return files.Seek(file, 0, SeekFrom::kCurrent); }
+
 bool AtEnd(FileSystem& files, FileSystem::Handle file, int64_t end) {
-  const int64_t at = files.Seek(file, 0, SeekFrom::kCurrent);
+  const int64_t at = Position(files, file);
   return at < 0 || at >= end;
 }
 
@@ -73,7 +76,7 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
   if (AtEnd(files, installer, end)) return false;
   // A length field cut by the end is a short read: nothing behind the end
   // (a signature) may complete it.
-  if (files.Seek(installer, 0, SeekFrom::kCurrent) > end - pack::kLengthFieldSize) {
+  if (Position(files, installer) > end - pack::kLengthFieldSize) {
     files.Seek(installer, end, SeekFrom::kBegin);
     return false;
   }
@@ -87,7 +90,7 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
 
   // A block that runs past the end cannot be read whole: the read would stop
   // at the end, so go there without taking memory for it.
-  const int64_t at = files.Seek(installer, 0, SeekFrom::kCurrent);
+  const int64_t at = Position(files, installer);
   if (at >= 0 && end >= at && static_cast<int64_t>(length) > end - at) {
     files.Seek(installer, end, SeekFrom::kBegin);
     return false;
@@ -138,12 +141,12 @@ bool CopyPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t e
 bool SkipPayloadBlock(FileSystem& files, FileSystem::Handle installer, int64_t end) {
   if (AtEnd(files, installer, end)) return false;
   uint32_t length = 0;
-  if (files.Seek(installer, 0, SeekFrom::kCurrent) > end - pack::kLengthFieldSize ||
+  if (Position(files, installer) > end - pack::kLengthFieldSize ||
       !ReadLength(files, installer, &length)) {
     files.Seek(installer, end, SeekFrom::kBegin);
     return false;
   }
-  const int64_t next = files.Seek(installer, 0, SeekFrom::kCurrent) + static_cast<int64_t>(length);
+  const int64_t next = Position(files, installer) + static_cast<int64_t>(length);
   files.Seek(installer, next < end ? next : end, SeekFrom::kBegin);
   return next <= end;
 }

@@ -11,8 +11,6 @@ enum class MessageAnswer { kOk, kYes, kNo };
 
 class Desktop {
  public:
-  virtual ~Desktop() = default;
-
   // A modal message box. With `caption` null the platform's default caption shows.
   virtual MessageAnswer ShowMessage(const Text* caption, const Text& text, MessageButtons buttons) = 0;
 
@@ -25,6 +23,11 @@ class Desktop {
   virtual bool OpenWithShell(const Text& /*file*/, const Text& /*parameters*/, const Text& /*working_directory*/) {
     return false;
   }
+
+ protected:
+  // Never deleted through the interface (each backend lives where its program
+  // or test made it), so that no table of virtual functions holds a destructor.
+  ~Desktop() = default;
 };
 
 }  // namespace rq

@@ -13,8 +13,6 @@ namespace rq {
 // uninstaller's, which neither dates nor lengthens paths.
 class Environment {
  public:
-  virtual ~Environment() = default;
-
   virtual uint32_t TickCount() = 0;  // milliseconds since the system started
   virtual DateFields LocalTime() { return {}; }
   virtual Text TempPath() = 0;  // with its final separator, as GetTempPathW gives it
@@ -28,6 +26,11 @@ class Environment {
   // in effect now, so that a date set reads back unchanged.
   virtual bool FileTimeToLocalFields(FileTime /*time*/, DateFields* /*fields*/) { return false; }
   virtual bool LocalFieldsToFileTime(const DateFields& /*fields*/, FileTime* /*time*/) { return false; }
+
+ protected:
+  // Never deleted through the interface (each backend lives where its program
+  // or test made it), so that no table of virtual functions holds a destructor.
+  ~Environment() = default;
 };
 
 }  // namespace rq

@@ -47,8 +47,6 @@ class FileSystem {
  public:
   using Handle = void*;  // nullptr is no file
 
-  virtual ~FileSystem() = default;
-
   virtual Handle Open(const Text& path, unsigned access, unsigned share, Disposition disposition,
                       unsigned flags) = 0;
   // Reads and writes report the bytes moved in `done`; false is an error.
@@ -141,6 +139,11 @@ class FileSystem {
     return path.size() >= 2 && letter >= u'a' && letter <= u'z' && path[1] == u':' &&
            (path.size() == 2 || separator(path[2]));
   }
+
+ protected:
+  // Never deleted through the interface (each backend lives where its program
+  // or test made it), so that no table of virtual functions holds a destructor.
+  ~FileSystem() = default;
 };
 
 // Whether a part of `path` below `root` is a reparse point: each of

@@ -17,8 +17,6 @@ class Processes {
   // what one program of ours gives another that it starts (see Run).
   using Handle = void*;
 
-  virtual ~Processes() = default;
-
   // Starts `program` with `arguments`, each passed as one argument, with the
   // program's own folder as its current directory. With `exit_code` given,
   // waits for the program to end and stores its exit code; without, returns
@@ -48,6 +46,11 @@ class Processes {
   // A number nobody else can foresee, for names others must not guess.
   virtual uint64_t RandomNumber() = 0;
   virtual void Pause(uint32_t milliseconds) = 0;
+
+ protected:
+  // Never deleted through the interface (each backend lives where its program
+  // or test made it), so that no table of virtual functions holds a destructor.
+  ~Processes() = default;
 };
 
 // The argument before the handles' names.

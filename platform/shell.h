@@ -18,8 +18,6 @@ constexpr int kFolderIdLimit = 0x40;
 
 class Shell {
  public:
-  virtual ~Shell() = default;
-
   // The folder's path without a trailing separator; empty when the shell has none.
   virtual Text FolderPath(int folder) = 0;
   // Makes the bytes of one shortcut file, to be saved as `link_file`, that
@@ -31,6 +29,11 @@ class Shell {
                                const Text& /*icon_file*/, int /*icon_index*/, std::vector<uint8_t>* /*bytes*/) {
     return false;
   }
+
+ protected:
+  // Never deleted through the interface (each backend lives where its program
+  // or test made it), so that no table of virtual functions holds a destructor.
+  ~Shell() = default;
 };
 
 }  // namespace rq

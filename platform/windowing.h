@@ -54,8 +54,6 @@ constexpr int kKeyEscape = 27;
 // uninstaller shows: its backend can leave the dialogs' parts out.
 class ProgressWindowing {
  public:
-  virtual ~ProgressWindowing() = default;
-
   virtual WindowSize ScreenSize() = 0;
   // The dots per inch the window is drawn at: those of the display it is on,
   // as the system scales it. For no window, the main display's. 96 (100 %)
@@ -95,6 +93,11 @@ class ProgressWindowing {
   // the selected item's index, -1 for none. Progress bar: the position, 0 to
   // kProgressRange.
   virtual void SetControlState(ControlHandle control, int32_t state) = 0;
+
+ protected:
+  // Never deleted through the interface (each backend lives where its program
+  // or test made it), so that no table of virtual functions holds a destructor.
+  ~ProgressWindowing() = default;
 };
 
 // The dialogs' windows, controls and events, besides a progress window's.

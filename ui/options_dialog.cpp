@@ -159,9 +159,11 @@ DialogResult RunOptionsDialog(Session& session, const DialogState& state) {
     } else if (event.control == nullptr) {
       continue;
     } else if (event.control == c[kChooseButton]) {
-      const Text chosen =
-          ChooseFolder(w, session.strings.Get(lang::kHeadingDialogChooseInstallDirectory), program_files);
-      if (!chosen.empty()) w.SetControlText(c[kDirectoryField], chosen.substr(0, chosen.size() - 1));
+      Text chosen = ChooseFolder(w, session.strings.Get(lang::kHeadingDialogChooseInstallDirectory), program_files);
+      if (!chosen.empty()) {
+        chosen.pop_back();  // its final backslash
+        w.SetControlText(c[kDirectoryField], chosen);
+      }
     } else if (event.control == c[kStartMenuBox]) {
       w.EnableControl(c[kFolderField], w.ControlState(c[kStartMenuBox]) != 0);
     } else if (event.control == c[kCancelButton]) {

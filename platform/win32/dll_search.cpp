@@ -21,8 +21,14 @@ void LoadDllsFromTheSystemFolderOnly() {
     SetDllDirectoryW(L"");
     return;
   }
-  static const wchar_t* const kLoadedLater[] = {L"msimg32.dll", L"uxtheme.dll", L"version.dll"};
-  for (const wchar_t* name : kLoadedLater) LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // One after the other, each ended by a zero, the list by two: no table of
+  // their addresses, which would need relocating.
+  static const wchar_t kLoadedLater[] = L"msimg32.dll\0uxtheme.dll\0version.dll\0";
+  for (const wchar_t* name = kLoadedLater; *name != 0;) {
+    LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    while (*name++ != 0) {
+    }
+  }
 }
 
 }  // namespace rq

@@ -33,17 +33,10 @@ Text Win32RemovalEnvironment::TempPath() {
   return (n == 0 || n > kMaxPath) ? Text() : FromWide(buffer, n);
 }
 
+// Every Windows this program runs on (7 and later) has the call.
 bool Win32Environment::LongPathName(const Text& path, Text* long_path) {
-  // Looked up at run time: older systems do not have the call.
-  using LongPathFunction = DWORD(WINAPI*)(LPCWSTR, LPWSTR, DWORD);
-  HMODULE kernel = GetModuleHandleW(L"Kernel32.DLL");
-  auto function = kernel != nullptr
-                      ? reinterpret_cast<LongPathFunction>(
-                            reinterpret_cast<void*>(GetProcAddress(kernel, "GetLongPathNameW")))
-                      : nullptr;
-  if (function == nullptr) return false;
   wchar_t buffer[kMaxPath + 1];
-  DWORD n = function(Wide(path), buffer, kMaxPath);
+  DWORD n = GetLongPathNameW(Wide(path), buffer, kMaxPath);
   *long_path = (n == 0 || n > kMaxPath) ? Text() : FromWide(buffer, n);
   return true;
 }

@@ -140,6 +140,27 @@ TEST_F(WorkFilesTest, BlockCopyThatCameUpShortIsRemoved) {
   RemoveWorkDirectory(session_);
 }
 
+// The list's identifiers are its words between runs of spaces, paired with
+// the language block's entries in order.
+TEST_F(WorkFilesTest, LanguageIdentifiersAreTheListsWordsBetweenRunsOfSpaces) {
+  const std::string settings = CrLfLines({"[settings]", "Languages =  en   de  ", "", "[files]"});
+  auto language = [](const std::string& name) { return CrLfLines({"[header]", "Language = " + name}); };
+  test::WriteBytes(temp_.PosixJoin("two.exe"),
+                   test::InstallerFile("MZ", {StoredArchive({settings}),
+                                              StoredArchive({language("English"), language("Deutsch")})}));
+  session_.installer_file = FileHandle(files_, files_.Open(temp_.Join("two.exe"), kAccessRead, kShareRead,
+                                                           Disposition::kOpenExisting, kFlagNone));
+  session_.installer_end = LocatePayload(files_, session_.installer_file.Get());
+  ASSERT_TRUE(MakeWorkDirectory(session_));
+  ASSERT_TRUE(ExtractSettingsBlock(session_) && LoadSettingsFile(session_) && LoadLanguageBlock(session_));
+  ASSERT_EQ(session_.languages.size(), 2u);
+  EXPECT_EQ(session_.languages[0].identifier, u"en");
+  EXPECT_EQ(session_.languages[0].display_name, u"English");
+  EXPECT_EQ(session_.languages[1].identifier, u"de");
+  EXPECT_EQ(session_.languages[1].display_name, u"Deutsch");
+  RemoveWorkDirectory(session_);
+}
+
 // Two identifiers that name one file ("en" twice): the later write replaces
 // the file the run holds, which would otherwise refuse it.
 TEST_F(WorkFilesTest, SameNameWrittenAgainReplacesTheHeldFile) {
