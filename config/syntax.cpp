@@ -44,8 +44,9 @@ bool FindSection(TextFile& file, const char16_t* name, bool from_start) {
     file.SkipByteOrderMark();
   }
   const Text header = SectionHeader(name);
-  while (!file.AtEndOfFile()) {
-    if (TrimSpaces(file.ReadTextLine()) == header) return true;
+  Text line;  // an empty line is never the header
+  while (ReadNonEmptyLine(file, &line)) {
+    if (line == header) return true;
   }
   return false;
 }
@@ -70,13 +71,11 @@ bool ParseKeyValueLine(const Text& line, Text* key, Text* value) {
   return true;
 }
 
+// Each record is made from its fields in place (a braced list is evaluated
+// in order), not made empty first and assigned.
 FileEntry ParseFileEntry(const Text& line) {
-  FileEntry entry;
-  entry.relative_path = TabField(line, 1);
-  entry.size = static_cast<int32_t>(static_cast<uint32_t>(ParseInteger(TabField(line, 2))));
-  entry.date = static_cast<int32_t>(static_cast<uint32_t>(ParseInteger(TabField(line, 3))));
-  entry.fourth_field = TabField(line, 4);
-  return entry;
+  return FileEntry{TabField(line, 1), static_cast<int32_t>(static_cast<uint32_t>(ParseInteger(TabField(line, 2)))),
+                   static_cast<int32_t>(static_cast<uint32_t>(ParseInteger(TabField(line, 3)))), TabField(line, 4)};
 }
 
 bool ReadNonEmptyLine(TextFile& file, Text* line) {
@@ -95,12 +94,8 @@ bool ReadFilesEntry(TextFile& file, FileEntry* entry) {
 }
 
 ShortcutSpec ParseShortcutSpec(const Text& text) {
-  ShortcutSpec shortcut;
-  shortcut.name = TabField(text, 1);
-  shortcut.target = TabField(text, 2);
-  shortcut.icon_file = TabField(text, 3);
-  shortcut.icon_index = static_cast<int8_t>(static_cast<uint8_t>(ParseInteger(TabField(text, 4))));
-  return shortcut;
+  return ShortcutSpec{TabField(text, 1), TabField(text, 2), TabField(text, 3),
+                      static_cast<int8_t>(static_cast<uint8_t>(ParseInteger(TabField(text, 4))))};
 }
 
 void SplitText(const Text& text, const Text& separators, std::vector<Text>* pieces) {

@@ -50,7 +50,13 @@ Text UniqueDirectoryName(FileSystem& files, Environment& env, const Text& base, 
 Text UniqueFileName(FileSystem& files, Environment& env, const Text& prefix, const Text& suffix,
                     const Text& middle, uint32_t limit_ms) {
   return FirstFreeName(files, env, limit_ms,
-                       [&](const Text& ticks) { return prefix + middle + ticks + suffix; });
+                       [&](const Text& ticks) {
+                         Text name = prefix;
+                         name += middle;
+                         name += ticks;
+                         name += suffix;
+                         return name;
+                       });
 }
 
 bool CreateOneDirectory(FileSystem& files, const Text& path) {

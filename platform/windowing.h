@@ -111,7 +111,8 @@ class Windowing : public ProgressWindowing {
   virtual WindowSize ClientSize(WindowHandle window) = 0;
   virtual void SetTitle(WindowHandle window, const Text& title) = 0;
   virtual void ActivateWindow(WindowHandle window) = 0;
-  // Binds a key without modifiers to a command number; binding it again replaces it.
+  // Binds a key without modifiers to a command number, 0 to 256 (another
+  // binds nothing); binding the key again replaces it.
   virtual void AddShortcut(WindowHandle window, int key, int command) = 0;
   // Waits for the next control, command or close event; everything else the
   // platform delivers meanwhile is handled inside.

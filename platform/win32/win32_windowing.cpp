@@ -20,11 +20,11 @@ const DWORD kProgressWindowStyle = WS_CAPTION;
 // The two Tab shortcuts every window starts with; handled here, never events.
 const WORD kFocusNext = 0xFF01;
 const WORD kFocusPrevious = 0xFF02;
-// The accelerator table carries private numbers from here on, one per bound
-// command, and WM_COMMAND hands the dialog its own number back. Wine swallows
-// an accelerator whose number is 0 on a window with a system menu (no
-// WM_COMMAND arrives), and the dialogs bind Return to 0, so the numbers they
-// choose never go into the table themselves.
+// The accelerator table carries a bound command as this plus its number, and
+// WM_COMMAND hands the dialog its own number back. Wine swallows an
+// accelerator whose number is 0 on a window with a system menu (no WM_COMMAND
+// arrives), and the dialogs bind Return to 0, so the numbers they choose never
+// go into the table themselves.
 const WORD kFirstShortcut = 0xFE00;
 
 // The height the drop-down list is created with: the height of its opened list.
@@ -367,16 +367,9 @@ void Win32Windows::RebuildAccelerators(Window& window) {
 void Win32Windows::AddShortcut(WindowHandle handle, int key, int command) {
   Window* window = WindowOf(AsWindow(handle));
   if (window == nullptr) return;
+  if (command < 0 || command >= kFocusNext - kFirstShortcut) return;
   const BYTE flags = FVIRTKEY | FNOINVERT;
-  WORD number = 0;
-  for (std::size_t i = 0; i < window->commands.size() && number == 0; ++i) {
-    if (window->commands[i] == command) number = static_cast<WORD>(kFirstShortcut + i);
-  }
-  if (number == 0) {
-    if (window->commands.size() >= kFocusNext - kFirstShortcut) return;
-    number = static_cast<WORD>(kFirstShortcut + window->commands.size());
-    window->commands.push_back(command);
-  }
+  const WORD number = static_cast<WORD>(kFirstShortcut + command);
   bool replaced = false;
   for (ACCEL& entry : window->shortcuts) {
     if (entry.fVirt == flags && entry.key == key) {
@@ -460,9 +453,9 @@ LRESULT Win32Windows::HandleMessage(Window& window, UINT message, WPARAM wparam,
       } else if (command == kFocusNext || command == kFocusPrevious) {
         MoveFocus(window, command == kFocusNext);
         return 0;
-      } else if (command >= kFirstShortcut && command - kFirstShortcut < static_cast<int>(window.commands.size())) {
+      } else if (command >= kFirstShortcut && command < kFocusNext) {
         event.kind = WindowEvent::Kind::kCommand;
-        event.command = window.commands[command - kFirstShortcut];
+        event.command = command - kFirstShortcut;
       } else {
         event.kind = WindowEvent::Kind::kCommand;
         event.command = command;

@@ -78,7 +78,6 @@ class Win32Windows {
     HWND hwnd = nullptr;
     std::vector<Control> controls;  // in creation order, which is the Tab order
     std::vector<ACCEL> shortcuts;
-    std::vector<int> commands;  // the dialogs' command numbers, by private number
     HACCEL accelerators = nullptr;
     HWND focus_when_inactive = nullptr;
     bool refuses_close = false;  // a progress window: close requests are dropped
