@@ -132,9 +132,9 @@ void ProgressWindow::ShowLine(bool now) {
   Text shown = ProgressLineText(line_, item_, percent);
   for (std::size_t keep = item_.size(); keep > 1 && windowing_->MeasureTextWidth(window_, shown) > room;) {
     const std::size_t head = --keep / 2;
-    Text shortened = item_.substr(0, head);
+    Text shortened(item_.data(), head);
     shortened += u'\u2026';
-    shortened += item_.substr(item_.size() - (keep - head));
+    shortened.append(item_, item_.size() - (keep - head), Text::npos);
     shown = ProgressLineText(line_, shortened, percent);
   }
   windowing_->SetControlText(line_control_, shown);

@@ -25,11 +25,12 @@ bool CleanPath(const Text& path, Text* clean) {
   // (without Windows' trimming, which the installer never relied on).
   Text rest;
   std::size_t from = 0;
-  if (StartsWithIgnoringCase(path, u"\\\\?\\UNC\\")) {
-    rest.append(u"\\\\");
-    from = 8;
-  } else if (StartsWithIgnoringCase(path, u"\\\\?\\")) {
+  if (StartsWithIgnoringCase(path, u"\\\\?\\")) {
     from = 4;
+    if (StartsWithIgnoringCase(path, u"UNC\\", 4)) {
+      rest.append(2, u'\\');
+      from = 8;
+    }
   }
   rest.append(path, from, Text::npos);
   Text out;
@@ -110,9 +111,11 @@ bool IsDriveOrShareRoot(const Text& path) {
   return separators <= 1;
 }
 
+Text ComparableOfClean(const Text& clean) { return FoldAsciiCase(WithoutTrailingSeparators(clean)); }
+
 Text ComparablePath(const Text& path) {
   Text clean;
-  if (CleanPath(path, &clean)) return FoldAsciiCase(WithoutTrailingSeparators(clean));
+  if (CleanPath(path, &clean)) return ComparableOfClean(clean);
   // A run of separators counts as one, as Windows takes it: installed into a
   // drive root, or into a directory given with a trailing separator, the log
   // records E:\\app.exe, while the program started from there is E:\app.exe.
@@ -136,9 +139,9 @@ bool IsBelow(const Text& path, const Text& folder) {
          path[folder.size()] == u'\\';
 }
 
-bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix) {
+bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix, std::size_t at) {
   const std::size_t length = std::char_traits<char16_t>::length(prefix);
-  return text.size() >= length && SameIgnoringCase(text.data(), prefix, length);
+  return text.size() >= at + length && SameIgnoringCase(text.data() + at, prefix, length);
 }
 
 bool EndsWithIgnoringCase(const Text& text, const char16_t* ending) {

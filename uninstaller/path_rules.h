@@ -28,6 +28,9 @@ Text ParentDirectory(const Text& path);
 // A drive ("C:", "C:\") or the root of a network share ("\\server\share").
 bool IsDriveOrShareRoot(const Text& path);
 
+// The comparable form of a path CleanPath gave: its folded spelling without
+// the drive root's separator.
+Text ComparableOfClean(const Text& clean);
 // Clean and folded (for a path CleanPath refuses: folded, with one "\" for
 // every run of "\" and "/" but the two of a network path, and no trailing
 // separator): equal for the same path.
@@ -37,7 +40,7 @@ bool SamePath(const Text& a, const Text& b);
 // Whether comparable `path` lies below comparable `folder` (not the folder itself).
 bool IsBelow(const Text& path, const Text& folder);
 // ASCII letters compared in either case.
-bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix);
+bool StartsWithIgnoringCase(const Text& text, const char16_t* prefix, std::size_t at = 0);  // `prefix` at `at`
 bool EndsWithIgnoringCase(const Text& text, const char16_t* ending);
 bool SameIgnoringCase(const Text& a, const Text& b);
 

@@ -1,6 +1,5 @@
 #include "uninstaller/removal.h"
 
-#include "base/path.h"
 #include "uninstaller/path_rules.h"
 
 namespace rq {
@@ -14,7 +13,7 @@ class NoProgress : public Progress {
 
 bool IsEmptyDirectory(FileSystem& files, const Text& directory) {
   std::vector<FoundEntry> entries;
-  if (!files.List(JoinPath(directory, u"*.*"), &entries)) return false;
+  if (!files.List(directory + u"\\*.*", &entries)) return false;
   for (const FoundEntry& entry : entries) {
     // "." and ".." are the only names of one or two characters, all dots.
     const Text& name = entry.name;

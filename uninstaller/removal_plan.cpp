@@ -88,9 +88,7 @@ RemovalPlan PlanRemoval(const UninstallLog& log, const Text& uninstaller_path, c
       ++plan.skipped;
       continue;
     }
-    // A clean path's comparable form is its folded spelling without the
-    // drive root's separator.
-    candidate.comparable = FoldAsciiCase(WithoutTrailingSeparators(candidate.clean));
+    candidate.comparable = ComparableOfClean(candidate.clean);
     if (scope.RootLength(candidate.comparable) == 0 || (entry->is_directory && roots.Contains(candidate.clean))) {
       ++plan.skipped;
       continue;

@@ -9,7 +9,7 @@ namespace {
 // root may come without its separator ("E:", the parent of "E:\app.exe").
 Text ComparableFolder(const Text& folder) {
   Text clean;
-  return !folder.empty() && CleanPath(folder + u"\\", &clean) ? ComparablePath(clean) : Text();
+  return !folder.empty() && CleanPath(folder + u"\\", &clean) ? ComparableOfClean(clean) : Text();
 }
 
 }  // namespace

@@ -75,16 +75,17 @@ bool ReadLogFrom(TextFile& file, UninstallLog* log) {
       in_record = false;  // the empty line that ends a record
       continue;
     }
-    LogEntry entry;
+    // Made in its place in the list, and taken out again when it is skipped.
+    log->entries.emplace_back();
+    LogEntry& entry = log->entries.back();
     if (IsLogDateLine(trimmed)) {
       entry.path = std::move(trimmed);
       entry.is_date = true;
       log->has_records = in_record = true;
     } else if (!in_record || !ParseRecordedLine(line, &entry) || !IsActionablePath(entry.path)) {
+      log->entries.pop_back();
       ++log->skipped_lines;
-      continue;
     }
-    log->entries.push_back(std::move(entry));
   }
   return true;
 }

@@ -45,7 +45,7 @@ class StillThere : public EntryFilter {
   StillThere(FileSystem& files, const RemovalScope& scope) : files_(files), scope_(scope) {}
   bool Keep(const LogEntry& entry) override {
     Text clean;
-    return CleanPath(entry.path, &clean) && scope_.RootLength(ComparablePath(clean)) != 0 &&
+    return CleanPath(entry.path, &clean) && scope_.RootLength(ComparableOfClean(clean)) != 0 &&
            PathExists(files_, clean);
   }
 
@@ -96,9 +96,9 @@ class Run {
   // given, else through a handle of its own, kept in log_file_.
   bool ReadLog(const Text& uninstaller, FileSystem::Handle held = nullptr);
   int ReportNoLog(const Text& uninstaller);
-  // Whether this program runs as a copy, from a copy's folder in the
-  // temporary folder.
-  bool RunsAsCopy() { return IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath()); }
+  // The handles given to a copy's role, of the kinds `kinds`; none unless
+  // this program runs as a copy, from a copy's folder in the temporary folder.
+  std::vector<Processes::Handle> GivenToCopy(const char* kinds);
   Text SkippedNote(int skipped) const;
   // Removes through a copy in the temporary folder; false when no copy
   // could be made or started (`exit_code` then stays).
@@ -298,14 +298,20 @@ int Run::Remove(const Text& original, FileSystem::Handle held) {
 
 int Run::Original() { return Remove(p_.env.ModulePath(), nullptr); }
 
+std::vector<Processes::Handle> Run::GivenToCopy(const char* kinds) {
+  std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, kinds);
+  if (!IsUninstallerCopy(p_.env.TempPath(), p_.env.ModulePath())) given.clear();
+  return given;
+}
+
 int Run::RemovingCopy() {
   // Started by the original only: from a copy's folder in the temporary
   // folder, with the original's log, a pipe for the result and the original
   // itself, all inherited from it. What it removes is what the original read
   // and asked about: the log is read through the original's handle, not again
   // by name.
-  const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "fpP");
-  if (!RunsAsCopy() || given.empty()) return Refuse(args_.quiet);
+  const std::vector<Processes::Handle> given = GivenToCopy("fpP");
+  if (given.empty()) return Refuse(args_.quiet);
   reply_ = given[1];
   original_process_ = given[2];
   const int result = Remove(args_.original, given[0]);
@@ -317,9 +323,9 @@ int Run::FinishingCopy() {
   // Started by the removing copy only, once everything recorded for this
   // uninstaller is gone, with the original to wait on and a pipe to close,
   // both inherited from it.
-  const std::vector<Processes::Handle> given = processes_.HandlesGiven(args_.handles, "Pp");
+  const std::vector<Processes::Handle> given = GivenToCopy("Pp");
   const Text log_path = LogPathForUninstaller(args_.original);
-  if (!RunsAsCopy() || log_path.empty() || given.empty()) {
+  if (log_path.empty() || given.empty()) {
     return Refuse(true);  // the last step shows nothing, even when it refuses
   }
   // The installation folder is taken while the removing copy, which waits for
