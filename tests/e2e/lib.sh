@@ -185,6 +185,20 @@ wait_for_end() {
   done
 }
 
+# note_if_ended: notes the exit code of the program run_installer started when
+# it has ended (a wait for its window then says why none came), and every crash
+# Wine reported for the scenario's programs (a crashed program waits for its
+# debugger, which the isolation leaves alone as one of Wine's own).
+note_if_ended() {
+  local code
+  grep -h '^wine: Unhandled' "$SCENARIO_DIR/installer.log" >&2
+  [[ -n $INSTALLER_PID ]] && ! kill -0 "$INSTALLER_PID" 2>/dev/null || return 0
+  wait "$INSTALLER_PID"
+  code=$?
+  INSTALLER_PID=
+  note "$INSTALLER_EXE has ended, with exit code $code"
+}
+
 # expect_exit_code N: waits for the installer to end and checks its exit code.
 expect_exit_code() {
   local code
@@ -212,8 +226,10 @@ answered() { ANSWERED_FILTER+=(--except "$1"); }
 # exactly this caption and text; BUTTONS is the captions joined by "," ("OK",
 # "Yes,No"). Sets MESSAGE_JSON.
 expect_message() {
-  MESSAGE_JSON=$(driver message --exe "$INSTALLER_EXE" "${ANSWERED_FILTER[@]}" --timeout "$E2E_TIMEOUT") ||
+  if ! MESSAGE_JSON=$(driver message --exe "$INSTALLER_EXE" "${ANSWERED_FILTER[@]}" --timeout "$E2E_TIMEOUT"); then
+    note_if_ended
     fail "no message box from $INSTALLER_EXE"
+  fi
   note "message: $MESSAGE_JSON"
   local problem
   problem=$("$PYTHON" - "$MESSAGE_JSON" "$@" <<'EOF'
@@ -553,7 +569,17 @@ uninstaller_copy() {
         return 0
       fi
     done < <(uninstaller_copies)
-    ((SECONDS < deadline)) || fail "the uninstaller made no copy of itself in $(temp_dir)"
+    if ((SECONDS >= deadline)); then
+      # What the original does instead (a box of its own, a removal in its
+      # place, a question still up), and every process, Wine's own included.
+      note "no new copy; the temporary folder holds: $(ls -A "$(temp_dir)" | tr '\n' ' ')"
+      note_if_ended
+      note "the windows of $INSTALLER_EXE:"
+      driver list --exe "$INSTALLER_EXE" >&2
+      note "the processes:"
+      driver processes >&2
+      fail "the uninstaller made no copy of itself in $(temp_dir)"
+    fi
     sleep 0.1
   done
 }
