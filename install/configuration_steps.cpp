@@ -41,8 +41,9 @@ bool LoadSettingsFile(Session& session) {
 }
 
 bool LoadLanguageBlock(Session& session) {
-  // The identifiers, separated by spaces, are taken from the list one by one.
-  const Text list = session.settings.Get(kLanguagesKey);
+  // The identifiers, separated by spaces, are taken from the list one by one
+  // (the settings stay as they are while the block is read).
+  const Text& list = session.settings.Get(kLanguagesKey);
 
   NextBlock block(session, WorkRoot(session), WorkPackCopyPath(session));
   if (!block.IsOpen()) return false;
