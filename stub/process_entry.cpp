@@ -55,12 +55,16 @@ HMODULE LoadSystemDll(const wchar_t* name) {
 }
 
 // Fills every slot with its function's address, loading each DLL once: the
-// slots of one DLL follow one another.
+// slots of one DLL follow one another. A zero word is no slot (padding
+// between the table's pieces, should the packing ever leave some): taken as
+// one, it would name the image's first bytes as a DLL, and the fallback would
+// look that name up along the path.
 void ResolveSystemFunctions() {
   const char* image = reinterpret_cast<const char*>(&__ImageBase);
   std::uint32_t dll_loaded = 0;
   HMODULE module = nullptr;
   for (std::uint64_t* slot = __rq_system_functions_start; slot != __rq_system_functions_end; ++slot) {
+    if (*slot == 0) continue;
     const auto name = static_cast<std::uint32_t>(*slot);
     const auto dll = static_cast<std::uint32_t>(*slot >> 32);
     if (dll != dll_loaded) {
